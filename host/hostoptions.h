@@ -1,0 +1,35 @@
+// HOSTOPTIONS: options of the modern host, given as long "--" options before
+// the program's own arguments and taken out before the program sees them.
+// One table (HostOptionTable) drives both the parsing and --help.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct HOSTOPTIONS {
+  bool showHelp = false;
+  bool showVersion = false;
+};
+
+struct HOSTOPTIONSPEC {
+  const char* name;      // with the leading "--"
+  const char* valueName; // null for an option without a value
+  const char* help;
+  // Applies the option; false (with a message in error) refuses its value.
+  bool (*apply)(HOSTOPTIONS& options, const char* value, std::string& error);
+};
+
+const std::vector<HOSTOPTIONSPEC>& HostOptionTable();
+
+struct HOSTPARSERESULT {
+  bool ok = true;
+  std::string error;                 // why parsing failed
+  std::vector<std::string> programArgs; // the program name and its own arguments
+};
+
+// Takes the host options from the front of argv (up to the first argument
+// that does not start with "--", or a lone "--", which is dropped).
+HOSTPARSERESULT ParseHostOptions(int argc, const char* const argv[], HOSTOPTIONS& options);
+
+// The usage text of --help.
+std::string HostUsage(const char* programName);

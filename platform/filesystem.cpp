@@ -1,0 +1,84 @@
+// FILESYSTEM: thin layer over the standard library's buffered streams.
+#include "platform/filesystem.h"
+
+#include <cstring>
+
+#include "platform/globals.h"
+
+void FILESYSTEM::BuildModeText(int flags, char modeText[16]) {
+  std::memset(modeText, 0, 16);
+  if ((flags & FILE_WRITE) == 0)
+    std::strcat(modeText, "r");
+  if (flags & FILE_WRITE)
+    std::strcat(modeText, "w");
+  if (flags & FILE_UPDATE)
+    std::strcat(modeText, "w+");
+  if (flags & FILE_APPEND)
+    std::strcat(modeText, "a");
+  if (flags & FILE_TEXT)
+    std::strcat(modeText, "t");
+  if (flags & FILE_BINARY)
+    std::strcat(modeText, "b");
+}
+
+FILE* FILESYSTEM::Open(const char* fileName, int flags) {
+  if (fileName == nullptr)
+    return nullptr;
+  char modeText[16];
+  BuildModeText(flags, modeText);
+  // The C library of this machine takes no "t"; text is its default.
+  char libraryMode[16] = {};
+  size_t n = 0;
+  for (const char* p = modeText; *p != '\0' && n < sizeof(libraryMode) - 1; ++p)
+    if (*p != 't')
+      libraryMode[n++] = *p;
+  return std::fopen(fileName, libraryMode);
+}
+
+void FILESYSTEM::Close(FILE* stream) {
+  if (stream != nullptr)
+    std::fclose(stream);
+}
+
+int FILESYSTEM::Seek(FILE* stream, int32_t offset, int origin) {
+  int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+  return std::fseek(stream, offset, whence);
+}
+
+int FILESYSTEM::Read(FILE* stream, void* buffer, size_t count) {
+  if (std::fread(buffer, count, 1, stream) != 1) {
+    errorHandler.SetError(ERROR_FILE);
+    return 0;
+  }
+  return 1;
+}
+
+int FILESYSTEM::Write(FILE* stream, const void* buffer, size_t count) {
+  if (std::fwrite(buffer, count, 1, stream) != 1) {
+    errorHandler.SetError(ERROR_FILE);
+    return 0;
+  }
+  return 1;
+}
+
+int FILESYSTEM::GetCh(FILE* stream) {
+  int ch = std::fgetc(stream);
+  return ch == EOF ? -1 : ch;
+}
+
+void FILESYSTEM::PutCh(FILE* stream, int ch) { std::fputc(ch & 0xFF, stream); }
+
+int32_t FILESYSTEM::GetPos(FILE* stream) {
+  long pos = std::ftell(stream);
+  if (pos < 0 || pos > INT32_MAX)
+    return -1;
+  return static_cast<int32_t>(pos);
+}
+
+int32_t FILESYSTEM::GetSize(FILE* stream) {
+  int32_t pos = GetPos(stream);
+  Seek(stream, 0, 2);
+  int32_t size = GetPos(stream);
+  Seek(stream, pos, 0);
+  return size;
+}

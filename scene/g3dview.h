@@ -1,0 +1,24 @@
+// G3DVIEW: the view parameters of one frame, passed down the object tree.
+#pragma once
+
+#include "scene/flpvector.h"
+
+class G3DSHAPE;
+
+struct G3DVIEW {
+  FLPVECTOR eyePosition;           // the camera's world position
+  int shapeCount = 0;              // shapes registered so far this frame
+  G3DSHAPE** shapeTable = nullptr; // where meshes append front-facing triangles
+  float viewDistance = 0.0f;
+  float centerX = 0.0f;
+  float centerY = 0.0f;
+  int viewPort[4] = {0, 0, 0, 0}; // left, top, right, bottom, inclusive
+  float nearClipZ = 0.0f;
+  int shadeFlags = 0;
+  int faceFlags = 0;
+  int depthCue = 0;
+  float depthScale = 0.0f;
+  int haze = 0; // 0 when there is no haze table
+  float hazeScale = 0.0f;
+  int hazeLevels = 0; // levels of the haze table, 0 without one
+};

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the renderer and runs the sample scene.
+source "$(dirname "$0")/common.sh"
+ensure_packages
+build_tree build
+cd "$ROOT/samples"
+exec "$ROOT/build/host/corvandel" "$@" demo.cfg

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+source "$(dirname "$0")/common.sh"
+ensure_packages
+build_tree build -DCORV_WERROR=ON
+ctest --test-dir "$ROOT/build" -j "$JOBS" --output-on-failure --timeout 600

@@ -1,0 +1,99 @@
+// Test helpers: temporary folder, program runner, fixture lookup.
+#include "tests/support/testsupport.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace testsupport {
+
+namespace {
+
+// The folder's path lives in a plain array so that the exit handler that
+// removes the folder never sees a destroyed string.
+char tempDirPath[4096] = {};
+
+std::string TempDir() {
+  if (tempDirPath[0] == '\0') {
+    std::string pattern = (std::filesystem::temp_directory_path() / "corvandel-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    std::snprintf(tempDirPath, sizeof(tempDirPath), "%s", made != nullptr ? made : "/tmp");
+    if (made != nullptr)
+      std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(tempDirPath, ec);
+      });
+  }
+  return tempDirPath;
+}
+
+} // namespace
+
+std::string TempPath(const std::string& name) { return TempDir() + "/" + name; }
+
+std::string WriteFile(const std::string& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+              const std::string& workingDirectory) {
+  RunResult result;
+  std::string outPath = TempPath("run-stdout.txt");
+  std::string errPath = TempPath("run-stderr.txt");
+  std::vector<std::string> all = {program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!workingDirectory.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0)
+    return result;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status))
+    result.status = WEXITSTATUS(status);
+  result.output = ReadFile(outPath);
+  result.error = ReadFile(errPath);
+  return result;
+}
+
+std::string CorvandelPath() { return CORVANDEL_EXE; }
+
+std::string FixturesDir() {
+  std::error_code ec;
+  if (std::filesystem::is_directory(CORV_FIXTURES_DIR, ec))
+    return std::filesystem::canonical(CORV_FIXTURES_DIR, ec).string();
+  return "";
+}
+
+} // namespace testsupport

@@ -1,0 +1,37 @@
+// Helpers shared by the tests: temporary files, running programs, fixtures.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A file in a fresh temporary folder, removed with the folder at exit.
+std::string TempPath(const std::string& name);
+// Writes bytes (or text) to a file; returns the path.
+std::string WriteFile(const std::string& path, const std::string& contents);
+std::string ReadFile(const std::string& path);
+
+struct RunResult {
+  int status = -1;    // exit status, or -1 when the program did not exit
+  std::string output; // standard output
+  std::string error;  // standard error
+};
+
+// Runs a program with arguments (no shell) and collects its output.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+              const std::string& workingDirectory = "");
+
+// The path of the renderer program under test.
+std::string CorvandelPath();
+// The shared fixtures folder, or "" when it is absent (tests then skip).
+std::string FixturesDir();
+
+} // namespace testsupport
+
+// Skips the current test, saying why, when the shared fixtures are absent.
+#define CORV_REQUIRE_FIXTURES()                                                  \
+  do {                                                                           \
+    if (testsupport::FixturesDir().empty())                                      \
+      GTEST_SKIP() << "shared fixtures not found at " CORV_FIXTURES_DIR;         \
+  } while (0)
