@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "scene/g3dmath.h"
 #include "scene/g3dpolyhedron.h"
 
 namespace meshbuilder {
@@ -59,6 +60,25 @@ inline G3DVIEW MakeView(G3DSHAPE** table) {
   view.shadeFlags = 2;
   view.faceFlags = 2;
   return view;
+}
+
+// The world-to-camera matrix for a camera at eye with the given angles, built
+// the way the rendering system builds it each frame.
+inline FLPMATRIX MakeViewMatrix(const FLPVECTOR& eye, const FLPVECTOR& angles) {
+  FLPMATRIX view;
+  InitMatrix(view);
+  Translate(view, -eye.x, -eye.y, -eye.z);
+  RotateYXZ(view, -angles.x, -angles.y, -angles.z);
+  return view;
+}
+
+// Init and the first transform, as the world prepares its objects.
+inline void Prepare(G3DOBJECT* object) {
+  FLPMATRIX identity;
+  InitMatrix(identity);
+  object->Init();
+  object->TransformLocalToWorld(identity);
+  object->ComputeRadius();
 }
 
 } // namespace meshbuilder
