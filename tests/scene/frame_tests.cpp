@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "graphics/colortable.h"
 #include "scene/g3dcamera.h"
 #include "scene/g3dlight.h"
 #include "scene/g3dmath.h"
@@ -44,12 +45,14 @@ namespace {
 
 constexpr float LEVEL = 65536.0f;
 
-// A light whose levels run from 0 to 32 (a 32-level shade table).
+// A light over a 32-level shade table: levels run from 0 to 32.
 G3DLIGHT* MakeLight(float x, float y, float z) {
+  static COLORTABLE shades;
+  if (shades.GetNumLevels() == 0)
+    shades.Create(32, 256);
   G3DLIGHT* light = new G3DLIGHT;
   light->SetPosition(x, y, z);
-  light->intensityScale = 32.0f * LEVEL;
-  light->maxIntensity = 32.0f * LEVEL;
+  light->SetShadeTable(&shades);
   return light;
 }
 
