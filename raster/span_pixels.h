@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "raster/spanstate.h"
 
 namespace spanpixels {
@@ -103,42 +105,135 @@ public:
   const int32_t hazeLevels;
 
 private:
+  // One pixel from its source byte (texel or colour), levels and destination.
+  template <bool ClampShade, bool ClampHaze>
+  static uint8_t Pixel(uint8_t x, int32_t s, int32_t h, uint8_t d, const uint8_t* shadeRows,
+                       const uint8_t* blendRows, const uint8_t* hazeRows, int32_t sLevels,
+                       int32_t hLevels) {
+    if constexpr (S == Source::Gouraud) {
+      x = shadeRows[LevelOf<K::shade8, ClampShade>(s, sLevels) * 256];  // column of the colour
+    } else if constexpr (S == Source::TextureGouraud) {
+      x = shadeRows[LevelOf<K::shade8, ClampShade>(s, sLevels) * 256 + x];
+    } else if constexpr (S == Source::TextureFlat) {
+      x = shadeRows[x];
+    }
+    if constexpr (K::blended) {
+      if constexpr (S == Source::Flat)
+        x = blendRows[d];  // the colour's row
+      else
+        x = blendRows[x * 256 + d];
+    }
+    if constexpr (K::hazed) x = hazeRows[LevelOf<K::haze8, ClampHaze>(h, hLevels) * 256 + x];
+    return x;
+  }
+
   template <bool ClampShade, bool ClampHaze>
   void Loop(uint8_t* dst, const Span& span) const {
+    // Locals only: a byte store may alias any member, so members read in the
+    // loop would be reloaded after every pixel.
     uint32_t u = span.u, v = span.v;
     int32_t s = span.s, h = span.h;
     const uint32_t du = span.du, dv = span.dv;
     const int32_t ds = span.ds, dh = span.dh;
-    for (int32_t i = 0; i < span.count; ++i) {
-      uint8_t x;
+    const int32_t count = span.count;
+    const uint8_t c = color;
+    const uint8_t* const texels = texture;
+    const uint8_t* const shadeRows = shade;
+    const uint8_t* const blendRows = blend;
+    const uint8_t* const hazeRows = haze;
+    const int32_t sLevels = shadeLevels, hLevels = hazeLevels;
+    int32_t i = 0;
+
+    // Eight pixels at a time: the texel indices of all eight from 16-bit
+    // lanes (only the low 16 bits of u and v select a texel), the
+    // destination read and written as one word, and one table row for the
+    // block when its level does not change across it.
+    if (count >= 8) {
+      [[maybe_unused]] __m128i lanesU, lanesV, stepU, stepV;
       if constexpr (K::textured) {
-        x = texture[TexelIndex(u, v)];
+        const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        lanesU = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(u)),
+                               _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(du)), ramp));
+        lanesV = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(v)),
+                               _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(dv)), ramp));
+        stepU = _mm_set1_epi16(static_cast<short>(du * 8));
+        stepV = _mm_set1_epi16(static_cast<short>(dv * 8));
+      }
+      const __m128i rowMask = _mm_set1_epi16(static_cast<short>(0xFF00));
+      for (; i + 8 <= count; i += 8) {
+        uint8_t x[8];
+        if constexpr (K::textured) {
+          const __m128i index = _mm_or_si128(_mm_and_si128(lanesV, rowMask), _mm_srli_epi16(lanesU, 8));
+          const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+          const uint64_t hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
+#pragma GCC unroll 4
+          for (int k = 0; k < 4; ++k) {
+            x[k] = texels[(lo >> (16 * k)) & 0xFFFF];
+            x[k + 4] = texels[(hi >> (16 * k)) & 0xFFFF];
+          }
+          lanesU = _mm_add_epi16(lanesU, stepU);
+          lanesV = _mm_add_epi16(lanesV, stepV);
+          u += du * 8;
+          v += dv * 8;
+        } else {
+#pragma GCC unroll 8
+          for (uint8_t& xk : x) xk = c;
+        }
+        uint8_t d[8] = {};
+        if constexpr (K::blended) std::memcpy(d, dst + i, 8);
+        uint8_t out[8];
+        const int32_t lastS = s + 7 * ds, lastH = h + 7 * dh;
+        bool sameShade = true, sameHaze = true;
+        if constexpr (K::gouraud)
+          sameShade = LevelOf<K::shade8, ClampShade>(s, sLevels) == LevelOf<K::shade8, ClampShade>(lastS, sLevels);
+        if constexpr (K::hazed)
+          sameHaze = LevelOf<K::haze8, ClampHaze>(h, hLevels) == LevelOf<K::haze8, ClampHaze>(lastH, hLevels);
+        if (sameShade && sameHaze) {
+          // One level for the block: every pixel reads the same rows.
+          const uint8_t* sRow = shadeRows;
+          const uint8_t* hRow = hazeRows;
+          if constexpr (K::gouraud) sRow += LevelOf<K::shade8, ClampShade>(s, sLevels) * 256;
+          if constexpr (K::hazed) hRow += LevelOf<K::haze8, ClampHaze>(h, hLevels) * 256;
+#pragma GCC unroll 8
+          for (int k = 0; k < 8; ++k) {
+            uint8_t y = x[k];
+            if constexpr (S == Source::Gouraud)
+              y = sRow[0];
+            else if constexpr (K::shaded)
+              y = sRow[y];
+            if constexpr (K::blended) {
+              if constexpr (S == Source::Flat)
+                y = blendRows[d[k]];
+              else
+                y = blendRows[y * 256 + d[k]];
+            }
+            if constexpr (K::hazed) y = hRow[y];
+            out[k] = y;
+          }
+        } else {
+#pragma GCC unroll 8
+          for (int k = 0; k < 8; ++k)
+            out[k] = Pixel<ClampShade, ClampHaze>(x[k], s + k * ds, h + k * dh, d[k], shadeRows,
+                                                  blendRows, hazeRows, sLevels, hLevels);
+        }
+        std::memcpy(dst + i, out, 8);
+        s += 8 * ds;
+        h += 8 * dh;
+      }
+    }
+
+    for (; i < count; ++i) {
+      uint8_t x = c;
+      if constexpr (K::textured) {
+        x = texels[TexelIndex(u, v)];
         u += du;
         v += dv;
-      } else {
-        x = color;
       }
-      if constexpr (S == Source::Gouraud) {
-        // shade already points at the colour's column
-        x = shade[LevelOf<K::shade8, ClampShade>(s, shadeLevels) * 256];
-        s += ds;
-      } else if constexpr (S == Source::TextureGouraud) {
-        x = shade[LevelOf<K::shade8, ClampShade>(s, shadeLevels) * 256 + x];
-        s += ds;
-      } else if constexpr (S == Source::TextureFlat) {
-        x = shade[x];
-      }
-      if constexpr (K::blended) {
-        if constexpr (S == Source::Flat)
-          x = blend[dst[i]];
-        else
-          x = blend[x * 256 + dst[i]];
-      }
-      if constexpr (K::hazed) {
-        x = haze[LevelOf<K::haze8, ClampHaze>(h, hazeLevels) * 256 + x];
-        h += dh;
-      }
-      dst[i] = x;
+      uint8_t d = 0;
+      if constexpr (K::blended) d = dst[i];
+      dst[i] = Pixel<ClampShade, ClampHaze>(x, s, h, d, shadeRows, blendRows, hazeRows, sLevels, hLevels);
+      s += ds;
+      h += dh;
     }
   }
 };
