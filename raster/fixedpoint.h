@@ -46,7 +46,10 @@ inline int32_t Round(float f) {
 // The quotient truncated towards zero, in 64 bits so that no difference of two
 // 32-bit values overflows, then brought back to 32 bits.
 inline int32_t Div(int64_t n, int32_t d) {
-  return d == 0 ? 0 : static_cast<int32_t>(n / d);
+  if (d == 0) return 0;
+  // A 32-bit division whenever the dividend fits: much the cheaper one.
+  if (n == static_cast<int32_t>(n)) return static_cast<int32_t>(n) / d;
+  return static_cast<int32_t>(n / d);
 }
 
 }  // namespace fxp

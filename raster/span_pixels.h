@@ -73,9 +73,9 @@ public:
     if constexpr (S == Source::Gouraud) shade += color;
   }
 
-  void Draw(uint8_t* dst, const Span& span) const {
+  [[gnu::always_inline]] void Draw(uint8_t* dst, const Span& span) const {
     if constexpr (S == Source::Flat && T == Treatment::None) {
-      std::memset(dst, color, static_cast<size_t>(span.count));
+      Fill(dst, color, span.count);
     } else if constexpr (K::gouraud && K::hazed) {
       if (span.levelsInside && span.hazeInside)
         Loop<false, false>(dst, span);
@@ -127,8 +127,27 @@ private:
     return x;
   }
 
+  // A run of one colour: short runs by overlapping word stores, long ones by memset.
+  [[gnu::always_inline]] static void Fill(uint8_t* dst, uint8_t c, int32_t count) {
+    const uint64_t word = 0x0101010101010101ull * c;
+    if (count >= 8) {
+      if (count > 32) {
+        std::memset(dst, c, static_cast<size_t>(count));
+        return;
+      }
+      for (int32_t i = 0; i + 8 < count; i += 8) std::memcpy(dst + i, &word, 8);
+      std::memcpy(dst + count - 8, &word, 8);
+    } else if (count >= 4) {
+      const uint32_t half = static_cast<uint32_t>(word);
+      std::memcpy(dst, &half, 4);
+      std::memcpy(dst + count - 4, &half, 4);
+    } else {
+      for (int32_t i = 0; i < count; ++i) dst[i] = c;
+    }
+  }
+
   template <bool ClampShade, bool ClampHaze>
-  void Loop(uint8_t* dst, const Span& span) const {
+  [[gnu::always_inline]] void Loop(uint8_t* dst, const Span& span) const {
     // Locals only: a byte store may alias any member, so members read in the
     // loop would be reloaded after every pixel.
     uint32_t u = span.u, v = span.v;
