@@ -12,13 +12,13 @@
 #include "scene/g3dmath.h"
 #include "scene/g3dpolyhedron.h"
 #include "scene/g3dworld.h"
-#include "tests/scene/meshbuilder.h"
+#include "tests/scene/scenefixtures.h"
 
-using meshbuilder::MakeCube;
-using meshbuilder::MakeMesh;
-using meshbuilder::MakeView;
-using meshbuilder::MakeViewMatrix;
-using meshbuilder::Prepare;
+using scenefixtures::MakeCube;
+using scenefixtures::MakeMesh;
+using scenefixtures::MakeView;
+using scenefixtures::MakeViewMatrix;
+using scenefixtures::Prepare;
 
 // Counts heap allocations while a frame runs: the frame loop must not
 // allocate.
@@ -107,7 +107,7 @@ TEST(Pipeline, WorldTransformCarriesPointsNormalsAndBoxes) {
   EXPECT_EQ(g->worldNormals[1].z, 2.0f); // left as it was
 }
 
-// The cube of meshbuilder seen from (30, 20, -50) looking along +z: the near,
+// The cube of scenefixtures seen from (30, 20, -50) looking along +z: the near,
 // right and top faces turn towards the camera.
 class CubeScene : public ::testing::Test {
 protected:
