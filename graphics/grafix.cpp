@@ -116,8 +116,10 @@ int GRAFIX::ClipDest(const RECTANGLE& rect, int& sx, int& sy, int& w, int& h, in
     return 0;
   // The source moves by the destination's own shift, unscaled even for a
   // scaled copy: stored pictures were laid out with this rule.
-  sx += dx - oldX;
-  sy += dy - oldY;
+  // The shift is at most the block size, but a scaled block may be nearly
+  // as wide as an int: the sum saturates rather than wraps.
+  sx = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(sx) + dx - oldX, INT32_MAX));
+  sy = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(sy) + dy - oldY, INT32_MAX));
   return 1;
 }
 

@@ -49,11 +49,12 @@ int GRAFIX::ClipLine(const RECTANGLE& rect, int& x1, int& y1, int& x2, int& y2) 
     if ((c1 & c2) != 0 || steps == MAX_CLIP_STEPS)
       return 0;
     const int code = c1 != 0 ? c1 : c2;
-    // Products in 64 bits: the quotient always lies between the endpoints,
-    // but the product of two coordinate differences need not fit 32 bits.
-    const int64_t ax = x1, ay = y1, bx = x2, by = y2;
-    int64_t x = 0;
-    int64_t y = 0;
+    // Products in 128 bits: the quotient always lies between the endpoints,
+    // but the product of two coordinate differences need not fit 64 bits.
+    using Wide = __int128;
+    const Wide ax = x1, ay = y1, bx = x2, by = y2;
+    Wide x = 0;
+    Wide y = 0;
     if (code & 8) {
       y = rect.top;
       x = (y - ay) * (bx - ax) / (by - ay) + ax;
