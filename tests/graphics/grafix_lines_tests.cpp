@@ -99,7 +99,7 @@ TEST(GrafixLines, LinesInEveryDirectionPlotTheirExactPixels) {
   }
 }
 
-TEST(GrafixLines, TheSpecimenShallowLine) {
+TEST(GrafixLines, AShallowLineAndAReversedDiagonal) {
   GRAFIX g;
   g.penColor = 1;
   IMAGE image;
