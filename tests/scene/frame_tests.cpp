@@ -12,13 +12,13 @@
 #include "scene/g3dmath.h"
 #include "scene/g3dpolyhedron.h"
 #include "scene/g3dworld.h"
-#include "tests/scene/meshbuilder.h"
+#include "tests/scene/scenefixtures.h"
 
-using meshbuilder::MakeCube;
-using meshbuilder::MakeMesh;
-using meshbuilder::MakeView;
-using meshbuilder::MakeViewMatrix;
-using meshbuilder::Prepare;
+using scenefixtures::MakeCube;
+using scenefixtures::MakeMesh;
+using scenefixtures::MakeView;
+using scenefixtures::MakeViewMatrix;
+using scenefixtures::Prepare;
 
 // Counts heap allocations while a frame runs: the frame loop must not
 // allocate.
@@ -34,11 +34,25 @@ void* operator new(std::size_t size) {
     return p;
   throw std::bad_alloc();
 }
-// These replace the library's pair, so malloc and free do belong together.
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+
+// These replace the library's set, so malloc and free do belong together.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace {
@@ -93,7 +107,7 @@ TEST(Pipeline, WorldTransformCarriesPointsNormalsAndBoxes) {
   EXPECT_EQ(g->worldNormals[1].z, 2.0f); // left as it was
 }
 
-// The cube of meshbuilder seen from (30, 20, -50) looking along +z: the near,
+// The cube of scenefixtures seen from (30, 20, -50) looking along +z: the near,
 // right and top faces turn towards the camera.
 class CubeScene : public ::testing::Test {
 protected:
