@@ -8,6 +8,7 @@
 
 #include <emmintrin.h>
 
+#include "raster/fixedpoint.h"
 #include "raster/spanstate.h"
 
 namespace spanpixels {
@@ -34,6 +35,7 @@ struct Kind {
 // first drawn pixel with their per-pixel steps (u, v with 8 fraction bits).
 struct Span {
   int32_t count = 0;
+  int32_t room = 0;  // pixels from the first one to the end of the clip rectangle's row
   uint32_t u = 0, v = 0, du = 0, dv = 0;
   int32_t s = 0, ds = 0, h = 0, dh = 0;
   bool levelsInside = true;
@@ -166,8 +168,12 @@ private:
     // Eight pixels at a time: the texel indices of all eight from 16-bit
     // lanes (only the low 16 bits of u and v select a texel), the
     // destination read and written as one word, and one table row for the
-    // block when its level does not change across it.
-    if (count >= 8) {
+    // block when its level does not change across it. A last part block is
+    // written through a mask when the row has room for a whole word, its
+    // extra pixels computed with clamped levels and then discarded.
+    const int32_t whole = count & ~7;
+    const bool maskedTail = (count & 7) != 0 && whole + 8 <= span.room;
+    if (whole > 0 || maskedTail) {
       [[maybe_unused]] __m128i lanesU, lanesV, stepU, stepV;
       if constexpr (K::textured) {
         const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
@@ -179,7 +185,8 @@ private:
         stepV = _mm_set1_epi16(static_cast<short>(dv * 8));
       }
       const __m128i rowMask = _mm_set1_epi16(static_cast<short>(0xFF00));
-      for (; i + 8 <= count; i += 8) {
+      // The eight pixels from dst + i on, into out.
+      auto block = [&]<bool CS, bool CH>(uint8_t* out, const uint8_t* d) __attribute__((always_inline)) {
         uint8_t x[8];
         if constexpr (K::textured) {
           const __m128i index = _mm_or_si128(_mm_and_si128(lanesV, rowMask), _mm_srli_epi16(lanesU, 8));
@@ -192,27 +199,21 @@ private:
           }
           lanesU = _mm_add_epi16(lanesU, stepU);
           lanesV = _mm_add_epi16(lanesV, stepV);
-          u += du * 8;
-          v += dv * 8;
         } else {
 #pragma GCC unroll 8
           for (uint8_t& xk : x) xk = c;
         }
-        uint8_t d[8] = {};
-        if constexpr (K::blended) std::memcpy(d, dst + i, 8);
-        uint8_t out[8];
-        const int32_t lastS = s + 7 * ds, lastH = h + 7 * dh;
         bool sameShade = true, sameHaze = true;
         if constexpr (K::gouraud)
-          sameShade = LevelOf<K::shade8, ClampShade>(s, sLevels) == LevelOf<K::shade8, ClampShade>(lastS, sLevels);
+          sameShade = LevelOf<K::shade8, CS>(s, sLevels) == LevelOf<K::shade8, CS>(fxp::Add(s, 7 * ds), sLevels);
         if constexpr (K::hazed)
-          sameHaze = LevelOf<K::haze8, ClampHaze>(h, hLevels) == LevelOf<K::haze8, ClampHaze>(lastH, hLevels);
+          sameHaze = LevelOf<K::haze8, CH>(h, hLevels) == LevelOf<K::haze8, CH>(fxp::Add(h, 7 * dh), hLevels);
         if (sameShade && sameHaze) {
           // One level for the block: every pixel reads the same rows.
           const uint8_t* sRow = shadeRows;
           const uint8_t* hRow = hazeRows;
-          if constexpr (K::gouraud) sRow += LevelOf<K::shade8, ClampShade>(s, sLevels) * 256;
-          if constexpr (K::hazed) hRow += LevelOf<K::haze8, ClampHaze>(h, hLevels) * 256;
+          if constexpr (K::gouraud) sRow += LevelOf<K::shade8, CS>(s, sLevels) * 256;
+          if constexpr (K::hazed) hRow += LevelOf<K::haze8, CH>(h, hLevels) * 256;
 #pragma GCC unroll 8
           for (int k = 0; k < 8; ++k) {
             uint8_t y = x[k];
@@ -232,13 +233,29 @@ private:
         } else {
 #pragma GCC unroll 8
           for (int k = 0; k < 8; ++k)
-            out[k] = Pixel<ClampShade, ClampHaze>(x[k], s + k * ds, h + k * dh, d[k], shadeRows,
-                                                  blendRows, hazeRows, sLevels, hLevels);
+            out[k] = Pixel<CS, CH>(x[k], fxp::Add(s, k * ds), fxp::Add(h, k * dh), d[k], shadeRows,
+                                   blendRows, hazeRows, sLevels, hLevels);
         }
+        s = fxp::Add(s, 8 * ds);
+        h = fxp::Add(h, 8 * dh);
+      };
+      for (; i < whole; i += 8) {
+        uint8_t d[8] = {};
+        if constexpr (K::blended) std::memcpy(d, dst + i, 8);
+        uint8_t out[8];
+        block.template operator()<ClampShade, ClampHaze>(out, d);
         std::memcpy(dst + i, out, 8);
-        s += 8 * ds;
-        h += 8 * dh;
       }
+      if (maskedTail) {
+        uint8_t d[8], out[8];
+        std::memcpy(d, dst + i, 8);
+        block.template operator()<K::gouraud, K::hazed>(out, d);
+        for (int k = count - i; k < 8; ++k) out[k] = d[k];
+        std::memcpy(dst + i, out, 8);
+        return;
+      }
+      u += du * static_cast<uint32_t>(whole);
+      v += dv * static_cast<uint32_t>(whole);
     }
 
     for (; i < count; ++i) {
