@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 
 #include "raster/fixedpoint.h"
+#include "raster/span_vector.h"
 #include "raster/spanstate.h"
 
 namespace spanpixels {
@@ -65,7 +66,8 @@ public:
         blend(st.blendTable),
         haze(st.hazeTable),
         shadeLevels(st.shadeLevels),
-        hazeLevels(st.hazeLevels) {
+        hazeLevels(st.hazeLevels),
+        wide(spanvector::HaveBytePermute()) {
     if constexpr (S == Source::TextureFlat) {
       // The section's one level: the left edge's, never stepped.
       const int32_t level = std::clamp(st.leftShade >> 16, 0, std::max(shadeLevels - 1, 0));
@@ -78,6 +80,11 @@ public:
   [[gnu::always_inline]] void Draw(uint8_t* dst, const Span& span) const {
     if constexpr (S == Source::Flat && T == Treatment::None) {
       Fill(dst, color, span.count);
+    } else if constexpr (S == Source::Flat && T == Treatment::Blend) {
+      if (wide && span.count >= 16)
+        spanvector::MapInPlace(dst, span.count, blend);
+      else
+        Loop<false, false>(dst, span);
     } else if constexpr (K::gouraud && K::hazed) {
       if (span.levelsInside && span.hazeInside)
         Loop<false, false>(dst, span);
@@ -105,6 +112,7 @@ public:
   const uint8_t* const haze;
   const int32_t shadeLevels;
   const int32_t hazeLevels;
+  const bool wide;
 
 private:
   // One pixel from its source byte (texel or colour), levels and destination.
@@ -123,7 +131,7 @@ private:
       if constexpr (S == Source::Flat)
         x = blendRows[d];  // the colour's row
       else
-        x = blendRows[x * 256 + d];
+        x = blendRows[static_cast<uint32_t>(x) << 8 | d];
     }
     if constexpr (K::hazed) x = hazeRows[LevelOf<K::haze8, ClampHaze>(h, hLevels) * 256 + x];
     return x;
@@ -225,7 +233,7 @@ private:
               if constexpr (S == Source::Flat)
                 y = blendRows[d[k]];
               else
-                y = blendRows[y * 256 + d[k]];
+                y = blendRows[static_cast<uint32_t>(y) << 8 | d[k]];
             }
             if constexpr (K::hazed) y = hRow[y];
             out[k] = y;
@@ -244,7 +252,9 @@ private:
         if constexpr (K::blended) std::memcpy(d, dst + i, 8);
         uint8_t out[8];
         block.template operator()<ClampShade, ClampHaze>(out, d);
-        std::memcpy(dst + i, out, 8);
+        // Byte stores: assembling one word would chain every pixel after the last.
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) reinterpret_cast<volatile uint8_t*>(dst)[i + k] = out[k];
       }
       if (maskedTail) {
         uint8_t d[8], out[8];

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "raster/span_vector.h"
 #include "raster/spanroutines.h"
 #include "raster/spanstate.h"
 #include "tests/raster/rasterfixture.h"
@@ -47,7 +48,7 @@ const Routine ROUTINES[] = {
     {"SpanTextureGouraudHaze", SpanTextureGouraudHaze, Src::TextureGouraud, Treat::Haze, true, true},
 };
 
-constexpr int W = 64, H = 12;
+constexpr int W = 160, H = 12;
 constexpr int SHADE_LEVELS = 8, HAZE_LEVELS = 6;
 
 struct Section {
@@ -182,6 +183,8 @@ std::vector<Section> Sections() {
   add(50, 70, -3 * L, -2 * L, 8, 0, 1, 0, W - 1, 0, 5 * L, 0, 3 * L);               // off the right side
   add(2, 55, L / 5, -L / 7, 11, 1, 0, 0, W - 1, -3 * L, 10 * L, -L, 9 * L);         // levels outside the tables
   add(30, 10, 0, 0, 2, 0, 1, 0, W - 1, L, L, L, L);                                  // right end left of left end
+  add(0, 150, L / 9, -L / 2, 6, 0, 0, 0, W - 1, 0, 7 * L + 9999, 5 * L, 0);         // wider than 64 pixels
+  add(-40, 200, L, -L, 5, 1, 1, 3, 131, 4 * L, L, 0, 5 * L);                         // wide and clipped
   return v;
 }
 
@@ -189,6 +192,10 @@ std::vector<Section> Sections() {
 
 TEST(SpanRoutines, EveryRoutineWritesWhatItsRulesGive) {
   Fixture f;
+  // Both with the wide-vector loops this processor may have and without.
+  for (bool wide : {true, false}) {
+  SCOPED_TRACE(wide ? "wide loops allowed" : "portable loops");
+  const bool previous = spanvector::EnableWideSpans(wide);
   for (const Routine& r : ROUTINES) {
     for (const Section& c : Sections()) {
       SCOPED_TRACE(std::string(r.name) + " " + Describe(c));
@@ -197,6 +204,8 @@ TEST(SpanRoutines, EveryRoutineWritesWhatItsRulesGive) {
       f.Run(r, c, 77);
       ASSERT_EQ(f.image, expected);
     }
+  }
+  spanvector::EnableWideSpans(previous);
   }
 }
 
