@@ -4,6 +4,8 @@
 // out of range.
 #pragma once
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 
@@ -33,6 +35,12 @@ inline int32_t Trunc(double f) {
   if (f >= 2147483647.0) return INT32_MAX;
   if (f <= -2147483648.0) return INT32_MIN;
   return static_cast<int32_t>(f);
+}
+
+// Truncation of a value known to lie inside the int32 range (a per-line step
+// of an edge inside the drawing limits): one instruction, no checks.
+inline int32_t TruncInRange(float f) {
+  return _mm_cvttss_si32(_mm_set_ss(f));
 }
 
 // Rounding to nearest (ties to even), saturated like Trunc.

@@ -141,7 +141,8 @@ namespace {
 
 // Per-line step of one edge value: (end - start) / rows through the table.
 inline int32_t EdgeStep(int32_t start, int32_t end, const float* recip, int32_t rows) {
-  return fxp::Trunc(static_cast<float>(fxp::Sub(end, start)) * recip[rows]);
+  // |end - start| < 2^31 and the reciprocal is at most 1: always in range.
+  return fxp::TruncInRange(static_cast<float>(fxp::Sub(end, start)) * recip[rows]);
 }
 
 }  // namespace
