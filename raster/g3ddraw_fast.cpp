@@ -117,7 +117,8 @@ SPANROUTINE G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int* color, 
   return ROUTINES[source][blend ? 1 : haze ? 2 : 0];
 }
 
-void G3DDRAW::DrawPolyFast(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+// Flattened: the per-triangle helpers are inlined, the path runs for every triangle.
+[[gnu::flatten]] void G3DDRAW::DrawPolyFast(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
                            IMAGE* texture, int32_t flatShade, int color, int shadeMode,
                            int faceMode) {
   if (destination == nullptr || destination->GetBuffer() == nullptr) return;

@@ -142,7 +142,10 @@ private:
     const uint64_t word = 0x0101010101010101ull * c;
     if (count >= 8) {
       if (count > 32) {
-        std::memset(dst, c, static_cast<size_t>(count));
+        if (count >= 64 && spanvector::HaveBytePermute())
+          spanvector::Fill(dst, c, count);
+        else
+          std::memset(dst, c, static_cast<size_t>(count));
         return;
       }
       for (int32_t i = 0; i + 8 < count; i += 8) std::memcpy(dst + i, &word, 8);

@@ -54,4 +54,14 @@ CORV_WIDE void MapInPlace(uint8_t* dst, int32_t count, const uint8_t* row) {
   }
 }
 
+CORV_WIDE void Fill(uint8_t* dst, uint8_t c, int32_t count) {
+  const __m512i v = _mm512_set1_epi8(static_cast<char>(c));
+  // One unaligned store at each end, aligned stores between.
+  _mm512_storeu_si512(dst, v);
+  _mm512_storeu_si512(dst + count - 64, v);
+  uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(dst) + 64) & ~uintptr_t{63});
+  uint8_t* const end = dst + count - 64;
+  for (; p < end; p += 64) _mm512_store_si512(p, v);
+}
+
 }  // namespace spanvector

@@ -17,4 +17,7 @@ bool EnableWideSpans(bool enable);
 // in place, 64 pixels per step.
 void MapInPlace(uint8_t* dst, int32_t count, const uint8_t* row);
 
+// count bytes of c from dst on, count >= 64, with 64-byte stores.
+void Fill(uint8_t* dst, uint8_t c, int32_t count);
+
 }  // namespace spanvector
