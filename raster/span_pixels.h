@@ -252,7 +252,12 @@ private:
       };
       for (; i < whole; i += 8) {
         uint8_t d[8] = {};
-        if constexpr (K::blended) std::memcpy(d, dst + i, 8);
+        if constexpr (K::blended) {
+          uint64_t before;
+          std::memcpy(&before, dst + i, 8);
+#pragma GCC unroll 8
+          for (int k = 0; k < 8; ++k) d[k] = static_cast<uint8_t>(before >> (8 * k));
+        }
         uint8_t out[8];
         block.template operator()<ClampShade, ClampHaze>(out, d);
         // Byte stores: assembling one word would chain every pixel after the last.
@@ -260,11 +265,19 @@ private:
         for (int k = 0; k < 8; ++k) reinterpret_cast<volatile uint8_t*>(dst)[i + k] = out[k];
       }
       if (maskedTail) {
+        // Whole words only, so that nothing goes through memory byte by byte.
+        uint64_t before;
+        std::memcpy(&before, dst + i, 8);
         uint8_t d[8], out[8];
-        std::memcpy(d, dst + i, 8);
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) d[k] = static_cast<uint8_t>(before >> (8 * k));
         block.template operator()<K::gouraud, K::hazed>(out, d);
-        for (int k = count - i; k < 8; ++k) out[k] = d[k];
-        std::memcpy(dst + i, out, 8);
+        uint64_t after = 0;
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) after |= static_cast<uint64_t>(out[k]) << (8 * k);
+        const uint64_t keep = ~0ull << (8 * (count - i));
+        after = (after & ~keep) | (before & keep);
+        std::memcpy(dst + i, &after, 8);
         return;
       }
       u += du * static_cast<uint32_t>(whole);
