@@ -27,51 +27,14 @@ void G3DDRAW::DrawShape(G3DSHAPE* shape) {
   DrawPoly(static_cast<G3DPOLYHEDRON*>(object), static_cast<G3DPOLY*>(shape));
 }
 
-namespace {
-
-// Clips the segment a-b (pixels, doubles) to the bounds; false when nothing is left.
-bool ClipSegment(double& ax, double& ay, double& bx, double& by, const Bounds& r) {
-  double t0 = 0.0, t1 = 1.0;
-  const double dx = bx - ax, dy = by - ay;
-  auto edge = [&](double p, double q) {
-    if (p == 0.0) return q >= 0.0;
-    const double t = q / p;
-    if (p < 0.0) {
-      if (t > t1) return false;
-      t0 = std::max(t0, t);
-    } else {
-      if (t < t0) return false;
-      t1 = std::min(t1, t);
-    }
-    return true;
-  };
-  if (!(edge(-dx, ax - r.left) && edge(dx, r.right - ax) && edge(-dy, ay - r.top) &&
-        edge(dy, r.bottom - ay)))
-    return false;
-  const double x0 = ax + dx * t0, y0 = ay + dy * t0;
-  bx = ax + dx * t1;
-  by = ay + dy * t1;
-  ax = x0;
-  ay = y0;
-  return true;
-}
-
-}  // namespace
-
 void G3DDRAW::DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color) {
   const int saved = grafix.penColor;
   grafix.penColor = color;
-  const Bounds bounds = SafeBounds(viewPort);
   for (int i = 0; i < count; ++i) {
     const G3DSCREENVERTEX& a = polygon[i];
     const G3DSCREENVERTEX& b = polygon[(i + 1) % count];
-    // The points' integer parts, as the lines have always been drawn; ends far
-    // off screen are first brought inside the band the line routine handles.
-    double ax = std::trunc(a.x), ay = std::trunc(a.y), bx = std::trunc(b.x), by = std::trunc(b.y);
-    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
-      continue;
-    if (!ClipSegment(ax, ay, bx, by, bounds)) continue;
-    grafix.DrawLine(destination, fxp::Trunc(ax), fxp::Trunc(ay), fxp::Trunc(bx), fxp::Trunc(by));
+    // The points' integer parts; the line routine clips far-off ends itself.
+    grafix.DrawLine(destination, fxp::Trunc(a.x), fxp::Trunc(a.y), fxp::Trunc(b.x), fxp::Trunc(b.y));
   }
   grafix.penColor = saved;
 }
