@@ -139,6 +139,8 @@ private:
   void DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord,
                       bool textured, bool gouraud, bool hazed);
   void DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color);
+  // The three tables both benchmark entries take.
+  void SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze);
 
 public:
   // The direct path for a polygon given in doubles (a projected triangle or

@@ -4,6 +4,7 @@
 
 #include "raster/fixedpoint.h"
 #include "raster/g3ddraw.h"
+#include "raster/g3ddraw_limits.h"
 
 void G3DDRAW::CreateFXPGradient(FXPGRADIENT* gradient, const FXPVERTEX* v0, const FXPVERTEX* v1,
                                 const FXPVERTEX* v2, int shadeMode, int faceMode) {
@@ -59,24 +60,22 @@ Extent Measure(const FXPVERTEX* p, int count) {
   return e;
 }
 
-// Walks from the top vertex in one direction down to the first vertex on the
-// bottom row; the chain starts at the last top-row vertex met.
-int BuildChain(const FXPVERTEX* p, int count, const Extent& e, int direction,
-               const FXPVERTEX** chain) {
+}  // namespace
+
+int g3dlimits::WalkChain(const FXPVERTEX* p, int count, int top, int32_t minY, int32_t maxY,
+                         int direction, const FXPVERTEX** chain, int capacity) {
   int n = 0;
-  int walker = e.top;
-  int32_t row = e.minY;
-  while (row < e.maxY && n < G3DDRAW_CLIP_VERTICES) {
+  int walker = top;
+  int32_t row = minY;
+  while (row < maxY && n < capacity) {
     const int c = walker;
     walker = (walker + direction + count) % count;
-    if (p[c].y == e.minY && p[walker].y == e.minY) continue;
+    if (p[c].y == minY && p[walker].y == minY) continue;
     chain[n++] = &p[c];
     row = p[c].y;
   }
   return n;
 }
-
-}  // namespace
 
 int G3DDRAW::CreateFXPEdgeTable(const FXPVERTEX* polygon, int count, int shadeMode, int faceMode) {
   if (count < 3) return 0;
@@ -100,8 +99,10 @@ int G3DDRAW::CreateFXPEdgeTable(const FXPVERTEX* polygon, int count, int shadeMo
   edgeTable.topLine = e.minY;
   edgeTable.numLines = e.maxY - e.minY + 1;
 
-  const int forward = BuildChain(p, count, e, 1, forwardChain);
-  const int backward = BuildChain(p, count, e, -1, backwardChain);
+  const int forward =
+      g3dlimits::WalkChain(p, count, e.top, e.minY, e.maxY, 1, forwardChain, G3DDRAW_CLIP_VERTICES);
+  const int backward =
+      g3dlimits::WalkChain(p, count, e.top, e.minY, e.maxY, -1, backwardChain, G3DDRAW_CLIP_VERTICES);
   const EDGEBUILDER build = functionTable[shadeMode][faceMode][0].edge;
   auto fill = [&](const FXPVERTEX* const* chain, int n, FXPEDGE* edge) {
     for (int i = 0; i + 1 < n; ++i) edge = build(chain[i], chain[i + 1], edge, i + 2 == n ? 1 : 0);

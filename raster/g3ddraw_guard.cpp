@@ -50,23 +50,6 @@ FXPVERTEX ToFixed(const G3DSCREENVERTEX& p) {
   return f;
 }
 
-// From the top vertex down one side to the first vertex on the bottom row,
-// starting at the last vertex on the top row.
-int Chain(const FXPVERTEX* p, int count, int top, int32_t minY, int32_t maxY, int direction,
-          const FXPVERTEX** chain) {
-  int n = 0;
-  int walker = top;
-  int32_t row = minY;
-  while (row < maxY && n < MAX_VERTICES) {
-    const int c = walker;
-    walker = (walker + direction + count) % count;
-    if (p[c].y == minY && p[walker].y == minY) continue;
-    chain[n++] = &p[c];
-    row = p[c].y;
-  }
-  return n;
-}
-
 }  // namespace
 
 void G3DDRAW::DrawScreenPolygon(const G3DSCREENVERTEX* polygon, int count, IMAGE* texture,
@@ -130,8 +113,8 @@ void G3DDRAW::DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE
 
   const FXPVERTEX* a[MAX_VERTICES];
   const FXPVERTEX* c[MAX_VERTICES];
-  const int na = Chain(p, n, top, minY, maxY, 1, a);
-  const int nc = Chain(p, n, top, minY, maxY, -1, c);
+  const int na = WalkChain(p, n, top, minY, maxY, 1, a, MAX_VERTICES);
+  const int nc = WalkChain(p, n, top, minY, maxY, -1, c, MAX_VERTICES);
   if (na < 2 || nc < 2) return;
   int ia = 0, ic = 0;
   for (int32_t y = minY; y <= viewPort.bottom;) {

@@ -69,4 +69,10 @@ inline int32_t UsableLevels(const COLORTABLE* table) {
   return std::max(table->GetNumLevels(), 0);
 }
 
+// Walks a polygon from its top vertex in one direction (+1 forwards, -1
+// backwards) down to the first vertex on the bottom row, starting at the last
+// vertex on the top row; stores at most `capacity` vertices and returns how many.
+int WalkChain(const FXPVERTEX* p, int count, int top, int32_t minY, int32_t maxY, int direction,
+              const FXPVERTEX** chain, int capacity);
+
 }  // namespace g3dlimits

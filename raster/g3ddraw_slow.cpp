@@ -34,13 +34,17 @@ void G3DDRAW::DrawPolySlow(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVE
   pair.fill(color, edgeTable.numLines);
 }
 
+void G3DDRAW::SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze) {
+  shadeTable = shade;
+  hazeTable = haze;
+  spanState.blendTable = blend != nullptr ? blend->GetTable() : nullptr;
+}
+
 void G3DDRAW::TestDrawTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
                                IMAGE* texture, int32_t flatShade, int color, int shadeMode,
                                int faceMode, COLORTABLE* blend, COLORTABLE* shade,
                                COLORTABLE* haze) {
-  shadeTable = shade;
-  hazeTable = haze;
-  spanState.blendTable = blend != nullptr ? blend->GetTable() : nullptr;
+  SetTestTables(blend, shade, haze);
   DrawPolyFast(v0, v1, v2, texture, flatShade, color, shadeMode, faceMode);
 }
 
@@ -48,9 +52,7 @@ void G3DDRAW::TestDrawTriangle2(const FXPVERTEX* v0, const FXPVERTEX* v1, const 
                                 IMAGE* texture, int32_t flatShade, int color, int shadeMode,
                                 int faceMode, COLORTABLE* blend, COLORTABLE* shade,
                                 COLORTABLE* haze) {
-  shadeTable = shade;
-  hazeTable = haze;
-  spanState.blendTable = blend != nullptr ? blend->GetTable() : nullptr;
+  SetTestTables(blend, shade, haze);
   spanState.SetSpanShadeTable(UsableLevels(shade) > 0 ? shade->GetTable() : nullptr,
                               UsableLevels(shade));
   spanState.SetSpanTexture(UsableTexture(texture));
