@@ -128,6 +128,7 @@ int FLICFILE::Load(const char* fileName) {
   CloseFile();
   currentFrame = 0;
   missingBytes = 0;
+  clearColor = 0;
   if (fileName == nullptr) return 0;
   file = fileSystem.Open(fileName, FILE_BINARY);
   if (file == nullptr) return 0;
@@ -207,6 +208,7 @@ int FLICFILE::ReadFrame(int index) {
     errorHandler.SetError(ERROR_INVALID);
     return 0;
   }
+  if (frameEnd > fileSize) missingBytes = static_cast<int>(frameEnd - fileSize);
   int count = GetWord(head + 6);
   if (static_cast<int64_t>(count) * FLIC_CHUNK_HEADER_SIZE > frameEnd - (start + FLIC_FRAME_HEADER_SIZE)) {
     errorHandler.SetError(ERROR_INVALID);
@@ -247,7 +249,8 @@ int FLICFILE::ReadChunk(FLICCHUNK* chunk) {
   int64_t dataSize = size - FLIC_CHUNK_HEADER_SIZE;
   int64_t present = std::min(dataSize, fileSize - (start + FLIC_CHUNK_HEADER_SIZE));
   int64_t missing = dataSize - present;
-  // Only a pad byte may be missing, and only from a chunk of even size.
+  // Only a pad byte may be missing (taken as 0), and only from a chunk of
+  // even size.
   if (missing > 0 && (missing > 1 || (size & 1) != 0)) {
     errorHandler.SetError(ERROR_INVALID);
     return 0;
@@ -262,7 +265,6 @@ int FLICFILE::ReadChunk(FLICCHUNK* chunk) {
     }
     if (present > 0 && !fileSystem.Read(file, chunk->data, static_cast<size_t>(present))) return 0;
   }
-  missingBytes += static_cast<int>(missing);
   return 1;
 }
 
@@ -278,8 +280,8 @@ int FLICFILE::CreateImage() {
     DestroyImage();
     return 0;
   }
-  // Delta frames change only what they name; start them from black.
-  image->Clear(0);
+  // Delta frames change only what they name; start them from colour 0.
+  image->Clear(clearColor);
   SetFrame(0);
   return 1;
 }
@@ -360,7 +362,7 @@ int FLICFILE::DoCopy(IMAGE* img, FLICCHUNK* chunk) { return ApplyToImage(img, ch
 
 int FLICFILE::DoBlack(IMAGE* img, FLICCHUNK* /*chunk*/) {
   if (img == nullptr) return 0;
-  img->Clear(0);
+  img->Clear(clearColor);
   return 1;
 }
 

@@ -81,7 +81,8 @@ public:
   // Applies the colour chunks of frame 0 to the animation's palette.
   void GetFirstPalette();
   // Rewrites the stored chunks once so that their pixels and colours refer to
-  // the target palette; 0 without a target or without memory.
+  // the target palette (black chunks then clear to colour 0's match); 0
+  // without a target or without memory.
   int Convert(RGBPALETTE* target);
 
   // Chunk operations; 1 when the chunk was applied whole.
@@ -108,6 +109,7 @@ public:
   int GetFrame() const { return currentFrame; }
   int GetDisplay() const { return display; }
   int GetDefaultSpeed() const { return defaultSpeed; }
+  int GetClearColor() const { return clearColor; }
   int IsFLCFile() const { return flcFlag; }
   int IsPalChanged() const { return palChanged; }
   void PalProcessed() { palChanged = 0; }
@@ -122,8 +124,8 @@ public:
   const FLICFRAME* GetFrameRecord(int index) const;
   // The 128 header bytes as read.
   const uint8_t* GetHeader() const { return header; }
-  // Bytes the file lacked at the end of its last frame (a missing pad byte)
-  // that were taken as 0.
+  // Bytes the last frame's size claims beyond the end of the file (at most
+  // one: a missing pad byte). A chunk that lacks it reads it as 0.
   int GetMissingBytes() const { return missingBytes; }
 
 private:
@@ -138,6 +140,8 @@ private:
   int palChanged = 0;
   int display = 1;
   int defaultSpeed = 0;
+  // The index a black chunk clears to: 0, or where Convert moved colour 0.
+  int clearColor = 0;
   int loopLimit = -1;
   int speedSetting = -1;
 

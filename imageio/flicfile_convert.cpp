@@ -72,6 +72,8 @@ int FLICFILE::Convert(RGBPALETTE* target) {
     FLICFRAME& frame = frames[f];
     for (int c = 0; c < frame.numChunks; ++c) ConvertChunk(&frame.chunks[c], table);
   }
+  // Black chunks store no pixels; what they clear to moves with colour 0.
+  clearColor = table->GetTable()[clearColor];
   GetFirstPalette();
   delete table;
   return 1;

@@ -133,6 +133,7 @@ TEST(FlicFixtures, WhatTheRealFilesTeach) {
   EXPECT_EQ(hopper.IsFLCFile(), 1);
   EXPECT_EQ(hopper.GetImageWidth(), 128);
   EXPECT_EQ(hopper.GetImageHeight(), 128);
+  EXPECT_EQ(hopper.GetMissingBytes(), 1);
 }
 
 TEST(FlicFixtures, HostileFilesFailCleanly) {
