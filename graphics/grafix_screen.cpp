@@ -4,10 +4,13 @@
 
 #include "graphics/rgbpalette.h"
 
-void GRAFIX::DeleteDriver() { driver = nullptr; }
+void GRAFIX::DeleteDriver() {
+  driver = nullptr;
+}
 
 int GRAFIX::SetDisplay(int* mode) {
-  if (mode == nullptr) return 0;
+  if (mode == nullptr)
+    return 0;
   return 0;
 }
 
@@ -22,9 +25,13 @@ void GRAFIX::SetScaleFactor(int xNum, int xDen, int yNum, int yDen) {
   yScaleDen = yDen < 0 ? 1 : yDen;
 }
 
-int GRAFIX::GetWidth(int /*display*/) { return 0; }
+int GRAFIX::GetWidth(int /*display*/) {
+  return 0;
+}
 
-int GRAFIX::GetHeight(int /*display*/) { return 0; }
+int GRAFIX::GetHeight(int /*display*/) {
+  return 0;
+}
 
 void GRAFIX::SetPalette(int /*display*/, RGBPALETTE* /*palette*/) {}
 
@@ -36,8 +43,8 @@ void GRAFIX::WaitForRetrace() {}
 
 void GRAFIX::WaitForRetraceEnd() {}
 
-void GRAFIX::DisplayImage(int /*display*/, IMAGE* /*image*/, int /*sx*/, int /*sy*/, int /*w*/,
-                          int /*h*/, int /*dx*/, int /*dy*/) {}
+void GRAFIX::DisplayImage(int /*display*/, IMAGE* /*image*/, int /*sx*/, int /*sy*/, int /*w*/, int /*h*/,
+                          int /*dx*/, int /*dy*/) {}
 
 void GRAFIX::DrawPixel(int /*display*/, int /*x*/, int /*y*/) {}
 
@@ -55,5 +62,4 @@ void GRAFIX::DrawText(int /*display*/, int /*x*/, int /*y*/, const char* /*text*
 
 void GRAFIX::ClearPalette(int /*display*/, int /*red*/, int /*green*/, int /*blue*/) {}
 
-void GRAFIX::FadePalette(int /*display*/, RGBPALETTE* /*palette*/, int /*direction*/,
-                         int /*steps*/) {}
+void GRAFIX::FadePalette(int /*display*/, RGBPALETTE* /*palette*/, int /*direction*/, int /*steps*/) {}
