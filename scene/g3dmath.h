@@ -31,6 +31,18 @@ void FLPVectorCross(const FLPVECTOR& a, const FLPVECTOR& b, FLPVECTOR& out);
 // Scales v to length 1; a vector of length exactly 0 is left unchanged.
 void FLPVectorNormalize(FLPVECTOR& v);
 
+// The first argument unless it is larger than the second.
+template <typename T>
+constexpr T MinValue(T a, T b) {
+  return a > b ? b : a;
+}
+
+// The first argument unless it is smaller than the second.
+template <typename T>
+constexpr T MaxValue(T a, T b) {
+  return a < b ? b : a;
+}
+
 // The point (x, y, z, 1) x M in single precision: x, y, z of the result, w 0.
 // Shared by every per-point transform of the scene model.
 inline FLPVECTOR TransformPoint(const FLPVECTOR& p, const FLPMATRIX& m) {

@@ -44,8 +44,12 @@ public:
   void SetID(int value) { id = value; }
   int GetID() const { return id; }
   int GetType() const { return type; }
+  int GetObjectType() const { return type; }
+  G3DLIGHT* GetLightSource() const { return lightSource; }
   void SetScaleFactor(float value) { scaleFactor = value; }
   void SetMaxVisibleDistance(float value) { maxVisibleDistance = value; }
+  float GetMaxVisibleDistance() const { return maxVisibleDistance; }
+  float GetScaleFactor() const { return scaleFactor; }
   FLPVECTOR GetWorldPosition() const { return worldPosition; }
   FLPVECTOR GetAngle() const { return angle; }
   FLPVECTOR GetLocalCenter() const { return localCenter; }

@@ -1,0 +1,155 @@
+// G3DPOLYHEDRON frame pipeline: world-space points, normals and boxes when
+// the mesh has moved; every frame back-face culling, light levels, depth
+// cueing, haze, projection and registration of the front-facing triangles.
+// Nothing here allocates: the frame loop runs on the arrays made at load time.
+#include <cstring>
+
+#include "scene/g3dlight.h"
+#include "scene/g3dmath.h"
+#include "scene/g3dpolyhedron.h"
+
+namespace {
+
+// tip x M minus the already transformed base point: a transformed direction.
+FLPVECTOR TransformTip(const FLPVECTOR& tip, const FLPMATRIX& m, const FLPVECTOR& base) {
+  FLPVECTOR moved = TransformPoint(tip, m);
+  FLPVECTOR direction;
+  FLPVectorSub(base, moved, direction);
+  return direction;
+}
+
+} // namespace
+
+void G3DPOLYHEDRON::UpdateLocalToWorld() {
+  G3DOBJECT::UpdateLocalToWorld();
+  GEOMETRYDATA& g = geometry;
+  const FLPMATRIX& m = localToWorld;
+
+  const FLPVECTOR* local = g.localPoints;
+  FLPVECTOR* world = g.worldPoints;
+  for (int i = 0; i < g.numPoints; ++i)
+    world[i] = TransformPoint(local[i], m);
+
+  const DETAILDATA* level = CurrentDetail();
+  if (level != nullptr && level->shadeFlags == G3D_SHADE_GOURAUD && lightSource != nullptr) {
+    const FLPVECTOR* tips = g.localNormals;
+    FLPVECTOR* normals = g.worldNormals;
+    for (int i = 0; i < g.numPoints; ++i)
+      normals[i] = TransformTip(tips[i], m, world[i]);
+  }
+
+  for (int i = 0; i < g.numPolys; ++i) {
+    G3DPOLY& poly = g.polys[i];
+    const FLPVECTOR& p0 = world[poly.point[0]];
+    const FLPVECTOR& p1 = world[poly.point[1]];
+    const FLPVECTOR& p2 = world[poly.point[2]];
+    g.polyWorldNormals[i] = TransformTip(g.polyLocalNormals[i], m, p0);
+    poly.xMin = MinValue(MinValue(p0.x, p1.x), p2.x);
+    poly.xMax = MaxValue(MaxValue(p0.x, p1.x), p2.x);
+    poly.yMin = MinValue(MinValue(p0.y, p1.y), p2.y);
+    poly.yMax = MaxValue(MaxValue(p0.y, p1.y), p2.y);
+    poly.zMin = MinValue(MinValue(p0.z, p1.z), p2.z);
+    poly.zMax = MaxValue(MaxValue(p0.z, p1.z), p2.z);
+  }
+}
+
+void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewParams) {
+  G3DOBJECT::UpdateWorldToCamera(view, viewParams);
+  // A mesh beyond its last detail level is drawn by nobody; its children
+  // still take their own bounding-sphere test.
+  const DETAILDATA* level = CurrentDetail();
+  if (!IsObjectVisible() || level == nullptr)
+    return;
+  GEOMETRYDATA& g = geometry;
+  if (g.numPoints > 0)
+    std::memset(g.pointVisible, 0, static_cast<size_t>(g.numPoints));
+  CheckMeshVisibility(viewParams);
+
+  const G3DLIGHT* light = lightSource;
+  const bool gouraud = MinValue(level->shadeFlags, viewParams->shadeFlags) == G3D_SHADE_GOURAUD && light != nullptr;
+  const bool depthCue = viewParams->depthCue != 0;
+  const float depthScale = viewParams->depthScale;
+  // Without levels there is no haze table whose rows the values could name.
+  const bool haze = viewParams->haze != 0 && viewParams->hazeLevels > 0;
+  const float hazeScale = viewParams->hazeScale;
+  const float hazeTop = static_cast<float>(viewParams->hazeLevels - 1);
+  const float viewDistance = viewParams->viewDistance;
+  const float centerX = viewParams->centerX;
+  const float centerY = viewParams->centerY;
+
+  const uint8_t* visible = g.pointVisible;
+  const FLPVECTOR* world = g.worldPoints;
+  const FLPVECTOR* normals = g.worldNormals;
+  float* intensity = g.pointIntensity;
+  float* pointHaze = g.pointHaze;
+  float* invZ = g.invZ;
+  float(*screen)[2] = g.screenPoints;
+  FLPVECTOR* camera = g.cameraPoints;
+  for (int i = 0; i < g.numPoints; ++i) {
+    if (!visible[i])
+      continue;
+    if (gouraud)
+      intensity[i] = light->ComputeIntensity(&world[i], &normals[i]);
+    FLPVECTOR p = TransformPoint(world[i], view);
+    if (p.z == 0.0f)
+      p.z = 0.1f;
+    float inverse = 1.0f / p.z;
+    invZ[i] = inverse;
+    if (depthCue && p.z > depthScale)
+      intensity[i] = inverse * depthScale * intensity[i];
+    if (haze)
+      pointHaze[i] = p.z <= hazeScale ? hazeTop * 65536.0f : inverse * 65536.0f * hazeScale * hazeTop;
+    screen[i][0] = viewDistance * inverse * p.x + centerX;
+    screen[i][1] = -viewDistance * inverse * p.y + centerY;
+    camera[i].x = p.x;
+    camera[i].y = p.y;
+    camera[i].z = p.z;
+  }
+  GetPolyMinMax();
+}
+
+void G3DPOLYHEDRON::CheckMeshVisibility(G3DVIEW* viewParams) {
+  const DETAILDATA* level = CurrentDetail();
+  if (level == nullptr)
+    return;
+  const G3DLIGHT* light = lightSource;
+  const bool flat = MinValue(level->shadeFlags, viewParams->shadeFlags) == G3D_SHADE_FLAT && light != nullptr;
+  const FLPVECTOR eye = viewParams->eyePosition;
+  GEOMETRYDATA& g = geometry;
+  uint8_t* pointVisible = g.pointVisible;
+  for (int i = 0; i < g.numPolys; ++i) {
+    G3DPOLY& poly = g.polys[i];
+    const FLPVECTOR& p0 = g.worldPoints[poly.point[0]];
+    const FLPVECTOR& normal = g.polyWorldNormals[i];
+    FLPVECTOR sight;
+    FLPVectorSub(eye, p0, sight);
+    if (FLPVectorDot(normal, sight) > 0.0f) {
+      poly.visible = 1;
+      viewParams->shapeTable[viewParams->shapeCount++] = &poly;
+      pointVisible[poly.point[0]] = 1;
+      pointVisible[poly.point[1]] = 1;
+      pointVisible[poly.point[2]] = 1;
+      if (flat)
+        poly.intensity = light->ComputeIntensity(&p0, &normal);
+    } else {
+      poly.visible = 0;
+    }
+  }
+}
+
+void G3DPOLYHEDRON::GetPolyMinMax() {
+  GEOMETRYDATA& g = geometry;
+  const FLPVECTOR* camera = g.cameraPoints;
+  for (int i = 0; i < g.numPolys; ++i) {
+    G3DPOLY& poly = g.polys[i];
+    if (!poly.visible)
+      continue;
+    float z0 = camera[poly.point[0]].z;
+    float z1 = camera[poly.point[1]].z;
+    float z2 = camera[poly.point[2]].z;
+    poly.depthMin = MinValue(MinValue(z0, z1), z2);
+    poly.depthMax = MaxValue(MaxValue(z0, z1), z2);
+  }
+}
+
+void G3DPOLYHEDRON::CountShapes(int* counter) { *counter += geometry.numPolys; }

@@ -1,0 +1,130 @@
+// GEOMETRYDATA: building and releasing the mesh arrays. Allocation failures
+// are reported, never left as missing arrays behind a non-zero count.
+#include "scene/geometrydata.h"
+
+#include <new>
+
+#include "platform/globals.h"
+
+namespace {
+
+template <typename T>
+T* AllocateZeroed(int count) {
+  return new (std::nothrow) T[static_cast<size_t>(count)]();
+}
+
+template <typename T>
+void Free(T*& array) {
+  delete[] array;
+  array = nullptr;
+}
+
+// A count a mesh can have; records the failure otherwise.
+bool AcceptCount(int count) {
+  if (count >= 0 && count <= GEOMETRY_MAX_COUNT)
+    return true;
+  errorHandler.SetError(ERROR_MEMORY);
+  return false;
+}
+
+} // namespace
+
+GEOMETRYDATA::~GEOMETRYDATA() {
+  DestroyPoints();
+  DestroyPolys();
+}
+
+int GEOMETRYDATA::CreatePoints(int count) {
+  DestroyPoints();
+  if (!AcceptCount(count))
+    return 0;
+  if (count == 0)
+    return 1;
+  pointShare = AllocateZeroed<int>(count);
+  pointVisible = AllocateZeroed<uint8_t>(count);
+  localPoints = AllocateZeroed<FLPVECTOR>(count);
+  worldPoints = AllocateZeroed<FLPVECTOR>(count);
+  cameraPoints = AllocateZeroed<FLPVECTOR>(count);
+  screenPoints = new (std::nothrow) float[static_cast<size_t>(count)][2]();
+  localNormals = AllocateZeroed<FLPVECTOR>(count);
+  worldNormals = AllocateZeroed<FLPVECTOR>(count);
+  pointIntensity = AllocateZeroed<float>(count);
+  pointHaze = AllocateZeroed<float>(count);
+  invZ = AllocateZeroed<float>(count);
+  if (pointShare == nullptr || pointVisible == nullptr || localPoints == nullptr ||
+      worldPoints == nullptr || cameraPoints == nullptr || screenPoints == nullptr ||
+      localNormals == nullptr || worldNormals == nullptr || pointIntensity == nullptr ||
+      pointHaze == nullptr || invZ == nullptr) {
+    DestroyPoints();
+    errorHandler.SetError(ERROR_MEMORY);
+    return 0;
+  }
+  numPoints = count;
+  return 1;
+}
+
+int GEOMETRYDATA::CreatePolys(int count) {
+  DestroyPolys();
+  if (!AcceptCount(count))
+    return 0;
+  if (count == 0)
+    return 1;
+  polys = new (std::nothrow) G3DPOLY[static_cast<size_t>(count)];
+  polyLocalPoint = AllocateZeroed<FLPVECTOR*>(count);
+  polyWorldPoint = AllocateZeroed<FLPVECTOR*>(count);
+  polyLocalNormals = AllocateZeroed<FLPVECTOR>(count);
+  polyWorldNormals = AllocateZeroed<FLPVECTOR>(count);
+  if (polys == nullptr || polyLocalPoint == nullptr || polyWorldPoint == nullptr ||
+      polyLocalNormals == nullptr || polyWorldNormals == nullptr) {
+    DestroyPolys();
+    errorHandler.SetError(ERROR_MEMORY);
+    return 0;
+  }
+  numPolys = count;
+  return 1;
+}
+
+void GEOMETRYDATA::DestroyPoints() {
+  Free(pointShare);
+  Free(pointVisible);
+  Free(localPoints);
+  Free(worldPoints);
+  Free(cameraPoints);
+  Free(screenPoints);
+  Free(localNormals);
+  Free(worldNormals);
+  Free(pointIntensity);
+  Free(pointHaze);
+  Free(invZ);
+  numPoints = 0;
+}
+
+void GEOMETRYDATA::DestroyPolys() {
+  Free(polys);
+  Free(polyLocalPoint);
+  Free(polyWorldPoint);
+  Free(polyLocalNormals);
+  Free(polyWorldNormals);
+  numPolys = 0;
+}
+
+void GEOMETRYDATA::Forget() {
+  numPoints = 0;
+  numPolys = 0;
+  pointShare = nullptr;
+  pointVisible = nullptr;
+  polys = nullptr;
+  localPoints = nullptr;
+  worldPoints = nullptr;
+  cameraPoints = nullptr;
+  screenPoints = nullptr;
+  localNormals = nullptr;
+  worldNormals = nullptr;
+  pointIntensity = nullptr;
+  pointHaze = nullptr;
+  invZ = nullptr;
+  polyLocalPoint = nullptr;
+  polyWorldPoint = nullptr;
+  polyLocalNormals = nullptr;
+  polyWorldNormals = nullptr;
+}

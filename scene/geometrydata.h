@@ -1,0 +1,55 @@
+// GEOMETRYDATA: the point and triangle arrays of one mesh. Every per-point
+// value lives in its own parallel array indexed by point number, and the
+// triangles are stored by value; the frame pipeline and the rasterizer walk
+// these arrays directly, so their layout is part of the interface.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/flpvector.h"
+#include "scene/g3dpoly.h"
+
+// The largest point or triangle count one mesh may have. A count read from a
+// damaged file can be anything; beyond this the arrays (over 100 bytes per
+// point) would exhaust memory rather than fail cleanly.
+constexpr int GEOMETRY_MAX_COUNT = 1 << 24;
+
+struct GEOMETRYDATA {
+  GEOMETRYDATA() = default;
+  GEOMETRYDATA(const GEOMETRYDATA&) = delete;
+  GEOMETRYDATA& operator=(const GEOMETRYDATA&) = delete;
+  ~GEOMETRYDATA();
+
+  // Allocates the per-point arrays for count points, all zero. Returns 0,
+  // with no arrays and numPoints 0, when count is negative, above
+  // GEOMETRY_MAX_COUNT or the memory cannot be had (the loaders pass counts
+  // read from files).
+  int CreatePoints(int count);
+  // Allocates count default triangles and the per-triangle arrays; the same
+  // failure rule as CreatePoints.
+  int CreatePolys(int count);
+  void DestroyPoints();
+  void DestroyPolys();
+  // Clears every field without freeing: for a caller that has taken the
+  // arrays over.
+  void Forget();
+
+  int numPoints = 0;
+  int numPolys = 0;
+  int* pointShare = nullptr;         // triangles using the point
+  uint8_t* pointVisible = nullptr;   // used by a front-facing triangle this frame
+  G3DPOLY* polys = nullptr;          // the triangles, by value
+  FLPVECTOR* localPoints = nullptr;  // model space, from the loader
+  FLPVECTOR* worldPoints = nullptr;
+  FLPVECTOR* cameraPoints = nullptr; // valid for visible points
+  float (*screenPoints)[2] = nullptr; // projected x, y
+  FLPVECTOR* localNormals = nullptr; // tip of the unit point normal: point + normal
+  FLPVECTOR* worldNormals = nullptr; // world-space direction, length = scale factor
+  float* pointIntensity = nullptr;   // Gouraud level x 65536
+  float* pointHaze = nullptr;        // haze level x 65536
+  float* invZ = nullptr;             // 1 / camera z
+  FLPVECTOR** polyLocalPoint = nullptr; // &localPoints[point[0]] of each triangle
+  FLPVECTOR** polyWorldPoint = nullptr; // &worldPoints[point[0]] of each triangle
+  FLPVECTOR* polyLocalNormals = nullptr; // tip of the unit face normal: point[0] + normal
+  FLPVECTOR* polyWorldNormals = nullptr; // world-space direction
+};
