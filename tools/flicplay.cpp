@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "graphics/grafix.h"
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
 #include "imageio/flicfile.h"
+#include "host/hostoptions.h"
+#include "host/hostrun.h"
 #include "platform/globals.h"
 #include "tools/flicplayer.h"
 #include "tools/pngwriter.h"
@@ -23,7 +26,7 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 const char kUsage[] =
-    "Usage: flicplay [OPTIONS] FILE\n"
+    "Usage: flicplay [OPTIONS] [HOST OPTIONS] FILE\n"
     "Plays a FLI or FLC animation, describes it, or decodes its frames to files.\n"
     "\n"
     "Options:\n"
@@ -39,9 +42,10 @@ const char kUsage[] =
     "                     5 1024x768 (default: the smallest that holds the animation)\n"
     "  -h, --help         this text\n"
     "\n"
-    "The animation is shown centred on the screen; Escape stops it.\n"
-    "Exit status: 0 done, 1 failure (the file cannot be read or a frame is bad),\n"
-    "2 wrong usage.\n";
+    "The animation is shown centred on the screen; Escape stops it. The host\n"
+    "options below choose the screen and may come in any order with the others.\n"
+    "Exit status: 0 done, 1 failure (the file cannot be read, a frame is bad or a\n"
+    "capture fails), 2 wrong usage.\n\n";
 
 struct OPTIONS {
   bool help = false;
@@ -72,7 +76,7 @@ bool ParseNumber(const char* text, int low, int high, int& value) {
   return true;
 }
 
-std::string ParseOptions(int argc, char* argv[], OPTIONS& o) {
+std::string ParseOptions(int argc, const char* const argv[], OPTIONS& o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -164,23 +168,63 @@ int Dump(const OPTIONS& o, FLICFILE& flic) {
   return kExitOk;
 }
 
-} // namespace
+// The host option of the table that an argument names ("--name" or
+// "--name=value"), or null.
+const HOSTOPTIONSPEC* HostOption(const std::string& arg) {
+  std::string name = arg.substr(0, arg.find('='));
+  for (const HOSTOPTIONSPEC& spec : HostOptionTable())
+    if (name == spec.name && name != "--help") return &spec;
+  return nullptr;
+}
 
-int main(int argc, char* argv[]) {
+// Runs on the host: plays the file its arguments name.
+int PlayMain(int argc, const char* const argv[]) {
   OPTIONS o;
-  std::string error = ParseOptions(argc, argv, o);
-  if (!error.empty()) return UsageError(error);
-  if (o.help) {
-    std::fputs(kUsage, stdout);
-    return kExitOk;
-  }
-  if (o.file.empty()) return UsageError("no file given");
+  if (!ParseOptions(argc, argv, o).empty() || o.file.empty()) return kExitUsage;
   FLICFILE flic;
   if (!flic.Load(o.file.c_str())) return Failure("cannot read " + o.file + " as a FLI or FLC animation");
-  if (o.info) return Info(o, flic);
-  if (!o.dumpDir.empty()) return Dump(o, flic);
   std::string message;
   int status = PlayOnScreen(flic, o.play, message);
   if (!message.empty()) std::fprintf(status == 0 ? stdout : stderr, "flicplay: %s\n", message.c_str());
   return status;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+  // Host options go to the host, everything else is flicplay's own.
+  std::vector<const char*> hostArgs = {argv[0]};
+  std::vector<std::string> ownArgs = {argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const HOSTOPTIONSPEC* spec = HostOption(argv[i]);
+    if (spec == nullptr) {
+      ownArgs.push_back(argv[i]);
+      continue;
+    }
+    hostArgs.push_back(argv[i]);
+    if (spec->valueName != nullptr && std::strchr(argv[i], '=') == nullptr && i + 1 < argc) hostArgs.push_back(argv[++i]);
+  }
+  HOSTOPTIONS host;
+  HOSTPARSERESULT parsed = ParseHostOptions(static_cast<int>(hostArgs.size()), hostArgs.data(), host);
+  if (!parsed.ok) return UsageError(parsed.error);
+  std::vector<const char*> own;
+  for (const std::string& a : ownArgs) own.push_back(a.c_str());
+  OPTIONS o;
+  std::string error = ParseOptions(static_cast<int>(own.size()), own.data(), o);
+  if (!error.empty()) return UsageError(error);
+  if (o.help) {
+    std::fputs((std::string(kUsage) + HostOptionsHelp()).c_str(), stdout);
+    return kExitOk;
+  }
+  if (host.showVersion) {
+    std::printf("flicplay 2.0\n");
+    return kExitOk;
+  }
+  if (o.file.empty()) return UsageError("no file given");
+  if (o.info || !o.dumpDir.empty()) {
+    FLICFILE flic;
+    if (!flic.Load(o.file.c_str())) return Failure("cannot read " + o.file + " as a FLI or FLC animation");
+    return o.info ? Info(o, flic) : Dump(o, flic);
+  }
+  return RunOnHost(host, &PlayMain, ownArgs, "flicplay");
 }
