@@ -51,7 +51,6 @@ TEST_F(PcDac, AnEntryChangesOnlyWhenItsThirdComponentArrives) {
   pc.OutPort(0x3C8, 7);
   pc.OutPort(0x3C9, 10);
   pc.OutPort(0x3C9, 20);
-  MONITORPICTURE before;
   std::array<uint8_t, 768> dac{};
   uint8_t mask = 0;
   pc.Dac().Read(dac, mask);
