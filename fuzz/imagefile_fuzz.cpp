@@ -11,24 +11,13 @@
 #include "graphics/grafix.h"
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
-#include "imageio/bmpfiletool.h"
-#include "imageio/giffiletool.h"
-#include "imageio/pcxfiletool.h"
+#include "imageio/imagefiletool.h"
 #include "platform/globals.h"
 
 namespace {
 
-IMAGEFILETOOL* MakeTool(int type, FILE* file) {
-  switch (type) {
-  case IMAGEFILE_PCX: return new PCXFILETOOL(file);
-  case IMAGEFILE_GIF: return new GIFFILETOOL(file);
-  case IMAGEFILE_BMP: return new BMPFILETOOL(file);
-  default: return nullptr;
-  }
-}
-
 int Load(FILE* file, IMAGE* image, RGBPALETTE* palette) {
-  IMAGEFILETOOL* tool = MakeTool(grafix.GetImageFileType(file), file);
+  IMAGEFILETOOL* tool = IMAGEFILETOOL::Create(grafix.GetImageFileType(file), file);
   int loaded = tool != nullptr && tool->LoadImage(image, palette);
   delete tool;
   return loaded;
@@ -38,7 +27,7 @@ void CheckRoundTrip(int type, IMAGE& image, RGBPALETTE& palette) {
   FILE* file = std::tmpfile();
   if (file == nullptr)
     return;
-  IMAGEFILETOOL* tool = MakeTool(type, file);
+  IMAGEFILETOOL* tool = IMAGEFILETOOL::Create(type, file);
   int width = image.GetWidth(), height = image.GetHeight();
   int saved = tool->SaveImage(&image, 0, 0, width, height, &palette);
   delete tool;

@@ -100,7 +100,8 @@ int BMPFILETOOL::ReadPalette(PALETTESTAGE* palette) {
     count = std::min<int64_t>(count, (fileHeader.dataOffset - paletteStart) / paletteEntrySize);
   paletteEnd = paletteStart + count * paletteEntrySize;
   // A palette of more than 256 colours fills the 256 entries; the rest is skipped.
-  int64_t stored = palette != nullptr ? std::min<int64_t>(count, 256) : 0;
+  paletteEntries = static_cast<int>(std::min<int64_t>(count, 256));
+  int64_t stored = palette != nullptr ? paletteEntries : 0;
   for (int64_t i = 0; i < stored; ++i) {
     uint8_t entry[4];
     if (!fileSystem.Read(file, entry, static_cast<size_t>(paletteEntrySize)))

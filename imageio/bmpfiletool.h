@@ -48,6 +48,8 @@ public:
 
   const FILEHEADER& GetFileHeader() const { return fileHeader; }
   const INFOHEADER& GetInfoHeader() const { return infoHeader; }
+  // Palette entries the last load took from the file (at most 256).
+  int GetPaletteEntries() const { return paletteEntries; }
 
   // ((width * bits + 31) / 32) * 4: one file row with its padding.
   static int64_t GetRowLength(int64_t width, int bits) { return ((width * bits + 31) / 32) * 4; }
@@ -88,4 +90,5 @@ private:
   int paletteEntrySize = 4;            // 3 after a 12-byte header
   int topDown = 0;
   int64_t paletteEnd = 0;
+  int paletteEntries = 0;
 };

@@ -1,27 +1,11 @@
 // GRAFIX image file dispatch: the file type by its first bytes, and loading
 // and saving through the matching image file tool.
 #include <cstring>
-#include <new>
 
 #include "graphics/grafix.h"
 #include "graphics/image.h"
-#include "imageio/bmpfiletool.h"
-#include "imageio/giffiletool.h"
-#include "imageio/pcxfiletool.h"
+#include "imageio/imagefiletool.h"
 #include "platform/globals.h"
-
-namespace {
-
-IMAGEFILETOOL* MakeImageFileTool(int type, FILE* file) {
-  switch (type) {
-  case IMAGEFILE_PCX: return new (std::nothrow) PCXFILETOOL(file);
-  case IMAGEFILE_GIF: return new (std::nothrow) GIFFILETOOL(file);
-  case IMAGEFILE_BMP: return new (std::nothrow) BMPFILETOOL(file);
-  default: return nullptr;
-  }
-}
-
-} // namespace
 
 int GRAFIX::GetImageFileType(FILE* file) {
   uint8_t bytes[6] = {};
@@ -42,7 +26,7 @@ int GRAFIX::LoadImage(const char* fileName, IMAGE* image, RGBPALETTE* palette) {
     errorHandler.SetError(ERROR_FILE);
     return 0;
   }
-  IMAGEFILETOOL* tool = MakeImageFileTool(GetImageFileType(file), file);
+  IMAGEFILETOOL* tool = IMAGEFILETOOL::Create(GetImageFileType(file), file);
   if (tool == nullptr) {
     errorHandler.SetError(ERROR_MEMORY);
     fileSystem.Close(file);
@@ -61,7 +45,7 @@ int GRAFIX::SaveImage(const char* fileName, IMAGE* image, int type, int x, int y
   FILE* file = fileSystem.Open(fileName, FILE_BINARY | FILE_WRITE);
   if (file == nullptr)
     return 0;
-  IMAGEFILETOOL* tool = MakeImageFileTool(type, file);
+  IMAGEFILETOOL* tool = IMAGEFILETOOL::Create(type, file);
   if (tool == nullptr || image == nullptr || !ClipRect(image->GetViewPort(), x, y, w, h)) {
     delete tool;
     fileSystem.Close(file);

@@ -1,7 +1,22 @@
 // IMAGEFILETOOL: limits and checks shared by every image reader and writer.
 #include "imageio/imagefiletool.h"
 
+#include <new>
+
+#include "graphics/grafix.h"
 #include "graphics/image.h"
+#include "imageio/bmpfiletool.h"
+#include "imageio/giffiletool.h"
+#include "imageio/pcxfiletool.h"
+
+IMAGEFILETOOL* IMAGEFILETOOL::Create(int type, FILE* openFile) {
+  switch (type) {
+  case IMAGEFILE_PCX: return new (std::nothrow) PCXFILETOOL(openFile);
+  case IMAGEFILE_GIF: return new (std::nothrow) GIFFILETOOL(openFile);
+  case IMAGEFILE_BMP: return new (std::nothrow) BMPFILETOOL(openFile);
+  default: return nullptr;
+  }
+}
 
 int IMAGEFILETOOL::IsSizeAcceptable(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width <= MAX_SIDE && height <= MAX_SIDE &&

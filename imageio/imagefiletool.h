@@ -21,6 +21,10 @@ public:
   // Saves the rectangle (x, y, width, height) of the image with the palette.
   virtual int SaveImage(IMAGE* image, int x, int y, int width, int height, RGBPALETTE* palette) = 0;
 
+  // A new tool for an image file type (1 PCX, 2 GIF, 3 BMP) on the open
+  // file; null for any other type or without memory.
+  static IMAGEFILETOOL* Create(int type, FILE* openFile);
+
   // The largest image any reader creates, however big a header says it is:
   // each side at most 65535 pixels and 64 Mi pixels in all.
   static constexpr int64_t MAX_SIDE = 65535;

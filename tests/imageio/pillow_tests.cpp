@@ -2,16 +2,12 @@
 // Debian's own interpreter) to the same pixels and palette.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "graphics/grafix.h"
 #include "tests/imageio/imagetestsupport.h"
 
 using namespace imagetest;
 
 namespace {
-
-const char* PYTHON = "/usr/bin/python3";
 
 // For each file: NAME.pil gets 768 palette bytes (Pillow's palette, padded
 // with zeros) and the indices, top row first; the mode and size are printed.
@@ -27,24 +23,11 @@ for name in sys.argv[1:]:
         print(name, im.format, im.mode, im.size[0], im.size[1], len(palette))
 )";
 
-bool PillowAvailable(std::string& why) {
-  if (!std::filesystem::exists(PYTHON)) {
-    why = std::string(PYTHON) + " is missing (Debian's python3)";
-    return false;
-  }
-  auto run = testsupport::RunProgram(PYTHON, {"-c", "import PIL"});
-  if (run.status != 0) {
-    why = "PIL is missing for " + std::string(PYTHON) + " (Debian's python3-pil)";
-    return false;
-  }
-  return true;
-}
-
 } // namespace
 
 TEST(PillowReadsOurFiles, SamePixelsAndPalette) {
   std::string why;
-  if (!PillowAvailable(why))
+  if (!testsupport::HavePillow(why))
     GTEST_SKIP() << why;
   struct Picture {
     const char* name;
@@ -75,7 +58,7 @@ TEST(PillowReadsOurFiles, SamePixelsAndPalette) {
       ASSERT_EQ(grafix.SaveImage(path.c_str(), &image, f.type, 0, 0, p.width, p.height, &palette), 1) << path;
       args.push_back(path);
     }
-  auto run = testsupport::RunProgram(PYTHON, args);
+  auto run = testsupport::RunProgram(testsupport::DEBIAN_PYTHON, args);
   ASSERT_EQ(run.status, 0) << run.error;
   for (const auto& p : pictures)
     for (const auto& f : formats) {

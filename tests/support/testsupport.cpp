@@ -96,4 +96,16 @@ std::string FixturesDir() {
   return "";
 }
 
+bool HavePillow(std::string& why) {
+  if (!std::filesystem::exists(DEBIAN_PYTHON)) {
+    why = std::string(DEBIAN_PYTHON) + " is missing (Debian's python3)";
+    return false;
+  }
+  if (RunProgram(DEBIAN_PYTHON, {"-c", "import PIL"}).status != 0) {
+    why = "PIL is missing for " + std::string(DEBIAN_PYTHON) + " (install Debian's python3-pil)";
+    return false;
+  }
+  return true;
+}
+
 } // namespace testsupport

@@ -27,6 +27,11 @@ std::string CorvandelPath();
 // The shared fixtures folder, or "" when it is absent (tests then skip).
 std::string FixturesDir();
 
+// Debian's own interpreter, which the independent Pillow checks run with.
+constexpr const char* DEBIAN_PYTHON = "/usr/bin/python3";
+// Whether that interpreter and its PIL (python3-pil) are there; why not if not.
+bool HavePillow(std::string& why);
+
 } // namespace testsupport
 
 // Skips the current test, saying why, when the shared fixtures are absent.
