@@ -8,6 +8,10 @@ namespace testsupport {
 
 // A file in a fresh temporary folder, removed with the folder at exit.
 std::string TempPath(const std::string& name);
+// An empty folder of that name in the temporary folder (emptied if it exists).
+std::string FreshDir(const std::string& name);
+// The names in a folder, sorted.
+std::vector<std::string> ListDir(const std::string& dir);
 // Writes bytes (or text) to a file; returns the path.
 std::string WriteFile(const std::string& path, const std::string& contents);
 std::string ReadFile(const std::string& path);

@@ -12,6 +12,7 @@
 #include "graphics/rgbpalette.h"
 #include "tests/support/testsupport.h"
 
+using testsupport::FreshDir;
 using testsupport::ReadFile;
 using testsupport::RunProgram;
 using testsupport::TempPath;
@@ -20,21 +21,6 @@ using testsupport::WriteFile;
 namespace {
 
 const std::string kTool = CORV_IMGCONV_EXE;
-
-std::string FreshDir(const std::string& name) {
-  std::string dir = TempPath(name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // 37 x 11 with every value from 0 to 255 somewhere, and a palette whose
 // entries all differ.
@@ -168,7 +154,7 @@ TEST(Imgconv, TargetIsNeverLeftHalfWritten) {
   EXPECT_NE(run.error.find("32767"), std::string::npos) << run.error;
   EXPECT_EQ(ReadFile(dir + "/wide.pcx"), "old contents");
   EXPECT_EQ(RunProgram(kTool, {dir + "/wide.bmp", dir + "/wide.gif"}).status, 0);
-  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"notapicture.bmp", "target.gif", "wide.bmp", "wide.gif", "wide.pcx"}))
+  EXPECT_EQ(testsupport::ListDir(dir), (std::vector<std::string>{"notapicture.bmp", "target.gif", "wide.bmp", "wide.gif", "wide.pcx"}))
       << "no temporary file is left behind";
   EXPECT_EQ(RunProgram(kTool, {dir + "/wide.bmp", dir + "/no/such/folder/x.gif"}).status, 1);
 }
