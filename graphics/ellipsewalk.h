@@ -10,7 +10,8 @@
 // reaches y = -1). Nothing for a zero radius; a negative radius counts as its
 // size. Products are formed in 128 bits so no radius overflows.
 template <typename Point> void WalkEllipse(int rx, int ry, Point point) {
-  if (rx == 0 || ry == 0) return;
+  if (rx == 0 || ry == 0)
+    return;
   using Wide = __int128;
   const int64_t a = static_cast<int64_t>(std::llabs(rx)) * std::llabs(rx);
   const int64_t b = static_cast<int64_t>(std::llabs(ry)) * std::llabs(ry);
@@ -23,12 +24,14 @@ template <typename Point> void WalkEllipse(int rx, int ry, Point point) {
   point(x, y);
   while (static_cast<Wide>(a) * y >= static_cast<Wide>(b) * x) {
     ++x;
-    if (outside(x, y) >= 0) --y;
+    if (outside(x, y) >= 0)
+      --y;
     point(x, y);
   }
   while (y >= 0) {
     --y;
-    if (outside(x, y) < 0) ++x;
+    if (outside(x, y) < 0)
+      ++x;
     point(x, y);
   }
 }

@@ -16,7 +16,9 @@ GRAFIX::GRAFIX() {
   xScaleNum = yScaleNum = xScaleDen = yScaleDen = 1;
 }
 
-GRAFIX::~GRAFIX() { DeInit(); }
+GRAFIX::~GRAFIX() {
+  DeInit();
+}
 
 int GRAFIX::Init() {
   DeInit();
@@ -49,16 +51,20 @@ void GRAFIX::DeInit() {
 }
 
 bool GRAFIX::ReserveWorkPoints(int i, int n) {
-  if (workPolygons[i] == nullptr) return false;
-  if (workRoom[i] >= n) return true;
+  if (workPolygons[i] == nullptr)
+    return false;
+  if (workRoom[i] >= n)
+    return true;
   workRoom[i] = 0;
-  if (!workPolygons[i]->CreatePoints(n)) return false;
+  if (!workPolygons[i]->CreatePoints(n))
+    return false;
   workRoom[i] = n;
   return true;
 }
 
 bool GRAFIX::ReserveEdgeLines(int n) {
-  if (edgeRoom >= n && edgeBuffers[0] != nullptr && edgeBuffers[1] != nullptr) return true;
+  if (edgeRoom >= n && edgeBuffers[0] != nullptr && edgeBuffers[1] != nullptr)
+    return true;
   POLYPOINT* first = new (std::nothrow) POLYPOINT[n];
   POLYPOINT* second = new (std::nothrow) POLYPOINT[n];
   if (first == nullptr || second == nullptr) {
@@ -79,18 +85,23 @@ bool GRAFIX::ScaleIsZero() const {
 }
 
 int GRAFIX::ClipRect(const RECTANGLE& rect, int& x, int& y, int& w, int& h) {
-  if (w <= 0 || h <= 0) return 0;
-  if ((x >= rect.left && x > rect.right) || (y >= rect.top && y > rect.bottom)) return 0;
+  if (w <= 0 || h <= 0)
+    return 0;
+  if ((x >= rect.left && x > rect.right) || (y >= rect.top && y > rect.bottom))
+    return 0;
   int64_t right = static_cast<int64_t>(x) + w - 1;
-  if (right < rect.left) return 0;
+  if (right < rect.left)
+    return 0;
   right = std::min<int64_t>(right, rect.right);
   int64_t bottom = static_cast<int64_t>(y) + h - 1;
-  if (bottom < rect.top) return 0;
+  if (bottom < rect.top)
+    return 0;
   bottom = std::min<int64_t>(bottom, rect.bottom);
   const int left = std::max(x, rect.left);
   const int top = std::max(y, rect.top);
   // An inverted (empty) rectangle leaves nothing even where the tests above pass.
-  if (right < left || bottom < top) return 0;
+  if (right < left || bottom < top)
+    return 0;
   x = left;
   y = top;
   w = static_cast<int>(right - left + 1);
@@ -101,21 +112,29 @@ int GRAFIX::ClipRect(const RECTANGLE& rect, int& x, int& y, int& w, int& h) {
 int GRAFIX::ClipDest(const RECTANGLE& rect, int& sx, int& sy, int& w, int& h, int& dx, int& dy) {
   const int oldX = dx;
   const int oldY = dy;
-  if (!ClipRect(rect, dx, dy, w, h)) return 0;
+  if (!ClipRect(rect, dx, dy, w, h))
+    return 0;
   // The source moves by the destination's own shift, unscaled even for a
   // scaled copy: stored pictures were laid out with this rule.
-  sx += dx - oldX;
-  sy += dy - oldY;
+  // The shift is at most the block size, but a scaled block may be nearly
+  // as wide as an int: the sum saturates rather than wraps.
+  sx = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(sx) + dx - oldX, INT32_MAX));
+  sy = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(sy) + dy - oldY, INT32_MAX));
   return 1;
 }
 
 void GRAFIX::CopyImage(IMAGE* src, int sx, int sy, int w, int h, IMAGE* dst, int dx, int dy) {
-  if (src == nullptr || dst == nullptr || w == 0 || h == 0) return;
-  if (!src->IsCreated() || !dst->IsCreated()) return;
-  if (src->GetBytesPerPixel() != dst->GetBytesPerPixel()) return;
+  if (src == nullptr || dst == nullptr || w == 0 || h == 0)
+    return;
+  if (!src->IsCreated() || !dst->IsCreated())
+    return;
+  if (src->GetBytesPerPixel() != dst->GetBytesPerPixel())
+    return;
   const RECTANGLE whole{0, 0, src->GetWidth() - 1, src->GetHeight() - 1};
-  if (!ClipRect(whole, sx, sy, w, h)) return;
-  if (!ClipDest(dst->GetViewPort(), sx, sy, w, h, dx, dy)) return;
+  if (!ClipRect(whole, sx, sy, w, h))
+    return;
+  if (!ClipDest(dst->GetViewPort(), sx, sy, w, h, dx, dy))
+    return;
   const size_t rowBytes = static_cast<size_t>(w) * src->GetBytesPerPixel();
   if (src != dst) {
     const uint8_t* from = src->SetOffset(sx, sy);
@@ -141,17 +160,22 @@ void GRAFIX::CopyImage(IMAGE* src, int sx, int sy, int w, int h, IMAGE* dst, int
 }
 
 void GRAFIX::ScaleImage(IMAGE* src, int sx, int sy, int w, int h, IMAGE* dst, int dx, int dy) {
-  if (src == nullptr || dst == nullptr || w == 0 || h == 0 || ScaleIsZero()) return;
-  if (!src->IsCreated() || !dst->IsCreated()) return;
+  if (src == nullptr || dst == nullptr || w == 0 || h == 0 || ScaleIsZero())
+    return;
+  if (!src->IsCreated() || !dst->IsCreated())
+    return;
   const int pixelBytes = src->GetBytesPerPixel();
-  if (pixelBytes != dst->GetBytesPerPixel()) return;
+  if (pixelBytes != dst->GetBytesPerPixel())
+    return;
   const RECTANGLE whole{0, 0, src->GetWidth() - 1, src->GetHeight() - 1};
-  if (!ClipRect(whole, sx, sy, w, h)) return;
+  if (!ClipRect(whole, sx, sy, w, h))
+    return;
   const int64_t wideW = static_cast<int64_t>(xScaleNum) * w / xScaleDen;
   const int64_t wideH = static_cast<int64_t>(yScaleNum) * h / yScaleDen;
   int dw = static_cast<int>(std::min<int64_t>(wideW, INT32_MAX));
   int dh = static_cast<int>(std::min<int64_t>(wideH, INT32_MAX));
-  if (!ClipDest(dst->GetViewPort(), sx, sy, dw, dh, dx, dy)) return;
+  if (!ClipDest(dst->GetViewPort(), sx, sy, dw, dh, dx, dy))
+    return;
   // The unscaled origin shift of a clipped enlargement can reach past the
   // source's last column or row; such reads repeat that column or row.
   const int lastColumn = src->GetWidth() - 1;
@@ -160,8 +184,7 @@ void GRAFIX::ScaleImage(IMAGE* src, int sx, int sy, int w, int h, IMAGE* dst, in
   const int64_t maxColumn = lastColumn - sx;
   const int64_t step = (static_cast<int64_t>(xScaleDen) << 16) / xScaleNum;
   for (int i = 0; i < dh; ++i) {
-    const int64_t row = std::min<int64_t>(sy + static_cast<int64_t>(i) * yScaleDen / yScaleNum,
-                                          lastRow);
+    const int64_t row = std::min<int64_t>(sy + static_cast<int64_t>(i) * yScaleDen / yScaleNum, lastRow);
     const uint8_t* from = src->SetOffset(sx, static_cast<int>(row));
     uint8_t* to = dst->SetOffset(dx, dy + i);
     int64_t position = 0;
@@ -177,13 +200,16 @@ void GRAFIX::ScaleImage(IMAGE* src, int sx, int sy, int w, int h, IMAGE* dst, in
 }
 
 void GRAFIX::AdjustImageSize(IMAGE* image, int newWidth, int newHeight) {
-  if (image == nullptr) return;
+  if (image == nullptr)
+    return;
   const int oldWidth = image->GetWidth();
   const int oldHeight = image->GetHeight();
-  if (oldWidth == newWidth && oldHeight == newHeight) return;
+  if (oldWidth == newWidth && oldHeight == newHeight)
+    return;
   SetScaleFactor(1, 1, 1, 1);
   IMAGE temporary(image->GetDirection());
-  if (!temporary.Create(image->GetFormat(), oldWidth, oldHeight)) return;
+  if (!temporary.Create(image->GetFormat(), oldWidth, oldHeight))
+    return;
   CopyImage(image, 0, 0, oldWidth, oldHeight, &temporary, 0, 0);
   if (image->Create(image->GetFormat(), newWidth, newHeight)) {
     SetScaleFactor(newWidth, oldWidth, newHeight, oldHeight);
@@ -193,16 +219,20 @@ void GRAFIX::AdjustImageSize(IMAGE* image, int newWidth, int newHeight) {
 }
 
 int GRAFIX::ConvertImage(IMAGE* image, COLORTABLE* table) {
-  if (image == nullptr || table == nullptr || !image->IsCreated()) return 0;
+  if (image == nullptr || table == nullptr || !image->IsCreated())
+    return 0;
   const uint8_t* entries = table->GetTable();
   // A level holds at least 256 entries, one for every pixel value.
-  if (entries == nullptr || table->GetNumLevels() <= 0 || table->GetLevelSize() < 256) return 0;
+  if (entries == nullptr || table->GetNumLevels() <= 0 || table->GetLevelSize() < 256)
+    return 0;
   const int width = image->GetWidth();
   const int height = image->GetHeight();
   uint8_t* row = image->SetOffset(0, 0);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) row[x] = entries[row[x]];
-    if (y + 1 < height) row = image->GetNextRow(1);
+    for (int x = 0; x < width; ++x)
+      row[x] = entries[row[x]];
+    if (y + 1 < height)
+      row = image->GetNextRow(1);
   }
   return height;
 }

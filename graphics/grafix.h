@@ -73,8 +73,8 @@ public:
   // direction 1 fades in from black, anything else out to black.
   void FadePalette(int display, RGBPALETTE* palette, int direction, int steps);
   // Plays the rectangle (x1, y1)-(x2, y2) of an animation at (dx, dy).
-  void PlayFLIC(FLICFILE* flic, int x1, int y1, int x2, int y2, int dx, int dy, int first,
-                int last, int flags, FLICCALLBACK callback);
+  void PlayFLIC(FLICFILE* flic, int x1, int y1, int x2, int y2, int dx, int dy, int first, int last,
+                int flags, FLICCALLBACK callback);
 
   // ---- Files ----
   // The type of an open image file by its first bytes (IMAGEFILE_...).
@@ -119,14 +119,13 @@ public:
   int ClipPolygon(POLYGON* in, POLYGON* out, const RECTANGLE& rect);
   // Where the segment from q (outside) to p (inside) meets one side of rect:
   // 0 top, 1 left, 2 bottom, 3 right.
-  void FindIntersect(const POLYPOINT& p, const POLYPOINT& q, POLYPOINT& out,
-                     const RECTANGLE& rect, int side);
+  void FindIntersect(const POLYPOINT& p, const POLYPOINT& q, POLYPOINT& out, const RECTANGLE& rect, int side);
   // Builds the edge table of a convex polygon in the work buffers; 1 or 0.
   int CreateEdgeTable(POLYGON* polygon, EDGETABLE* table);
   // Draws the block turned by angle degrees about the pivot (px, py), the
   // pivot landing at (dx, dy), scaled by the current scale.
-  void RotateImage(IMAGE* src, int sx, int sy, int w, int h, int px, int py, float angle,
-                   IMAGE* dst, int dx, int dy);
+  void RotateImage(IMAGE* src, int sx, int sy, int w, int h, int px, int py, float angle, IMAGE* dst, int dx,
+                   int dy);
 
   // The active driver: null before the first SetDisplay.
   DISPLAYDRIVER* driver = nullptr;

@@ -20,8 +20,10 @@ constexpr int MAX_CLIP_STEPS = 16;
 } // namespace
 
 void GRAFIX::DrawPixel(IMAGE* image, int x, int y) {
-  if (image == nullptr || !image->IsCreated()) return;
-  if (!Inside(image->GetViewPort(), x, y)) return;
+  if (image == nullptr || !image->IsCreated())
+    return;
+  if (!Inside(image->GetViewPort(), x, y))
+    return;
   *image->SetOffset(x, y) = static_cast<uint8_t>(penColor);
 }
 
@@ -42,14 +44,17 @@ int GRAFIX::ClipLine(const RECTANGLE& rect, int& x1, int& y1, int& x2, int& y2) 
   for (int steps = 0;; ++steps) {
     const int c1 = GetCode(rect, x1, y1);
     const int c2 = GetCode(rect, x2, y2);
-    if (c1 == 0 && c2 == 0) return 1;
-    if ((c1 & c2) != 0 || steps == MAX_CLIP_STEPS) return 0;
+    if (c1 == 0 && c2 == 0)
+      return 1;
+    if ((c1 & c2) != 0 || steps == MAX_CLIP_STEPS)
+      return 0;
     const int code = c1 != 0 ? c1 : c2;
-    // Products in 64 bits: the quotient always lies between the endpoints,
-    // but the product of two coordinate differences need not fit 32 bits.
-    const int64_t ax = x1, ay = y1, bx = x2, by = y2;
-    int64_t x = 0;
-    int64_t y = 0;
+    // Products in 128 bits: the quotient always lies between the endpoints,
+    // but the product of two coordinate differences need not fit 64 bits.
+    using Wide = __int128;
+    const Wide ax = x1, ay = y1, bx = x2, by = y2;
+    Wide x = 0;
+    Wide y = 0;
     if (code & 8) {
       y = rect.top;
       x = (y - ay) * (bx - ax) / (by - ay) + ax;
@@ -74,8 +79,10 @@ int GRAFIX::ClipLine(const RECTANGLE& rect, int& x1, int& y1, int& x2, int& y2) 
 }
 
 void GRAFIX::DrawLine(IMAGE* image, int x1, int y1, int x2, int y2) {
-  if (image == nullptr || !image->IsCreated()) return;
-  if (!ClipLine(image->GetViewPort(), x1, y1, x2, y2)) return;
+  if (image == nullptr || !image->IsCreated())
+    return;
+  if (!ClipLine(image->GetViewPort(), x1, y1, x2, y2))
+    return;
   if (y2 < y1) {
     std::swap(x1, x2);
     std::swap(y1, y2);
@@ -97,7 +104,8 @@ void GRAFIX::DrawLine(IMAGE* image, int x1, int y1, int x2, int y2) {
       row[x] = colour;
       error += dy;
       if (error >= dx) {
-        if (n + 1 < count) row = image->GetNextRow(1);
+        if (n + 1 < count)
+          row = image->GetNextRow(1);
         error -= dx;
       }
       x += step;
@@ -110,7 +118,8 @@ void GRAFIX::DrawLine(IMAGE* image, int x1, int y1, int x2, int y2) {
         x += step;
         error -= dy;
       }
-      if (n + 1 < count) row = image->GetNextRow(1);
+      if (n + 1 < count)
+        row = image->GetNextRow(1);
     }
   }
 }

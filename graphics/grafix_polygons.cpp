@@ -17,26 +17,35 @@ constexpr int MAX_CLIP_POINTS = 1 << 24;
 constexpr int64_t MAX_EDGE_LINES = 1 << 20;
 
 int TruncToInt(long double value) {
-  if (!(value > static_cast<long double>(INT_MIN))) return INT_MIN;
-  if (!(value < static_cast<long double>(INT_MAX))) return INT_MAX;
+  if (!(value > static_cast<long double>(INT_MIN)))
+    return INT_MIN;
+  if (!(value < static_cast<long double>(INT_MAX)))
+    return INT_MAX;
   return static_cast<int>(value);
 }
 
-int TruncToInt(double value) { return TruncToInt(static_cast<long double>(value)); }
+int TruncToInt(double value) {
+  return TruncToInt(static_cast<long double>(value));
+}
 
 bool InsideSide(const POLYPOINT& p, const RECTANGLE& rect, int side) {
   switch (side) {
-  case 0: return p.y >= rect.top;
-  case 1: return p.x >= rect.left;
-  case 2: return p.y <= rect.bottom;
-  default: return p.x <= rect.right;
+  case 0:
+    return p.y >= rect.top;
+  case 1:
+    return p.x >= rect.left;
+  case 2:
+    return p.y <= rect.bottom;
+  default:
+    return p.x <= rect.right;
   }
 }
 
 } // namespace
 
 void GRAFIX::DrawPolygon(IMAGE* image, POLYGON* polygon) {
-  if (polygon == nullptr || polygon->points == nullptr) return;
+  if (polygon == nullptr || polygon->points == nullptr)
+    return;
   const int n = polygon->numPoints;
   for (int i = 0; i < n; ++i) {
     const POLYPOINT& a = polygon->points[i];
@@ -45,20 +54,22 @@ void GRAFIX::DrawPolygon(IMAGE* image, POLYGON* polygon) {
   }
 }
 
-void GRAFIX::FindIntersect(const POLYPOINT& p, const POLYPOINT& q, POLYPOINT& out,
-                           const RECTANGLE& rect, int side) {
+void GRAFIX::FindIntersect(const POLYPOINT& p, const POLYPOINT& q, POLYPOINT& out, const RECTANGLE& rect,
+                           int side) {
   using Real = long double;
   Real t = 0;
   POLYPOINT result = q;
   if (side == 0 || side == 2) {
     result.y = side == 0 ? rect.top : rect.bottom;
     const Real span = static_cast<Real>(p.y) - q.y;
-    if (span != 0) t = (static_cast<Real>(result.y) - q.y) / span;
+    if (span != 0)
+      t = (static_cast<Real>(result.y) - q.y) / span;
     result.x = TruncToInt(q.x + (static_cast<Real>(p.x) - q.x) * t);
   } else if (side == 1 || side == 3) {
     result.x = side == 1 ? rect.left : rect.right;
     const Real span = static_cast<Real>(p.x) - q.x;
-    if (span != 0) t = (static_cast<Real>(result.x) - q.x) / span;
+    if (span != 0)
+      t = (static_cast<Real>(result.x) - q.x) / span;
     result.y = TruncToInt(q.y + (static_cast<Real>(p.y) - q.y) * t);
   } else {
     out = q;
@@ -70,7 +81,8 @@ void GRAFIX::FindIntersect(const POLYPOINT& p, const POLYPOINT& q, POLYPOINT& ou
 }
 
 int GRAFIX::ClipPolygon(POLYGON* in, POLYGON* out, const RECTANGLE& rect) {
-  if (in == nullptr || out == nullptr) return 0;
+  if (in == nullptr || out == nullptr)
+    return 0;
   int count = in->points != nullptr ? in->numPoints : 0;
   if (count > MAX_CLIP_POINTS) {
     errorHandler.SetError(ERROR_INVALID);
@@ -95,7 +107,8 @@ int GRAFIX::ClipPolygon(POLYGON* in, POLYGON* out, const RECTANGLE& rect) {
       const POLYPOINT current = from[i];
       const bool currentIn = InsideSide(current, rect, side);
       if (currentIn) {
-        if (!previousIn) FindIntersect(current, previous, to[emitted++], rect, side);
+        if (!previousIn)
+          FindIntersect(current, previous, to[emitted++], rect, side);
         to[emitted++] = current;
       } else if (previousIn) {
         FindIntersect(previous, current, to[emitted++], rect, side);
@@ -120,16 +133,17 @@ int GRAFIX::ClipPolygon(POLYGON* in, POLYGON* out, const RECTANGLE& rect) {
 }
 
 int GRAFIX::CreateEdgeTable(POLYGON* polygon, EDGETABLE* table) {
-  if (polygon == nullptr || table == nullptr || polygon->points == nullptr ||
-      polygon->numPoints <= 0)
+  if (polygon == nullptr || table == nullptr || polygon->points == nullptr || polygon->numPoints <= 0)
     return 0;
   const POLYPOINT* points = polygon->points;
   const int n = polygon->numPoints;
   int top = 0;
   int bottom = 0;
   for (int i = 1; i < n; ++i) {
-    if (points[i].y < points[top].y) top = i;
-    if (points[i].y > points[bottom].y) bottom = i;
+    if (points[i].y < points[top].y)
+      top = i;
+    if (points[i].y > points[bottom].y)
+      bottom = i;
   }
   const int64_t lines = static_cast<int64_t>(points[bottom].y) - points[top].y + 1;
   if (lines > MAX_EDGE_LINES) {
@@ -170,7 +184,8 @@ int GRAFIX::CreateEdgeTable(POLYGON* polygon, EDGETABLE* table) {
           }
         }
       }
-      if (b == bottom) break;
+      if (b == bottom)
+        break;
       a = b;
     }
     return count;
@@ -181,8 +196,10 @@ int GRAFIX::CreateEdgeTable(POLYGON* polygon, EDGETABLE* table) {
   table->topLine = points[top].y;
   table->numLines = std::min(leftCount, rightCount);
   for (int i = 0; i < table->numLines; ++i) {
-    if (edgeBuffers[0][i].x == edgeBuffers[1][i].x) continue;
-    if (edgeBuffers[0][i].x > edgeBuffers[1][i].x) std::swap(edgeBuffers[0], edgeBuffers[1]);
+    if (edgeBuffers[0][i].x == edgeBuffers[1][i].x)
+      continue;
+    if (edgeBuffers[0][i].x > edgeBuffers[1][i].x)
+      std::swap(edgeBuffers[0], edgeBuffers[1]);
     break;
   }
   table->leftEdges = edgeBuffers[0];
@@ -191,12 +208,15 @@ int GRAFIX::CreateEdgeTable(POLYGON* polygon, EDGETABLE* table) {
 }
 
 void GRAFIX::FillPolygon(IMAGE* image, POLYGON* polygon) {
-  if (image == nullptr || !image->IsCreated() || polygon == nullptr) return;
+  if (image == nullptr || !image->IsCreated() || polygon == nullptr)
+    return;
   const RECTANGLE view = image->GetViewPort();
   POLYGON clipped;
-  if (ClipPolygon(polygon, &clipped, view) < 3) return;
+  if (ClipPolygon(polygon, &clipped, view) < 3)
+    return;
   EDGETABLE table;
-  if (!CreateEdgeTable(&clipped, &table)) return;
+  if (!CreateEdgeTable(&clipped, &table))
+    return;
   const uint8_t colour = static_cast<uint8_t>(fillColor);
   uint8_t* row = image->SetOffset(0, table.topLine);
   for (int i = 0; i < table.numLines; ++i) {
@@ -204,18 +224,24 @@ void GRAFIX::FillPolygon(IMAGE* image, POLYGON* polygon) {
     // them; the limits only keep a crossed (non-convex) line from running.
     const int left = std::max(table.leftEdges[i].x, view.left);
     const int right = std::min(table.rightEdges[i].x, view.right);
-    if (left <= right) std::memset(row + left, colour, static_cast<size_t>(right - left + 1));
-    if (i + 1 < table.numLines) row = image->GetNextRow(1);
+    if (left <= right)
+      std::memset(row + left, colour, static_cast<size_t>(right - left + 1));
+    if (i + 1 < table.numLines)
+      row = image->GetNextRow(1);
   }
 }
 
-void GRAFIX::RotateImage(IMAGE* src, int sx, int sy, int w, int h, int px, int py, float angle,
-                         IMAGE* dst, int dx, int dy) {
-  if (src == nullptr || dst == nullptr || w == 0 || h == 0 || ScaleIsZero()) return;
-  if (!src->IsCreated() || !dst->IsCreated()) return;
-  if (src->GetBytesPerPixel() != 1 || dst->GetBytesPerPixel() != 1) return;
+void GRAFIX::RotateImage(IMAGE* src, int sx, int sy, int w, int h, int px, int py, float angle, IMAGE* dst,
+                         int dx, int dy) {
+  if (src == nullptr || dst == nullptr || w == 0 || h == 0 || ScaleIsZero())
+    return;
+  if (!src->IsCreated() || !dst->IsCreated())
+    return;
+  if (src->GetBytesPerPixel() != 1 || dst->GetBytesPerPixel() != 1)
+    return;
   const RECTANGLE whole{0, 0, src->GetWidth() - 1, src->GetHeight() - 1};
-  if (!ClipRect(whole, sx, sy, w, h)) return;
+  if (!ClipRect(whole, sx, sy, w, h))
+    return;
 
   const double radians = angle * 6.281 / 360.0;
   const double s = std::sin(radians);
@@ -243,7 +269,8 @@ void GRAFIX::RotateImage(IMAGE* src, int sx, int sy, int w, int h, int px, int p
   const int lastRow = std::min(view.bottom, TruncToInt(std::ceil(maxY)));
   const int firstColumn = std::max(view.left, TruncToInt(std::floor(minX)));
   const int lastColumn = std::min(view.right, TruncToInt(std::ceil(maxX)));
-  if (firstRow > lastRow || firstColumn > lastColumn) return;
+  if (firstRow > lastRow || firstColumn > lastColumn)
+    return;
 
   // Each destination pixel takes the source pixel under its centre, found by
   // turning the centre back; pixels whose centre falls outside the block are
@@ -268,23 +295,27 @@ void GRAFIX::RotateImage(IMAGE* src, int sx, int sy, int w, int h, int px, int p
     double to = lastColumn;
     auto narrow = [&](double start, double step, double low, double high) {
       if (step == 0) {
-        if (start < low || start >= high) to = from - 1;
+        if (start < low || start >= high)
+          to = from - 1;
         return;
       }
       double e1 = (low - start) / step;
       double e2 = (high - start) / step;
-      if (e1 > e2) std::swap(e1, e2);
+      if (e1 > e2)
+        std::swap(e1, e2);
       from = std::max(from, std::floor(e1) - 1);
       to = std::min(to, std::ceil(e2) + 1);
     };
     narrow(a0, stepA, sx, endA);
     narrow(b0, stepB, sy, endB);
-    if (from > to) continue;
+    if (from > to)
+      continue;
     uint8_t* row = dst->SetOffset(0, y);
     for (int x = static_cast<int>(from); x <= static_cast<int>(to); ++x) {
       const double a = std::floor(a0 + x * stepA);
       const double b = std::floor(b0 + x * stepB);
-      if (a < sx || a >= endA || b < sy || b >= endB) continue;
+      if (a < sx || a >= endA || b < sy || b >= endB)
+        continue;
       const int column = static_cast<int>(a);
       const int line = static_cast<int>(b);
       const int64_t memoryRow = topDown ? line : sourceHeight - 1 - line;

@@ -3,13 +3,17 @@
 
 #include <new>
 
-POLYGON::~POLYGON() { DestroyPoints(); }
+POLYGON::~POLYGON() {
+  DestroyPoints();
+}
 
 int POLYGON::CreatePoints(int n) {
   DestroyPoints();
-  if (n <= 0) return 1;
+  if (n <= 0)
+    return 1;
   points = new (std::nothrow) POLYPOINT[n];
-  if (points == nullptr) return 0;
+  if (points == nullptr)
+    return 0;
   numPoints = n;
   return 1;
 }

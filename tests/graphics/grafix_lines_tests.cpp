@@ -5,9 +5,9 @@
 #include <set>
 #include <utility>
 
+#include "grafixtestimage.h"
 #include "graphics/grafix.h"
 #include "graphics/image.h"
-#include "grafixtestimage.h"
 
 using grafixtest::Rows;
 
@@ -19,7 +19,8 @@ Pixels Lit(IMAGE& image) {
   Pixels lit;
   for (int y = 0; y < image.GetHeight(); ++y)
     for (int x = 0; x < image.GetWidth(); ++x)
-      if (*image.SetOffset(x, y) != 0) lit.insert({x, y});
+      if (*image.SetOffset(x, y) != 0)
+        lit.insert({x, y});
   return lit;
 }
 
@@ -28,9 +29,10 @@ Pixels Lit(IMAGE& image) {
 TEST(GrafixLines, OutcodesSayWhichSidesAPointIsBeyond) {
   GRAFIX g;
   const RECTANGLE rect{0, 0, 9, 4};
-  const int cases[][3] = {{5, 2, 0},  {-1, 2, 1}, {10, 2, 2}, {5, -1, 8},  {5, 5, 4},
+  const int cases[][3] = {{5, 2, 0},   {-1, 2, 1},   {10, 2, 2}, {5, -1, 8}, {5, 5, 4},
                           {-1, -1, 9}, {10, -1, 10}, {-1, 5, 5}, {10, 5, 6}, {0, 4, 0}};
-  for (const auto& c : cases) EXPECT_EQ(g.GetCode(rect, c[0], c[1]), c[2]) << c[0] << "," << c[1];
+  for (const auto& c : cases)
+    EXPECT_EQ(g.GetCode(rect, c[0], c[1]), c[2]) << c[0] << "," << c[1];
 }
 
 TEST(GrafixLines, ClipLineAcceptsMovesOrRejects) {
@@ -39,13 +41,13 @@ TEST(GrafixLines, ClipLineAcceptsMovesOrRejects) {
     int result, cx1, cy1, cx2, cy2;
   };
   const Case cases[] = {
-      {-10, 5, 10, 5, 1, 0, 5, 10, 5},           // enters from the left
-      {-10, -10, -1, 300, 0, 0, 0, 0, 0},        // wholly left
-      {3, 4, 100, 150, 1, 3, 4, 100, 150},       // inside
-      {-10, -10, 330, 210, 1, 5, 0, 312, 199},   // through two opposite corners' regions
-      {-5, 10, 10, -5, 1, 0, 5, 5, 0},           // cuts the top-left corner
-      {-5, 2, 2, -5, 0, 0, 0, 0, 0},             // passes outside that corner
-      {400, 50, 400, 60, 0, 0, 0, 0, 0},         // wholly right
+      {-10, 5, 10, 5, 1, 0, 5, 10, 5},         // enters from the left
+      {-10, -10, -1, 300, 0, 0, 0, 0, 0},      // wholly left
+      {3, 4, 100, 150, 1, 3, 4, 100, 150},     // inside
+      {-10, -10, 330, 210, 1, 5, 0, 312, 199}, // through two opposite corners' regions
+      {-5, 10, 10, -5, 1, 0, 5, 5, 0},         // cuts the top-left corner
+      {-5, 2, 2, -5, 0, 0, 0, 0, 0},           // passes outside that corner
+      {400, 50, 400, 60, 0, 0, 0, 0, 0},       // wholly right
   };
   GRAFIX g;
   const RECTANGLE rect{0, 0, 319, 199};
@@ -97,7 +99,7 @@ TEST(GrafixLines, LinesInEveryDirectionPlotTheirExactPixels) {
   }
 }
 
-TEST(GrafixLines, TheSpecimenShallowLine) {
+TEST(GrafixLines, AShallowLineAndAReversedDiagonal) {
   GRAFIX g;
   g.penColor = 1;
   IMAGE image;
@@ -108,7 +110,8 @@ TEST(GrafixLines, TheSpecimenShallowLine) {
   grafixtest::Blank(diagonal, 11, 11);
   g.DrawLine(&diagonal, 10, 10, 0, 0);
   Pixels expected;
-  for (int i = 0; i <= 10; ++i) expected.insert({i, i});
+  for (int i = 0; i <= 10; ++i)
+    expected.insert({i, i});
   EXPECT_EQ(Lit(diagonal), expected);
 }
 
@@ -120,12 +123,18 @@ TEST(GrafixLines, LinesAndPixelsStayInsideTheViewport) {
   image.SetViewPort(1, 1, 5, 4);
   g.DrawLine(&image, -20, 2, 30, 2);
   g.DrawLine(&image, 0, 0, 6, 6);
-  g.DrawLine(&image, 3, -9, 3, 0);  // ends above the viewport
+  g.DrawLine(&image, 3, -9, 3, 0); // ends above the viewport
   g.DrawPixel(&image, 0, 4);
   g.DrawPixel(&image, 5, 4);
   g.DrawPixel(&image, 6, 5);
-  EXPECT_EQ(Rows(image), (std::vector<std::string>{".......", ".2.....", ".22222.", "...2...",
-                                                   "....22.", "......."}));
+  EXPECT_EQ(Rows(image), (std::vector<std::string>{
+                             ".......",
+                             ".2.....",
+                             ".22222.",
+                             "...2...",
+                             "....22.",
+                             ".......",
+                         }));
   IMAGE empty;
   g.DrawLine(&empty, 0, 0, 3, 3);
   g.DrawPixel(&empty, 0, 0);

@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "grafixtestimage.h"
 #include "graphics/grafix.h"
 #include "graphics/image.h"
-#include "grafixtestimage.h"
 
 using grafixtest::Blank;
 using grafixtest::Paint;
@@ -18,14 +18,18 @@ namespace {
 // Texture positions follow the pixel positions (16.16) unless given.
 void SetPoints(POLYGON& polygon, const std::vector<POLYPOINT>& points) {
   ASSERT_EQ(polygon.CreatePoints(static_cast<int>(points.size())), 1);
-  for (size_t i = 0; i < points.size(); ++i) polygon.points[i] = points[i];
+  for (size_t i = 0; i < points.size(); ++i)
+    polygon.points[i] = points[i];
 }
 
-POLYPOINT At(int x, int y) { return POLYPOINT{x, y, x * 65536, y * 65536}; }
+POLYPOINT At(int x, int y) {
+  return POLYPOINT{x, y, x * 65536, y * 65536};
+}
 
 std::vector<int> Column(const POLYPOINT* entries, int n, int POLYPOINT::*field) {
   std::vector<int> values;
-  for (int i = 0; i < n; ++i) values.push_back(entries[i].*field);
+  for (int i = 0; i < n; ++i)
+    values.push_back(entries[i].*field);
   return values;
 }
 
@@ -71,8 +75,7 @@ TEST(GrafixPolygon, AHorizontalTopEdgeGivesOneEntryBeforeTheNextEdge) {
     EXPECT_EQ(table.topLine, 0);
     ASSERT_EQ(table.numLines, 9);
     EXPECT_EQ(Column(table.leftEdges, 9, &POLYPOINT::x), std::vector<int>(9, 2));
-    EXPECT_EQ(Column(table.rightEdges, 9, &POLYPOINT::x),
-              (std::vector<int>{11, 10, 9, 8, 7, 6, 5, 4, 3}));
+    EXPECT_EQ(Column(table.rightEdges, 9, &POLYPOINT::x), (std::vector<int>{11, 10, 9, 8, 7, 6, 5, 4, 3}));
     // Every entry is taken after a step: the vertical side starts one step
     // down, the chain after the horizontal edge one line later.
     EXPECT_EQ(Column(table.leftEdges, 9, &POLYPOINT::v),
@@ -91,9 +94,18 @@ TEST(GrafixPolygon, FillPolygonFillsEachLineOfTheEdgeTable) {
   IMAGE image;
   Blank(image, 13, 10);
   g.FillPolygon(&image, &triangle);
-  EXPECT_EQ(Rows(image), (Picture{"..6666666666.", "..666666666..", "..66666666...", "..6666666....",
-                                  "..666666.....", "..66666......", "..6666.......", "..666........",
-                                  "..66.........", "............."}));
+  EXPECT_EQ(Rows(image), (Picture{
+                             "..6666666666.",
+                             "..666666666..",
+                             "..66666666...",
+                             "..6666666....",
+                             "..666666.....",
+                             "..66666......",
+                             "..6666.......",
+                             "..666........",
+                             "..66.........",
+                             ".............",
+                         }));
 }
 
 TEST(GrafixPolygon, FillPolygonIsClippedAndSkipsWhatIsNotThere) {
@@ -110,20 +122,34 @@ TEST(GrafixPolygon, FillPolygonIsClippedAndSkipsWhatIsNotThere) {
   g.FillPolygon(&image, &line);
   POLYGON none;
   g.FillPolygon(&image, &none);
-  EXPECT_EQ(Rows(image), (Picture{"......", "......", "......", "......", "......"}));
+  EXPECT_EQ(Rows(image), (Picture{
+                             "......",
+                             "......",
+                             "......",
+                             "......",
+                             "......",
+                         }));
   POLYGON big;
   SetPoints(big, {At(-5, -5), At(20, -5), At(20, 20), At(-5, 20)});
   g.FillPolygon(&image, &big);
-  EXPECT_EQ(Rows(image), (Picture{"......", ".3333.", ".3333.", ".3333.", "......"}));
+  EXPECT_EQ(Rows(image), (Picture{
+                             "......",
+                             ".3333.",
+                             ".3333.",
+                             ".3333.",
+                             "......",
+                         }));
 }
 
 TEST(GrafixPolygon, WorkAreasGrowForManyPointsAndTallPolygons) {
   // A 6 x 100 rectangle with 200 corners down its sides, filled whole and
   // clipped, and a rectangle 1000 lines high.
   std::vector<POLYPOINT> points{At(2, 0), At(7, 0)};
-  for (int y = 1; y <= 99; ++y) points.push_back(At(7, y));
+  for (int y = 1; y <= 99; ++y)
+    points.push_back(At(7, y));
   points.push_back(At(2, 99));
-  for (int y = 98; y >= 1; --y) points.push_back(At(2, y));
+  for (int y = 98; y >= 1; --y)
+    points.push_back(At(2, y));
   ASSERT_EQ(points.size(), 200u);
   GRAFIX g;
   g.fillColor = 1;
@@ -164,7 +190,12 @@ TEST(GrafixPolygon, DrawPolygonClosesTheOutlineThroughTheLastPoint) {
   IMAGE image;
   Blank(image, 5, 4);
   g.DrawPolygon(&image, &shape);
-  EXPECT_EQ(Rows(image), (Picture{"44444", "4...4", "4...4", "44444"}));
+  EXPECT_EQ(Rows(image), (Picture{
+                             "44444",
+                             "4...4",
+                             "4...4",
+                             "44444",
+                         }));
 }
 
 TEST(GrafixRotate, ByZeroTheBlockIsReproducedAtThePivotsPlace) {
@@ -175,12 +206,24 @@ TEST(GrafixRotate, ByZeroTheBlockIsReproducedAtThePivotsPlace) {
   Blank(dst, 6, 5);
   // Block (1, 0) 2 x 2 turned about (1, 1), which lands at (3, 2).
   g.RotateImage(&src, 1, 0, 2, 2, 1, 1, 0.0f, &dst, 3, 2);
-  EXPECT_EQ(Rows(dst), (Picture{"......", "...23.", "...67.", "......", "......"}));
+  EXPECT_EQ(Rows(dst), (Picture{
+                           "......",
+                           "...23.",
+                           "...67.",
+                           "......",
+                           "......",
+                       }));
   IMAGE clipped;
   Blank(clipped, 6, 5);
   clipped.SetViewPort(0, 0, 3, 4);
   g.RotateImage(&src, 0, 0, 4, 3, 0, 0, 0.0f, &clipped, 1, 1);
-  EXPECT_EQ(Rows(clipped), (Picture{"......", ".123..", ".567..", ".9ab..", "......"}));
+  EXPECT_EQ(Rows(clipped), (Picture{
+                               "......",
+                               ".123..",
+                               ".567..",
+                               ".9ab..",
+                               "......",
+                           }));
 }
 
 TEST(GrafixRotate, ByZeroWithTheScaleEnlargesEachPixel) {
@@ -191,7 +234,13 @@ TEST(GrafixRotate, ByZeroWithTheScaleEnlargesEachPixel) {
   IMAGE dst;
   Blank(dst, 5, 5);
   g.RotateImage(&src, 0, 0, 2, 2, 0, 0, 0.0f, &dst, 0, 0);
-  EXPECT_EQ(Rows(dst), (Picture{"1122.", "1122.", "3344.", "3344.", "....."}));
+  EXPECT_EQ(Rows(dst), (Picture{
+                           "1122.",
+                           "1122.",
+                           "3344.",
+                           "3344.",
+                           ".....",
+                       }));
 }
 
 TEST(GrafixRotate, ByNinetyTheBlockTurnsClockwise) {
@@ -201,7 +250,13 @@ TEST(GrafixRotate, ByNinetyTheBlockTurnsClockwise) {
   IMAGE dst;
   Blank(dst, 4, 5);
   g.RotateImage(&src, 0, 0, 3, 2, 0, 0, 90.0f, &dst, 2, 2);
-  EXPECT_EQ(Rows(dst), (Picture{"....", "....", "41..", "52..", "63.."}));
+  EXPECT_EQ(Rows(dst), (Picture{
+                           "....",
+                           "....",
+                           "41..",
+                           "52..",
+                           "63..",
+                       }));
 }
 
 TEST(GrafixRotate, NinetyDegreesFallShortOfAQuarterTurn) {
@@ -210,7 +265,8 @@ TEST(GrafixRotate, NinetyDegreesFallShortOfAQuarterTurn) {
   GRAFIX g;
   IMAGE strip;
   ASSERT_EQ(strip.Create(1, 1000, 1), 1);
-  for (int x = 0; x < 1000; ++x) *strip.SetOffset(x, 0) = static_cast<uint8_t>(x % 250 + 1);
+  for (int x = 0; x < 1000; ++x)
+    *strip.SetOffset(x, 0) = static_cast<uint8_t>(x % 250 + 1);
   IMAGE dst;
   Blank(dst, 3, 1000);
   g.RotateImage(&strip, 0, 0, 1000, 1, 0, 0, 90.0f, &dst, 1, 0);
@@ -235,5 +291,10 @@ TEST(GrafixRotate, NothingIsDrawnForAnEmptyOrMissingBlock) {
   g.RotateImage(&src, 0, 0, 2, 2, 0, 0, 30.0f, &dst, 40, 1); // beside the destination
   g.RotateImage(nullptr, 0, 0, 2, 2, 0, 0, 30.0f, &dst, 1, 1);
   g.RotateImage(&src, 0, 0, 2, 2, 0, 0, 30.0f, nullptr, 1, 1);
-  EXPECT_EQ(Rows(dst), (Picture{"....", "....", "....", "...."}));
+  EXPECT_EQ(Rows(dst), (Picture{
+                           "....",
+                           "....",
+                           "....",
+                           "....",
+                       }));
 }

@@ -2,9 +2,9 @@
 // hand-worked pictures.
 #include <gtest/gtest.h>
 
+#include "grafixtestimage.h"
 #include "graphics/grafix.h"
 #include "graphics/image.h"
-#include "grafixtestimage.h"
 
 using grafixtest::Blank;
 using grafixtest::Rows;
@@ -33,9 +33,14 @@ TEST(GrafixRect, FillRectIsClippedAndDrawsNothingOutside) {
   Blank(image, 5, 4);
   image.SetViewPort(1, 1, 3, 3);
   g.FillRect(&image, -5, -5, 2, 2);
-  g.FillRect(&image, 4, 0, 9, 9);   // beside the viewport
-  g.FillRect(&image, 0, 0, 9, -1);  // above it
-  EXPECT_EQ(Rows(image), (Picture{".....", ".44..", ".44..", "....."}));
+  g.FillRect(&image, 4, 0, 9, 9);  // beside the viewport
+  g.FillRect(&image, 0, 0, 9, -1); // above it
+  EXPECT_EQ(Rows(image), (Picture{
+                             ".....",
+                             ".44..",
+                             ".44..",
+                             ".....",
+                         }));
 }
 
 TEST(GrafixRect, DrawRectDrawsTheFourSidesInThePenColour) {
@@ -45,7 +50,13 @@ TEST(GrafixRect, DrawRectDrawsTheFourSidesInThePenColour) {
   IMAGE image;
   Blank(image, 6, 5);
   g.DrawRect(&image, 4, 3, 1, 0);
-  EXPECT_EQ(Rows(image), (Picture{".7777.", ".7..7.", ".7..7.", ".7777.", "......"}));
+  EXPECT_EQ(Rows(image), (Picture{
+                             ".7777.",
+                             ".7..7.",
+                             ".7..7.",
+                             ".7777.",
+                             "......",
+                         }));
 }
 
 TEST(GrafixSpan, DrawHorizLineIsClippedToTheViewport) {
@@ -55,9 +66,9 @@ TEST(GrafixSpan, DrawHorizLineIsClippedToTheViewport) {
   };
   // The viewport is (1, 1, 6, 5).
   const Case cases[] = {
-      {1, 4, 2, ".5555..."},  {4, 1, 2, ".5555..."},  {-3, 2, 2, ".55....."},
+      {1, 4, 2, ".5555..."},  {4, 1, 2, ".5555..."},   {-3, 2, 2, ".55....."},
       {5, 20, 2, ".....55."}, {-9, 99, 2, ".555555."}, {7, 9, 2, "........"},
-      {-5, 0, 2, "........"}, {1, 4, 0, "........"},  {1, 4, 6, "........"},
+      {-5, 0, 2, "........"}, {1, 4, 0, "........"},   {1, 4, 6, "........"},
   };
   GRAFIX g;
   g.fillColor = 5;
@@ -79,13 +90,29 @@ TEST(GrafixEllipse, OutlinesFollowTheIntegerWalk) {
   IMAGE circle;
   Blank(circle, 9, 9);
   g.DrawEllipse(&circle, 4, 4, 3, 3);
-  EXPECT_EQ(Rows(circle), (Picture{".........", "....1....", "..11.11..", ".1.....1.", ".1.....1.",
-                                   ".1.....1.", "..11.11..", "....1....", "........."}));
+  EXPECT_EQ(Rows(circle), (Picture{
+                              ".........",
+                              "....1....",
+                              "..11.11..",
+                              ".1.....1.",
+                              ".1.....1.",
+                              ".1.....1.",
+                              "..11.11..",
+                              "....1....",
+                              ".........",
+                          }));
   IMAGE wide;
   Blank(wide, 11, 7);
   g.DrawEllipse(&wide, 5, 3, 4, 2);
-  EXPECT_EQ(Rows(wide), (Picture{"...........", ".....1.....", ".1111.1111.", ".1.......1.",
-                                 ".1111.1111.", ".....1.....", "..........."}));
+  EXPECT_EQ(Rows(wide), (Picture{
+                            "...........",
+                            ".....1.....",
+                            ".1111.1111.",
+                            ".1.......1.",
+                            ".1111.1111.",
+                            ".....1.....",
+                            "...........",
+                        }));
 }
 
 TEST(GrafixEllipse, FillsCoverTheSpansOfTheSameWalk) {
@@ -95,8 +122,15 @@ TEST(GrafixEllipse, FillsCoverTheSpansOfTheSameWalk) {
   IMAGE wide;
   Blank(wide, 11, 7);
   g.FillEllipse(&wide, 5, 3, 4, 2);
-  EXPECT_EQ(Rows(wide), (Picture{"...........", ".....2.....", ".222222222.", ".222222222.",
-                                 ".222222222.", ".....2.....", "..........."}));
+  EXPECT_EQ(Rows(wide), (Picture{
+                            "...........",
+                            ".....2.....",
+                            ".222222222.",
+                            ".222222222.",
+                            ".222222222.",
+                            ".....2.....",
+                            "...........",
+                        }));
 }
 
 TEST(GrafixEllipse, EllipsesAreClippedAndNothingIsDrawnForAZeroRadius) {

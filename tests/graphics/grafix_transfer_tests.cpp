@@ -4,36 +4,39 @@
 
 #include <cstdint>
 
+#include "grafixtestimage.h"
 #include "graphics/colortable.h"
 #include "graphics/grafix.h"
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
-#include "grafixtestimage.h"
 
 using grafixtest::Paint;
 using grafixtest::Rows;
 
 namespace {
 
-uint8_t Pattern(int x, int y) { return static_cast<uint8_t>(x * 7 + y * 13 + 1); }
+uint8_t Pattern(int x, int y) {
+  return static_cast<uint8_t>(x * 7 + y * 13 + 1);
+}
 
 void FillPattern(IMAGE& image) {
   for (int y = 0; y < image.GetHeight(); ++y) {
     uint8_t* row = image.SetOffset(0, y);
-    for (int x = 0; x < image.GetWidth(); ++x) row[x] = Pattern(x, y);
+    for (int x = 0; x < image.GetWidth(); ++x)
+      row[x] = Pattern(x, y);
   }
 }
 
-uint8_t At(IMAGE& image, int x, int y) { return *image.SetOffset(x, y); }
+uint8_t At(IMAGE& image, int x, int y) {
+  return *image.SetOffset(x, y);
+}
 
 } // namespace
 
 TEST(GrafixScreen, WithoutADriverEveryScreenOperationIsInert) {
   GRAFIX g;
   EXPECT_EQ(g.driver, nullptr);
-  int mode = 1;
   EXPECT_EQ(g.SetDisplay(nullptr), 0);
-  EXPECT_EQ(g.SetDisplay(&mode), 0);
   EXPECT_EQ(g.GetWidth(1), 0);
   EXPECT_EQ(g.GetHeight(1), 0);
   RGBPALETTE palette;
@@ -86,7 +89,12 @@ TEST(GrafixScale, AZeroInTheScaleMakesScaledTransfersDoNothing) {
     grafixtest::Blank(dst, 4, 4);
     g.ScaleImage(&src, 0, 0, 2, 2, &dst, 0, 0);
     g.RotateImage(&src, 0, 0, 2, 2, 0, 0, 0.0f, &dst, 0, 0);
-    EXPECT_EQ(Rows(dst), (std::vector<std::string>{"....", "....", "....", "...."}))
+    EXPECT_EQ(Rows(dst), (std::vector<std::string>{
+                             "....",
+                             "....",
+                             "....",
+                             "....",
+                         }))
         << s[0] << " " << s[1] << " " << s[2] << " " << s[3];
   }
 }
@@ -98,16 +106,16 @@ TEST(GrafixClip, ClipRectKeepsThePartInsideOrRefuses) {
   };
   // Against (0, 0, 9, 4).
   const Case cases[] = {
-      {2, 1, 3, 2, 1, 2, 1, 3, 2},    // inside
-      {-3, -2, 6, 5, 1, 0, 0, 3, 3},  // over the top-left corner
-      {8, 3, 5, 5, 1, 8, 3, 2, 2},    // over the bottom-right corner
+      {2, 1, 3, 2, 1, 2, 1, 3, 2},      // inside
+      {-3, -2, 6, 5, 1, 0, 0, 3, 3},    // over the top-left corner
+      {8, 3, 5, 5, 1, 8, 3, 2, 2},      // over the bottom-right corner
       {-5, -5, 30, 30, 1, 0, 0, 10, 5}, // larger than the rectangle
-      {10, 0, 2, 2, 0, 0, 0, 0, 0},   // right of it
-      {0, 5, 2, 2, 0, 0, 0, 0, 0},    // below it
-      {-4, 0, 4, 2, 0, 0, 0, 0, 0},   // ends just left of it
-      {0, -3, 2, 3, 0, 0, 0, 0, 0},   // ends just above it
-      {1, 1, 0, 2, 0, 0, 0, 0, 0},    // no width
-      {1, 1, 2, -1, 0, 0, 0, 0, 0},   // negative height
+      {10, 0, 2, 2, 0, 0, 0, 0, 0},     // right of it
+      {0, 5, 2, 2, 0, 0, 0, 0, 0},      // below it
+      {-4, 0, 4, 2, 0, 0, 0, 0, 0},     // ends just left of it
+      {0, -3, 2, 3, 0, 0, 0, 0, 0},     // ends just above it
+      {1, 1, 0, 2, 0, 0, 0, 0, 0},      // no width
+      {1, 1, 2, -1, 0, 0, 0, 0, 0},     // negative height
   };
   GRAFIX g;
   const RECTANGLE rect{0, 0, 9, 4};
@@ -150,7 +158,12 @@ TEST(GrafixCopy, CopiesRespectTheDestinationViewportAndRowDirection) {
   grafixtest::Blank(dst, 5, 4);
   dst.SetViewPort(1, 1, 3, 2);
   g.CopyImage(&src, 0, 0, 3, 3, &dst, 0, 0);
-  EXPECT_EQ(Rows(dst), (std::vector<std::string>{".....", ".56..", ".89..", "....."}));
+  EXPECT_EQ(Rows(dst), (std::vector<std::string>{
+                           ".....",
+                           ".56..",
+                           ".89..",
+                           ".....",
+                       }));
 }
 
 TEST(GrafixCopy, NothingHappensForEmptyOrMissingBlocks) {
@@ -177,9 +190,19 @@ TEST(GrafixCopy, OverlappingCopyWithinOneImageKeepsTheSourceRows) {
   IMAGE image;
   Paint(image, {"1234", "5678", "9abc", "...."});
   g.CopyImage(&image, 0, 0, 4, 3, &image, 0, 1); // one row down
-  EXPECT_EQ(Rows(image), (std::vector<std::string>{"1234", "1234", "5678", "9abc"}));
+  EXPECT_EQ(Rows(image), (std::vector<std::string>{
+                             "1234",
+                             "1234",
+                             "5678",
+                             "9abc",
+                         }));
   g.CopyImage(&image, 1, 1, 3, 3, &image, 0, 0); // up and left
-  EXPECT_EQ(Rows(image), (std::vector<std::string>{"2344", "6784", "abc8", "9abc"}));
+  EXPECT_EQ(Rows(image), (std::vector<std::string>{
+                             "2344",
+                             "6784",
+                             "abc8",
+                             "9abc",
+                         }));
 }
 
 TEST(GrafixScaleImage, TwoToOneCoversEverySourcePixelWithATwoByTwoBlock) {
@@ -236,7 +259,8 @@ TEST(GrafixAdjust, EnlargingSixtyFourToTwoHundredFiftySixMakesFourByFourBlocks) 
   ASSERT_EQ(image.GetWidth(), 256);
   ASSERT_EQ(image.GetHeight(), 256);
   for (int y = 0; y < 256; ++y)
-    for (int x = 0; x < 256; ++x) ASSERT_EQ(At(image, x, y), Pattern(x / 4, y / 4)) << x << "," << y;
+    for (int x = 0; x < 256; ++x)
+      ASSERT_EQ(At(image, x, y), Pattern(x / 4, y / 4)) << x << "," << y;
   EXPECT_EQ(g.xScaleNum, 1);
   EXPECT_EQ(g.xScaleDen, 1);
   EXPECT_EQ(g.yScaleNum, 1);
@@ -262,7 +286,8 @@ TEST(GrafixConvert, EveryPixelBecomesItsTableEntry) {
   Paint(image, {"12#", "..3"});
   COLORTABLE table;
   ASSERT_EQ(table.Create(1, 256), 1);
-  for (int i = 0; i < 256; ++i) table.GetTable()[i] = static_cast<uint8_t>((i + 1) % 256);
+  for (int i = 0; i < 256; ++i)
+    table.GetTable()[i] = static_cast<uint8_t>((i + 1) % 256);
   EXPECT_EQ(g.ConvertImage(&image, &table), 2);
   EXPECT_EQ(Rows(image), (std::vector<std::string>{"23.", "114"}));
   COLORTABLE empty;

@@ -10,17 +10,24 @@
 namespace grafixtest {
 
 inline char PixelChar(int value) {
-  if (value == 0) return '.';
-  if (value < 10) return static_cast<char>('0' + value);
-  if (value < 36) return static_cast<char>('a' + value - 10);
-  if (value == 255) return '#';
+  if (value == 0)
+    return '.';
+  if (value < 10)
+    return static_cast<char>('0' + value);
+  if (value < 36)
+    return static_cast<char>('a' + value - 10);
+  if (value == 255)
+    return '#';
   return '?';
 }
 
 inline int CharPixel(char c) {
-  if (c >= '1' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  if (c == '#') return 255;
+  if (c >= '1' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'z')
+    return c - 'a' + 10;
+  if (c == '#')
+    return 255;
   return 0;
 }
 
@@ -29,7 +36,8 @@ inline std::vector<std::string> Rows(IMAGE& image) {
   for (int y = 0; y < image.GetHeight(); ++y) {
     const uint8_t* row = image.SetOffset(0, y);
     std::string text;
-    for (int x = 0; x < image.GetWidth(); ++x) text += PixelChar(row[x]);
+    for (int x = 0; x < image.GetWidth(); ++x)
+      text += PixelChar(row[x]);
     rows.push_back(text);
   }
   return rows;
@@ -40,7 +48,8 @@ inline void Paint(IMAGE& image, const std::vector<std::string>& rows) {
   image.Create(1, static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
   for (int y = 0; y < image.GetHeight(); ++y) {
     uint8_t* row = image.SetOffset(0, y);
-    for (int x = 0; x < image.GetWidth(); ++x) row[x] = static_cast<uint8_t>(CharPixel(rows[y][x]));
+    for (int x = 0; x < image.GetWidth(); ++x)
+      row[x] = static_cast<uint8_t>(CharPixel(rows[y][x]));
   }
 }
 
