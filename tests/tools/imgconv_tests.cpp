@@ -274,3 +274,44 @@ many.save(d + '/many.png')
   EXPECT_TRUE(raw.substr(0, 768) == std::string(reinterpret_cast<const char*>(palette.GetEntry()), 768));
   EXPECT_TRUE(raw.substr(768) == Pixels(image));
 }
+
+TEST(Imgconv, HeadlessCapturesComeBackAsTheyShow) {
+  std::string why;
+  if (!testsupport::HavePillow(why))
+    GTEST_SKIP() << why;
+  std::string dir = FreshDir("imgconv-captures");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"mode1", {"--frames", "3", "--capture", dir + "/mode1.png", "1"}, 320, 200},
+      {"mode1-square", {"--frames", "2", "--capture-square", "--capture", dir + "/mode1-square.png", "1"}, 320, 240},
+      {"mode3", {"--frames", "2", "--capture", dir + "/mode3.png", "3"}, 640, 480},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string png = dir + "/" + c.name + ".png";
+    ASSERT_EQ(RunProgram(CORV_PCVIEW_EXE, c.args).status, 0);
+    auto rgb = RunProgram(testsupport::DEBIAN_PYTHON,
+                          {"-c",
+                           "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+                           "open(sys.argv[1] + '.rgb', 'wb').write(im.convert('RGB').tobytes())\n",
+                           png});
+    ASSERT_EQ(rgb.status, 0) << rgb.error;
+    for (const char* to : {"gif", "bmp", "pcx"}) {
+      std::string target = png + "." + to;
+      ASSERT_EQ(RunProgram(kTool, {png, target}).status, 0) << to;
+      IMAGE image;
+      RGBPALETTE palette;
+      ASSERT_EQ(grafix.LoadImage(target.c_str(), &image, &palette), 1) << to;
+      ASSERT_EQ(image.GetWidth(), c.width);
+      ASSERT_EQ(image.GetHeight(), c.height);
+      std::string colours;
+      for (char index : Pixels(image))
+        colours.append(reinterpret_cast<const char*>(palette.GetEntry() + 3 * static_cast<uint8_t>(index)), 3);
+      EXPECT_TRUE(colours == ReadFile(png + ".rgb")) << to << ": colours differ from the capture's";
+    }
+  }
+}
