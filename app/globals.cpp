@@ -5,9 +5,12 @@
 #include "graphics/grafix.h"
 #include "platform/globals.h"
 
-// 1: DPMITOOL (DOS extender services) comes with the emulated PC.
+// The emulated PC itself (ThePC) is created by DPMITOOL's constructor and so
+// outlives every object here, including INPUT, whose destructor restores the
+// keyboard vector.
+DPMITOOL dpmiTool;          // 1
 ERRORHANDLER errorHandler;  // 2
 FILESYSTEM fileSystem;      // 3
 GRAFIX grafix;              // 4
-// 5: INPUT (keyboard state) comes with the keyboard.
+INPUT keyboardInput;        // 5
 SOUND sound;                // 6

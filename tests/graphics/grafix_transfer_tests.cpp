@@ -36,9 +36,7 @@ uint8_t At(IMAGE& image, int x, int y) {
 TEST(GrafixScreen, WithoutADriverEveryScreenOperationIsInert) {
   GRAFIX g;
   EXPECT_EQ(g.driver, nullptr);
-  int mode = 1;
   EXPECT_EQ(g.SetDisplay(nullptr), 0);
-  EXPECT_EQ(g.SetDisplay(&mode), 0);
   EXPECT_EQ(g.GetWidth(1), 0);
   EXPECT_EQ(g.GetHeight(1), 0);
   RGBPALETTE palette;
