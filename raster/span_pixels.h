@@ -250,11 +250,17 @@ private:
         s = fxp::Add(s, 8 * ds);
         h = fxp::Add(h, 8 * dh);
       };
+      // The destination word of the next block is read before this block is
+      // stored: a read just after the stores next to it waits for them.
+      [[maybe_unused]] uint64_t next = 0;
+      if constexpr (K::blended) {
+        if (whole > 0) std::memcpy(&next, dst, 8);
+      }
       for (; i < whole; i += 8) {
         uint8_t d[8] = {};
         if constexpr (K::blended) {
-          uint64_t before;
-          std::memcpy(&before, dst + i, 8);
+          const uint64_t before = next;
+          if (i + 8 < whole || maskedTail) std::memcpy(&next, dst + i + 8, 8);
 #pragma GCC unroll 8
           for (int k = 0; k < 8; ++k) d[k] = static_cast<uint8_t>(before >> (8 * k));
         }
@@ -267,7 +273,10 @@ private:
       if (maskedTail) {
         // Whole words only, so that nothing goes through memory byte by byte.
         uint64_t before;
-        std::memcpy(&before, dst + i, 8);
+        if (K::blended && whole > 0)
+          before = next;
+        else
+          std::memcpy(&before, dst + i, 8);
         uint8_t d[8], out[8];
 #pragma GCC unroll 8
         for (int k = 0; k < 8; ++k) d[k] = static_cast<uint8_t>(before >> (8 * k));
