@@ -81,7 +81,8 @@ void PrintObject(int number, const G3DOBJECT* object) {
     return;
   }
   const GEOMETRYDATA* data = static_cast<const G3DPOLYHEDRON*>(object)->GetGeometryData();
-  std::printf(" %d points, %d triangles", data->numPoints, data->numPolys);
+  std::printf(" %d point%s, %d triangle%s", data->numPoints, data->numPoints == 1 ? "" : "s", data->numPolys,
+              data->numPolys == 1 ? "" : "s");
   if (data->numPoints > 0) {
     FLPVECTOR low = data->localPoints[0];
     FLPVECTOR high = low;
