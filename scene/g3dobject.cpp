@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "scene/g3dmath.h"
+#include "scene/namecopy.h"
 
 G3DOBJECT::G3DOBJECT() {
   InitMatrix(rotation);
@@ -19,14 +20,7 @@ G3DOBJECT::~G3DOBJECT() {
   }
 }
 
-void G3DOBJECT::SetName(const char* text) {
-  if (text == nullptr) {
-    name[0] = '\0';
-    return;
-  }
-  std::strncpy(name, text, G3D_NAME_SIZE - 1);
-  name[G3D_NAME_SIZE - 1] = '\0';
-}
+void G3DOBJECT::SetName(const char* text) { CopyName(name, text); }
 
 void G3DOBJECT::SetPosition(float x, float y, float z) {
   position.x = x;

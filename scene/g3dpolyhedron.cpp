@@ -133,19 +133,15 @@ void G3DPOLYHEDRON::ComputeCenter() {
 }
 
 float G3DPOLYHEDRON::ComputeRadius() {
-  radius = 0.0f;
+  float pointReach = 0.0f;
   for (int i = 0; i < geometry.numPoints; ++i) {
     float distance = FLPVectorDistance(localCenter, geometry.localPoints[i]);
-    if (distance > radius)
-      radius = distance;
+    if (distance > pointReach)
+      pointReach = distance;
   }
-  for (LISTOBJECT* node = children->GetHead(); node != nullptr; node = node->next) {
-    if (node->object == nullptr)
-      continue;
-    float reach = node->object->ComputeRadius() + FLPVectorDistance(localCenter, node->object->localCenter);
-    if (reach > radius)
-      radius = reach;
-  }
+  G3DOBJECT::ComputeRadius(); // the children's reach
+  if (pointReach > radius)
+    radius = pointReach;
   return radius;
 }
 

@@ -69,6 +69,7 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
   const bool gouraud = MinValue(level->shadeFlags, viewParams->shadeFlags) == G3D_SHADE_GOURAUD && light != nullptr;
   const bool depthCue = viewParams->depthCue != 0;
   const float depthScale = viewParams->depthScale;
+  // Without levels there is no haze table whose rows the values could name.
   const bool haze = viewParams->haze != 0 && viewParams->hazeLevels > 0;
   const float hazeScale = viewParams->hazeScale;
   const float hazeTop = static_cast<float>(viewParams->hazeLevels - 1);

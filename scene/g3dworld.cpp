@@ -46,24 +46,28 @@ int G3DWORLD::CountNumShapes() {
   return counter;
 }
 
-G3DOBJECT* G3DWORLD::FindObjectByName(const char* text) {
+namespace {
+
+// The first match of an object's own search, in list order.
+template <typename SEARCH>
+G3DOBJECT* FindFirst(LINKEDLIST* objects, SEARCH search) {
   for (LISTOBJECT* node = objects->GetHead(); node != nullptr; node = node->next) {
     if (node->object == nullptr)
       continue;
-    if (G3DOBJECT* found = node->object->FindObjectByName(text))
+    if (G3DOBJECT* found = search(node->object))
       return found;
   }
   return nullptr;
 }
 
+} // namespace
+
+G3DOBJECT* G3DWORLD::FindObjectByName(const char* text) {
+  return FindFirst(objects, [text](G3DOBJECT* o) { return o->FindObjectByName(text); });
+}
+
 G3DOBJECT* G3DWORLD::FindObjectByID(int value) {
-  for (LISTOBJECT* node = objects->GetHead(); node != nullptr; node = node->next) {
-    if (node->object == nullptr)
-      continue;
-    if (G3DOBJECT* found = node->object->FindObjectByID(value))
-      return found;
-  }
-  return nullptr;
+  return FindFirst(objects, [value](G3DOBJECT* o) { return o->FindObjectByID(value); });
 }
 
 int G3DWORLD::CheckCollision(FLPVECTOR from, FLPVECTOR to, G3DHIT* hits, int limit, float reach, float margin) {

@@ -19,6 +19,14 @@ void Free(T*& array) {
   array = nullptr;
 }
 
+// A count a mesh can have; records the failure otherwise.
+bool AcceptCount(int count) {
+  if (count >= 0 && count <= GEOMETRY_MAX_COUNT)
+    return true;
+  errorHandler.SetError(ERROR_MEMORY);
+  return false;
+}
+
 } // namespace
 
 GEOMETRYDATA::~GEOMETRYDATA() {
@@ -28,10 +36,8 @@ GEOMETRYDATA::~GEOMETRYDATA() {
 
 int GEOMETRYDATA::CreatePoints(int count) {
   DestroyPoints();
-  if (count < 0 || count > GEOMETRY_MAX_COUNT) {
-    errorHandler.SetError(ERROR_MEMORY);
+  if (!AcceptCount(count))
     return 0;
-  }
   if (count == 0)
     return 1;
   pointShare = AllocateZeroed<int>(count);
@@ -59,10 +65,8 @@ int GEOMETRYDATA::CreatePoints(int count) {
 
 int GEOMETRYDATA::CreatePolys(int count) {
   DestroyPolys();
-  if (count < 0 || count > GEOMETRY_MAX_COUNT) {
-    errorHandler.SetError(ERROR_MEMORY);
+  if (!AcceptCount(count))
     return 0;
-  }
   if (count == 0)
     return 1;
   polys = new (std::nothrow) G3DPOLY[static_cast<size_t>(count)];

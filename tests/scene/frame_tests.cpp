@@ -6,18 +6,19 @@
 #include <memory>
 #include <new>
 
+#include "graphics/colortable.h"
 #include "scene/g3dcamera.h"
 #include "scene/g3dlight.h"
 #include "scene/g3dmath.h"
 #include "scene/g3dpolyhedron.h"
 #include "scene/g3dworld.h"
-#include "tests/scene/meshbuilder.h"
+#include "tests/scene/scenefixtures.h"
 
-using meshbuilder::MakeCube;
-using meshbuilder::MakeMesh;
-using meshbuilder::MakeView;
-using meshbuilder::MakeViewMatrix;
-using meshbuilder::Prepare;
+using scenefixtures::MakeCube;
+using scenefixtures::MakeMesh;
+using scenefixtures::MakeView;
+using scenefixtures::MakeViewMatrix;
+using scenefixtures::Prepare;
 
 // Counts heap allocations while a frame runs: the frame loop must not
 // allocate.
@@ -33,23 +34,39 @@ void* operator new(std::size_t size) {
     return p;
   throw std::bad_alloc();
 }
-// These replace the library's pair, so malloc and free do belong together.
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+
+// These replace the library's set, so malloc and free do belong together.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace {
 
 constexpr float LEVEL = 65536.0f;
 
-// A light whose levels run from 0 to 32 (a 32-level shade table).
+// A light over a 32-level shade table: levels run from 0 to 32.
 G3DLIGHT* MakeLight(float x, float y, float z) {
+  static COLORTABLE shades;
+  if (shades.GetNumLevels() == 0)
+    shades.Create(32, 256);
   G3DLIGHT* light = new G3DLIGHT;
   light->SetPosition(x, y, z);
-  light->intensityScale = 32.0f * LEVEL;
-  light->maxIntensity = 32.0f * LEVEL;
+  light->SetShadeTable(&shades);
   return light;
 }
 
@@ -90,7 +107,7 @@ TEST(Pipeline, WorldTransformCarriesPointsNormalsAndBoxes) {
   EXPECT_EQ(g->worldNormals[1].z, 2.0f); // left as it was
 }
 
-// The cube of meshbuilder seen from (30, 20, -50) looking along +z: the near,
+// The cube of scenefixtures seen from (30, 20, -50) looking along +z: the near,
 // right and top faces turn towards the camera.
 class CubeScene : public ::testing::Test {
 protected:

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "scene/g3dmath.h"
+#include "tests/scene/scenefixtures.h"
+
+using scenefixtures::ExpectNear;
 
 namespace {
 
@@ -13,12 +16,6 @@ FLPVECTOR V(float x, float y, float z) {
   v.y = y;
   v.z = z;
   return v;
-}
-
-void ExpectNear(const FLPVECTOR& v, float x, float y, float z, float tolerance = 1e-6f) {
-  EXPECT_NEAR(v.x, x, tolerance);
-  EXPECT_NEAR(v.y, y, tolerance);
-  EXPECT_NEAR(v.z, z, tolerance);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "scene/g3dmath.h"
 #include "scene/g3dobject.h"
+#include "tests/scene/scenefixtures.h"
 
 namespace {
 
@@ -18,14 +19,7 @@ public:
 };
 
 G3DVIEW MakeView() {
-  G3DVIEW view;
-  view.viewDistance = 100.0f;
-  view.centerX = 160.0f;
-  view.centerY = 100.0f;
-  view.viewPort[0] = 0;
-  view.viewPort[1] = 0;
-  view.viewPort[2] = 319;
-  view.viewPort[3] = 199;
+  G3DVIEW view = scenefixtures::MakeView();
   view.nearClipZ = 10.0f;
   return view;
 }

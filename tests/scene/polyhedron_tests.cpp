@@ -8,19 +8,10 @@
 #include "platform/globals.h"
 #include "scene/g3dmath.h"
 #include "scene/g3dpolyhedron.h"
-#include "tests/scene/meshbuilder.h"
+#include "tests/scene/scenefixtures.h"
 
-using meshbuilder::MakeMesh;
-
-namespace {
-
-void ExpectVector(const FLPVECTOR& v, float x, float y, float z, float tolerance = 1e-6f) {
-  EXPECT_NEAR(v.x, x, tolerance);
-  EXPECT_NEAR(v.y, y, tolerance);
-  EXPECT_NEAR(v.z, z, tolerance);
-}
-
-} // namespace
+using scenefixtures::MakeMesh;
+using scenefixtures::ExpectNear;
 
 TEST(GeometryData, CreateFillsZeroedArraysAndDestroyClearsThem) {
   GEOMETRYDATA g;
@@ -102,9 +93,9 @@ TEST(Polyhedron, FaceNormalsFollowTheWindingAndFlip) {
     mesh->Init();
     const GEOMETRYDATA* g = mesh->GetGeometryData();
     float z = flip ? -1.0f : 1.0f;
-    ExpectVector(g->polyLocalNormals[0], 0, 0, z); // tip: point 0 + normal
+    ExpectNear(g->polyLocalNormals[0], 0, 0, z); // tip: point 0 + normal
     // Every point is used by the one triangle, so its normal is the face's.
-    ExpectVector(g->localNormals[1], 1, 0, z);
+    ExpectNear(g->localNormals[1], 1, 0, z);
     EXPECT_EQ(g->polyLocalPoint[0], &g->localPoints[0]);
     EXPECT_EQ(g->polyWorldPoint[0], &g->worldPoints[0]);
   }
@@ -121,28 +112,28 @@ TEST(Polyhedron, PointNormalsAverageTheSharingFaces) {
   EXPECT_EQ(g->pointShare[1], 2);
   EXPECT_EQ(g->pointShare[2], 1);
   EXPECT_EQ(g->pointShare[4], 0);
-  ExpectVector(g->polyLocalNormals[1], 0, 1, 0);
-  ExpectVector(g->localNormals[0], 0, 0.70710677f, 0.70710677f);
-  ExpectVector(g->localNormals[1], 1, 0.70710677f, 0.70710677f);
-  ExpectVector(g->localNormals[2], 0, 1, 1);
-  ExpectVector(g->localNormals[3], 0, 1, 1);
-  ExpectVector(g->localNormals[4], 5, 5, 5); // no normal: the tip is the point
+  ExpectNear(g->polyLocalNormals[1], 0, 1, 0);
+  ExpectNear(g->localNormals[0], 0, 0.70710677f, 0.70710677f);
+  ExpectNear(g->localNormals[1], 1, 0.70710677f, 0.70710677f);
+  ExpectNear(g->localNormals[2], 0, 1, 1);
+  ExpectNear(g->localNormals[3], 0, 1, 1);
+  ExpectNear(g->localNormals[4], 5, 5, 5); // no normal: the tip is the point
 
   // Init can run again (after a morph, say) without accumulating old sums.
   mesh->Init();
-  ExpectVector(g->localNormals[0], 0, 0.70710677f, 0.70710677f);
+  ExpectNear(g->localNormals[0], 0, 0.70710677f, 0.70710677f);
 }
 
 TEST(Polyhedron, CentreIsTheMiddleOfTheBoxAndRadiusReachesChildren) {
   std::unique_ptr<G3DPOLYHEDRON> mesh(MakeMesh({{2, -4, 1}, {6, 0, 1}, {4, 4, 9}}, {{0, 1, 2}}));
   mesh->ComputeCenter();
-  ExpectVector(mesh->GetLocalCenter(), 4, 0, 5);
+  ExpectNear(mesh->GetLocalCenter(), 4, 0, 5);
   EXPECT_FLOAT_EQ(mesh->ComputeRadius(), std::sqrt(4.0f + 16.0f + 16.0f));
 
   G3DPOLYHEDRON* child = MakeMesh({{100, 0, 5}, {102, 0, 5}}, {});
   mesh->GetChildren()->AddObject(child);
   mesh->Init(); // centres the child too
-  ExpectVector(child->GetLocalCenter(), 101, 0, 5);
+  ExpectNear(child->GetLocalCenter(), 101, 0, 5);
   // Child radius 1 plus the 97 between the centres.
   EXPECT_FLOAT_EQ(mesh->ComputeRadius(), 98.0f);
   EXPECT_FLOAT_EQ(mesh->radius, 98.0f);
@@ -278,17 +269,17 @@ TEST(Polyhedron, WarpMovesByWholeStepsAndStopsBeforeTheLast) {
   EXPECT_EQ(mesh->CreateMorphData(&target, 0), 0);
   EXPECT_EQ(mesh->GetMorphData(), nullptr);
   ASSERT_EQ(mesh->CreateMorphData(&target, 4), 1);
-  ExpectVector(mesh->GetMorphData()->deltas[0], 2, 0, 0);
+  ExpectNear(mesh->GetMorphData()->deltas[0], 2, 0, 0);
 
   // Ten steps asked, three possible: 3 x delta, and the morph is complete.
   mesh->Warp(10);
   const FLPVECTOR* p = mesh->GetGeometryData()->localPoints;
-  ExpectVector(p[0], 6, 0, 0);
-  ExpectVector(p[1], 4, 3, -3);
-  ExpectVector(p[2], 0, 8, 0); // beyond the target's points
+  ExpectNear(p[0], 6, 0, 0);
+  ExpectNear(p[1], 4, 3, -3);
+  ExpectNear(p[2], 0, 8, 0); // beyond the target's points
   EXPECT_EQ(mesh->GetMorphData(), nullptr);
   mesh->Warp(1);
-  ExpectVector(p[0], 6, 0, 0);
+  ExpectNear(p[0], 6, 0, 0);
 
   // Single steps: current counts 1, 2, 3 and the record goes at the third.
   ASSERT_EQ(mesh->CreateMorphData(&target, 4), 1); // deltas from (6,0,0)
@@ -299,7 +290,7 @@ TEST(Polyhedron, WarpMovesByWholeStepsAndStopsBeforeTheLast) {
   EXPECT_EQ(mesh->GetMorphData()->current, 1);
   mesh->Warp(2);
   EXPECT_EQ(mesh->GetMorphData(), nullptr);
-  ExpectVector(p[0], 7.5f, 0, 0);
+  ExpectNear(p[0], 7.5f, 0, 0);
 
   // A target with more points than the mesh cannot be morphed to.
   GEOMETRYDATA bigger;

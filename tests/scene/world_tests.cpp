@@ -7,9 +7,9 @@
 
 #include "scene/g3dmath.h"
 #include "scene/g3dworld.h"
-#include "tests/scene/meshbuilder.h"
+#include "tests/scene/scenefixtures.h"
 
-using meshbuilder::MakeMesh;
+using scenefixtures::MakeMesh;
 
 namespace {
 

@@ -1,5 +1,7 @@
-// Small hand-made meshes and views shared by the mesh, frame and world tests.
+// Small hand-made meshes, views and checks shared by the scene tests.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <initializer_list>
@@ -8,7 +10,13 @@
 #include "scene/g3dmath.h"
 #include "scene/g3dpolyhedron.h"
 
-namespace meshbuilder {
+namespace scenefixtures {
+
+inline void ExpectNear(const FLPVECTOR& v, float x, float y, float z, float tolerance = 1e-6f) {
+  EXPECT_NEAR(v.x, x, tolerance);
+  EXPECT_NEAR(v.y, y, tolerance);
+  EXPECT_NEAR(v.z, z, tolerance);
+}
 
 // A mesh with the given local points and triangles (corner indices).
 inline G3DPOLYHEDRON* MakeMesh(std::initializer_list<std::array<float, 3>> points,
@@ -46,7 +54,7 @@ inline G3DPOLYHEDRON* MakeCube() {
 }
 
 // A 320 x 200 view: distance 100, centre (160, 100), near plane at z = 1.
-inline G3DVIEW MakeView(G3DSHAPE** table) {
+inline G3DVIEW MakeView(G3DSHAPE** table = nullptr) {
   G3DVIEW view;
   view.shapeTable = table;
   view.viewDistance = 100.0f;
@@ -81,4 +89,4 @@ inline void Prepare(G3DOBJECT* object) {
   object->ComputeRadius();
 }
 
-} // namespace meshbuilder
+} // namespace scenefixtures
