@@ -154,9 +154,9 @@ int G3D3DSTOOL::Read3DSObjectChunks(FILE* file, LINKEDLIST* list, int32_t end) {
       SkipToNextChunk(file, &chunk);
       continue;
     }
-    G3DPOLYHEDRON* mesh = new (std::nothrow) G3DPOLYHEDRON;
+    G3DPOLYHEDRON* mesh = NewMesh();
     if (mesh == nullptr)
-      return Fail(ERROR_MEMORY);
+      return 0;
     mesh->SetName(name);
     if (!Read3DSTriObjectChunks(file, mesh, chunkEnd) || !SeekTo(file, chunkEnd)) {
       delete mesh;

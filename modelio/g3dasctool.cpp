@@ -99,11 +99,9 @@ int G3DASCTOOL::Load(FILE* file, LINKEDLIST* list, int orientationFlag, double s
     // the next mesh found.
     if (GoToASCToken(file, "Tri-mesh,") < 0)
       return 1;
-    G3DPOLYHEDRON* mesh = new (std::nothrow) G3DPOLYHEDRON;
-    if (mesh == nullptr) {
-      errorHandler.SetError(ERROR_MEMORY);
+    G3DPOLYHEDRON* mesh = NewMesh();
+    if (mesh == nullptr)
       return 0;
-    }
     mesh->SetName(name);
     if (!LoadASCPolyObject(file, mesh, scale)) {
       delete mesh;

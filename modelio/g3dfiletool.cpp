@@ -141,6 +141,13 @@ int G3DFILETOOL::StorePoint(G3DPOLYHEDRON* mesh, int index, double x, double y, 
   return 1;
 }
 
+G3DPOLYHEDRON* G3DFILETOOL::NewMesh() {
+  G3DPOLYHEDRON* mesh = new (std::nothrow) G3DPOLYHEDRON;
+  if (mesh == nullptr)
+    errorHandler.SetError(ERROR_MEMORY);
+  return mesh;
+}
+
 int G3DFILETOOL::AppendMesh(LINKEDLIST* list, G3DPOLYHEDRON* mesh) {
   mesh->SetFlipNormals(orientation);
   if (list == nullptr || !list->AddObject(mesh)) {

@@ -49,6 +49,8 @@ public:
 protected:
   // Stores the scaled point; 0 when a coordinate is not a finite float.
   static int StorePoint(G3DPOLYHEDRON* mesh, int index, double x, double y, double z);
+  // A new empty mesh, or null (error code 2) when memory runs out.
+  static G3DPOLYHEDRON* NewMesh();
   // Gives the mesh the orientation and appends it; on failure the mesh is
   // deleted and 0 returned.
   int AppendMesh(LINKEDLIST* list, G3DPOLYHEDRON* mesh);

@@ -1,7 +1,6 @@
 // G3DGEMTOOL: the GEM reader.
 #include "modelio/g3dgemtool.h"
 
-#include <new>
 
 #include "modelio/g3dgeotool.h"
 #include "modelio/g3dpolygonlist.h"
@@ -30,11 +29,9 @@ int G3DGEMTOOL::Load(FILE* file, LINKEDLIST* list, int orientationFlag, double s
     errorHandler.SetError(ERROR_INVALID);
     return 0;
   }
-  G3DPOLYHEDRON* mesh = new (std::nothrow) G3DPOLYHEDRON;
-  if (mesh == nullptr) {
-    errorHandler.SetError(ERROR_MEMORY);
+  G3DPOLYHEDRON* mesh = NewMesh();
+  if (mesh == nullptr)
     return 0;
-  }
   if (!LoadPoints(file, mesh, numPoints, scale) || !LoadFaces(file, mesh, numPolygons)) {
     delete mesh;
     return 0;

@@ -2,7 +2,6 @@
 #include "modelio/g3dgeotool.h"
 
 #include <cstring>
-#include <new>
 
 #include "modelio/g3dpolygonlist.h"
 #include "platform/globals.h"
@@ -32,11 +31,9 @@ int G3DGEOTOOL::Load(FILE* file, LINKEDLIST* list, int orientationFlag, double s
     errorHandler.SetError(ERROR_INVALID);
     return 0;
   }
-  G3DPOLYHEDRON* mesh = new (std::nothrow) G3DPOLYHEDRON;
-  if (mesh == nullptr) {
-    errorHandler.SetError(ERROR_MEMORY);
+  G3DPOLYHEDRON* mesh = NewMesh();
+  if (mesh == nullptr)
     return 0;
-  }
   if (!LoadPoints(file, mesh, count, scale) || !LoadFaces(file, mesh)) {
     delete mesh;
     return 0;

@@ -11,8 +11,6 @@ using namespace modeltest;
 
 namespace {
 
-std::string Data(const std::string& name) { return testsupport::ReadFile(CORV_TEST_DATA_DIR "/modelio/" + name); }
-
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;

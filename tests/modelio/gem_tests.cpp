@@ -11,18 +11,6 @@ using namespace modeltest;
 
 namespace {
 
-std::string Data(const std::string& name) { return testsupport::ReadFile(CORV_TEST_DATA_DIR "/modelio/" + name); }
-
-using Tris = std::vector<std::array<int, 3>>;
-
-Tris Triangles(const G3DPOLYHEDRON* mesh) {
-  Tris out;
-  const GEOMETRYDATA* data = mesh->GetGeometryData();
-  for (int i = 0; i < data->numPolys; ++i)
-    out.push_back(Corners(data->polys[i]));
-  return out;
-}
-
 TEST(GemReader, FansInFileOrderFromOneBasedIndices) {
   G3DGEMTOOL tool;
   MeshList triangle;

@@ -11,18 +11,6 @@ using namespace modeltest;
 
 namespace {
 
-std::string Data(const std::string& name) { return testsupport::ReadFile(CORV_TEST_DATA_DIR "/modelio/" + name); }
-
-std::vector<std::array<int, 3>> Triangles(const G3DPOLYHEDRON* mesh) {
-  std::vector<std::array<int, 3>> out;
-  const GEOMETRYDATA* data = mesh->GetGeometryData();
-  for (int i = 0; i < data->numPolys; ++i)
-    out.push_back(Corners(data->polys[i]));
-  return out;
-}
-
-using Tris = std::vector<std::array<int, 3>>;
-
 // Writes the list with the GEO writer and returns the text, or "" when the
 // writer fails.
 std::string SaveToText(LINKEDLIST* list, double scale, int* result) {

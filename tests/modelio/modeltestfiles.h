@@ -17,6 +17,7 @@
 #include "modelio/g3dfiletool.h"
 #include "scene/g3dpolyhedron.h"
 #include "scene/linkedlist.h"
+#include "tests/support/testsupport.h"
 
 namespace modeltest {
 
@@ -90,6 +91,21 @@ inline void ExpectSound(const MeshList& meshes) {
 }
 
 inline std::array<int, 3> Corners(const G3DPOLY& poly) { return {poly.point[0], poly.point[1], poly.point[2]}; }
+
+using Tris = std::vector<std::array<int, 3>>;
+
+inline Tris Triangles(const G3DPOLYHEDRON* mesh) {
+  Tris out;
+  const GEOMETRYDATA* data = mesh->GetGeometryData();
+  for (int i = 0; i < data->numPolys; ++i)
+    out.push_back(Corners(data->polys[i]));
+  return out;
+}
+
+// A hand-written file of tests/data/modelio.
+inline std::string Data(const std::string& name) {
+  return testsupport::ReadFile(CORV_TEST_DATA_DIR "/modelio/" + name);
+}
 
 inline std::array<float, 3> Point(const G3DPOLYHEDRON* mesh, int index) {
   const FLPVECTOR& p = mesh->GetGeometryData()->localPoints[index];
