@@ -2,11 +2,15 @@
 // order of construction is the one the system relies on (reverse at exit):
 //   1 DPMITOOL, 2 ERRORHANDLER, 3 FILESYSTEM, 4 GRAFIX, 5 INPUT, 6 SOUND.
 // Classes that do not exist yet keep their place in the order below.
+#include "graphics/grafix.h"
 #include "platform/globals.h"
 
-// 1: DPMITOOL (DOS extender services) comes with the emulated PC.
+// The emulated PC itself (ThePC) is created by DPMITOOL's constructor and so
+// outlives every object here, including INPUT, whose destructor restores the
+// keyboard vector.
+DPMITOOL dpmiTool;          // 1
 ERRORHANDLER errorHandler;  // 2
 FILESYSTEM fileSystem;      // 3
-// 4: GRAFIX (graphics system) comes with the graphics system.
-// 5: INPUT (keyboard state) comes with the keyboard.
+GRAFIX grafix;              // 4
+INPUT keyboardInput;        // 5
 SOUND sound;                // 6

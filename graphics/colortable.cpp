@@ -1,6 +1,7 @@
 // COLORTABLE: the four builders, the colour-table file and safe level access.
 #include "graphics/colortable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -30,22 +31,11 @@ struct FASTSEARCH {
 };
 
 // A computed component truncated toward zero and held to 0..255. The limits
-// are applied before the conversion so that no value is out of the int range.
-int Component(double value) {
-  if (!(value > 0.0))
-    return 0;
-  if (value >= 255.0)
-    return 255;
-  return static_cast<int>(value);
-}
+// are applied before the conversion so that no value is out of the int range
+// (written as min and max, which compile without branches; NaN gives 0).
+int Component(double value) { return static_cast<int>(std::min(255.0, std::max(0.0, value))); }
 
-int Component(float value) {
-  if (!(value > 0.0f))
-    return 0;
-  if (value >= 255.0f)
-    return 255;
-  return static_cast<int>(value);
-}
+int Component(float value) { return static_cast<int>(std::min(255.0f, std::max(0.0f, value))); }
 
 void PutInt32(uint8_t* p, int32_t value) {
   uint32_t v = static_cast<uint32_t>(value);

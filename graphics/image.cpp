@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/globals.h"
+#include "platform/pc/pcmachine.h"
 
 IMAGE::IMAGE() { SetViewPort(0, 0, -1, -1); }
 
@@ -60,7 +61,14 @@ int IMAGE::Create(int newFormat, int newWidth, int newHeight) {
 int IMAGE::Create(int, int newFormat, int newWidth, int newHeight) { return Create(newFormat, newWidth, newHeight); }
 
 uint8_t* IMAGE::PlaceOnDisplayMemory(int64_t size) {
-  // No display memory to map yet: the image keeps pixels of its own.
+  // The pixels are the graphics window at A0000h. An image larger than the
+  // 64 KB window cannot lie there and keeps pixels of its own instead.
+  if (size <= 0x10000) {
+    if (uint8_t* window = ThePC().Linear(0xA0000, static_cast<uint32_t>(size))) {
+      ownsBuffer = false;
+      return window;
+    }
+  }
   uint8_t* pixels = new (std::nothrow) uint8_t[static_cast<size_t>(size)];
   ownsBuffer = pixels != nullptr;
   return pixels;

@@ -77,7 +77,7 @@ private:
   // The pixels of a debug image belong to the display; this says whether
   // Destroy must free them, whatever the flag says by then.
   bool ownsBuffer = false;
-  // Where the display memory is not available the image gets its own.
+  // The graphics window, or pixels of its own for an image over 64 KB.
   uint8_t* PlaceOnDisplayMemory(int64_t size);
   void ResetSizes();
 };

@@ -1,7 +1,12 @@
 // The host option table, its parser and the usage text built from it.
 #include "host/hostoptions.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+#include "host/capturefile.h"
+#include "host/framelist.h"
 
 namespace {
 
@@ -15,12 +20,87 @@ bool ApplyVersion(HOSTOPTIONS& o, const char*, std::string&) {
   return true;
 }
 
+bool ApplyHeadless(HOSTOPTIONS& o, const char*, std::string&) {
+  o.headless = true;
+  return true;
+}
+
+bool ApplyKeys(HOSTOPTIONS& o, const char* value, std::string& error) {
+  if (*value == '\0') {
+    error = "needs a file name";
+    return false;
+  }
+  o.keysFile = value;
+  return true;
+}
+
+bool ApplyFrames(HOSTOPTIONS& o, const char* value, std::string& error) {
+  errno = 0;
+  char* end = nullptr;
+  long long n = std::strtoll(value, &end, 10);
+  if (*value == '\0' || *end != '\0' || errno != 0 || n < 0 || n > 1000000000000LL) {
+    error = "'" + std::string(value) + "' is not a number of frames (0 or more)";
+    return false;
+  }
+  o.escapeAfterFrames = n;
+  return true;
+}
+
+bool ApplyCapture(HOSTOPTIONS& o, const char* value, std::string& error) {
+  bool numbered = false;
+  if (!CheckCapturePattern(value, numbered, error))
+    return false;
+  o.capturePattern = value;
+  return true;
+}
+
+bool ApplyCaptureFrames(HOSTOPTIONS& o, const char* value, std::string& error) {
+  FRAMELIST list;
+  if (!list.Parse(value, error))
+    return false;
+  o.captureFrames = value;
+  o.captureFramesGiven = true;
+  return true;
+}
+
+bool ApplySquare(HOSTOPTIONS& o, const char*, std::string&) {
+  o.squarePixels = true;
+  return true;
+}
+
 } // namespace
+
+bool CheckHostOptions(const HOSTOPTIONS& options, std::string& error) {
+  if (options.capturePattern.empty() && (options.captureFramesGiven || options.squarePixels)) {
+    error = "--capture-frames and --capture-square need --capture";
+    return false;
+  }
+  if (!options.capturePattern.empty()) {
+    bool numbered = false;
+    FRAMELIST list;
+    CheckCapturePattern(options.capturePattern, numbered, error);
+    list.Parse(options.captureFrames, error);
+    if (!numbered && !list.IsSingle()) {
+      error = "capturing several frames needs a frame number (%d) in the --capture name";
+      return false;
+    }
+  }
+  return true;
+}
 
 const std::vector<HOSTOPTIONSPEC>& HostOptionTable() {
   static const std::vector<HOSTOPTIONSPEC> table = {
       {"--help", nullptr, "print this help and exit", ApplyHelp},
       {"--version", nullptr, "print the version and exit", ApplyVersion},
+      {"--headless", nullptr, "run without a window (no window host exists yet: always so for now)",
+       ApplyHeadless},
+      {"--keys", "FILE", "type the key script FILE (see below)", ApplyKeys},
+      {"--frames", "N", "press Escape after N displayed frames (0: at once)", ApplyFrames},
+      {"--capture", "NAME", "write what the monitor shows as PNG; %d (or %05d) in NAME is the frame number",
+       ApplyCapture},
+      {"--capture-frames", "LIST", "frames to capture: last (default), all, or e.g. 1,5,10-20",
+       ApplyCaptureFrames},
+      {"--capture-square", nullptr, "stretch captures to square pixels (320x200 becomes 320x240)", ApplySquare},
   };
   return table;
 }
@@ -79,6 +159,11 @@ HOSTPARSERESULT ParseHostOptions(int argc, const char* const argv[], HOSTOPTIONS
   }
   for (; i < argc; ++i)
     result.programArgs.push_back(argv[i]);
+  std::string error;
+  if (!CheckHostOptions(options, error)) {
+    result.ok = false;
+    result.error = error;
+  }
   return result;
 }
 
@@ -87,8 +172,12 @@ std::string HostUsage(const char* programName) {
   text += programName;
   text += " [HOST OPTIONS] CONFIG-FILE [/b]\n\n"
           "Renders the scene that CONFIG-FILE describes; with /b as the second\n"
-          "argument it measures the two triangle drawing paths instead.\n\n"
-          "Host options (before the program's own arguments):\n";
+          "argument it measures the two triangle drawing paths instead.\n\n";
+  return text + HostOptionsHelp();
+}
+
+std::string HostOptionsHelp() {
+  std::string text = "Host options (before the program's own arguments):\n";
   for (const HOSTOPTIONSPEC& s : HostOptionTable()) {
     std::string left = std::string("  ") + s.name;
     if (s.valueName != nullptr)
@@ -99,5 +188,15 @@ std::string HostUsage(const char* programName) {
       left += "  ";
     text += left + s.help + "\n";
   }
+  text += "\nKey script (--keys): one event a line, '#' starts a comment:\n"
+          "  frame N down|up KEY   after the N-th displayed frame; frame 0 is the moment\n"
+          "                        the program takes the keyboard\n"
+          "  ms N down|up KEY      N milliseconds after the start\n"
+          "KEY is a key name (Escape, A, 1, Up, Down, Left, Right, Minus, Equals, Space,\n"
+          "Enter, F1, Keypad8, ...; any case) or a scan code 1..127 (decimal or 0x hex).\n"
+          "Frame events make a run exact and repeatable; time events are for runs that\n"
+          "show no frames, such as the benchmark.\n"
+          "Captures are paletted PNG files at the mode's resolution with the pixel\n"
+          "aspect in their pHYs chunk.\n";
   return text;
 }

@@ -9,6 +9,13 @@
 struct HOSTOPTIONS {
   bool showHelp = false;
   bool showVersion = false;
+  bool headless = false;
+  std::string keysFile;           // key script (host/keyscript.h)
+  long long escapeAfterFrames = -1; // --frames; -1 when not given
+  std::string capturePattern;     // --capture; empty when not given
+  std::string captureFrames = "last";
+  bool captureFramesGiven = false;
+  bool squarePixels = false;
 };
 
 struct HOSTOPTIONSPEC {
@@ -31,5 +38,10 @@ struct HOSTPARSERESULT {
 // that does not start with "--", or a lone "--", which is dropped).
 HOSTPARSERESULT ParseHostOptions(int argc, const char* const argv[], HOSTOPTIONS& options);
 
+// Checks the options against each other; false with a message.
+bool CheckHostOptions(const HOSTOPTIONS& options, std::string& error);
+
 // The usage text of --help.
 std::string HostUsage(const char* programName);
+// The host options part of it, for other programs run on the host.
+std::string HostOptionsHelp();

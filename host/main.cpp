@@ -1,10 +1,10 @@
 // main: takes the host options off the command line, then runs the program.
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "app/corvandel.h"
 #include "host/hostoptions.h"
+#include "host/hostrun.h"
 
 int main(int argc, char* argv[]) {
   HOSTOPTIONS options;
@@ -22,9 +22,5 @@ int main(int argc, char* argv[]) {
     std::printf("corvandel 2.0\n");
     return 0;
   }
-  std::vector<const char*> args;
-  for (const std::string& a : parsed.programArgs)
-    args.push_back(a.c_str());
-  args.push_back(nullptr);
-  return CorvandelMain(static_cast<int>(args.size()) - 1, args.data());
+  return RunOnHost(options, &CorvandelMain, parsed.programArgs, programName);
 }

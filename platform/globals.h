@@ -4,10 +4,14 @@
 // destruction runs in the reverse order. Every program links that unit.
 #pragma once
 
+#include "platform/dpmitool.h"
 #include "platform/errorhandler.h"
 #include "platform/filesystem.h"
+#include "platform/input.h"
 #include "platform/sound.h"
 
+extern DPMITOOL dpmiTool;
 extern ERRORHANDLER errorHandler;
 extern FILESYSTEM fileSystem;
+extern INPUT keyboardInput;
 extern SOUND sound;

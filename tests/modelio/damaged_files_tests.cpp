@@ -93,3 +93,21 @@ TEST(DamagedModelFiles, BytesChanged) {
 }
 
 } // namespace
+
+namespace {
+
+// The fuzz target's replay program over the same files and its own cuts and
+// damaged copies of them: it aborts on any mesh that names a point it does
+// not have.
+TEST(DamagedModelFiles, ReplayThroughTheFuzzTarget) {
+  std::vector<std::string> args = {"--mutate", CORV_TEST_DATA_DIR "/modelio"};
+  if (!testsupport::FixturesDir().empty()) {
+    args.push_back(testsupport::FixturesDir() + "/real/3ds");
+    args.push_back(testsupport::FixturesDir() + "/generated/3ds");
+  }
+  auto run = testsupport::RunProgram(CORV_MODELFILE_REPLAY, args);
+  EXPECT_EQ(run.status, 0) << run.error;
+  EXPECT_NE(run.output.find(" inputs from "), std::string::npos) << run.output;
+}
+
+} // namespace

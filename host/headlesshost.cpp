@@ -1,0 +1,123 @@
+// The headless screen: scripted keys, Escape after N frames, captures.
+#include "host/headlesshost.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "host/capturefile.h"
+
+HEADLESSHOST::HEADLESSHOST(PCMACHINE& machine, HEADLESSSETTINGS s) : pc(machine), settings(std::move(s)) {
+  std::vector<KEYEVENT> all = settings.events;
+  if (settings.escapeAfterFrames >= 0) {
+    KEYEVENT escape;
+    escape.at = static_cast<uint64_t>(settings.escapeAfterFrames);
+    escape.bytes = {0x01};
+    all.push_back(escape); // after the script's own events of that frame
+  }
+  for (const KEYEVENT& e : all) {
+    if (e.when == KEYWHEN::TIME)
+      timeEvents.push_back(e);
+    else
+      (e.at == 0 ? frameZeroEvents : frameEvents).push_back(e);
+  }
+  auto byAt = [](const KEYEVENT& a, const KEYEVENT& b) { return a.at < b.at; };
+  std::stable_sort(frameEvents.begin(), frameEvents.end(), byAt);
+  std::stable_sort(timeEvents.begin(), timeEvents.end(), byAt);
+}
+
+HEADLESSHOST::~HEADLESSHOST() { Stop(); }
+
+void HEADLESSHOST::Stop() {
+  pc.SetListener(nullptr);
+  {
+    std::lock_guard<std::mutex> guard(timerLock);
+    stopping = true;
+  }
+  timerWake.notify_all();
+  if (timer.joinable())
+    timer.join();
+}
+
+void HEADLESSHOST::Start() {
+  pc.SetListener(this);
+  if (!timeEvents.empty())
+    timer = std::thread([this] { RunTimeEvents(); });
+}
+
+int HEADLESSHOST::Finish() {
+  Stop();
+  if (!settings.capturePattern.empty()) {
+    if (settings.captureFrames.Kind() == FRAMELIST::KIND::LAST) {
+      if (lastFrame == 0) {
+        std::fprintf(stderr, "no frame was shown: nothing to capture\n");
+        captureFailed = true;
+      } else {
+        Capture(lastFrame, lastPicture);
+      }
+    }
+    std::vector<uint64_t> missed = settings.captureFrames.Beyond(lastFrame);
+    if (!missed.empty()) {
+      std::fprintf(stderr, "frame %llu to capture was never shown (the run showed %llu)\n",
+                   static_cast<unsigned long long>(missed[0]), static_cast<unsigned long long>(lastFrame));
+      captureFailed = true;
+    }
+  }
+  return captureFailed ? 1 : 0;
+}
+
+void HEADLESSHOST::Deliver(const KEYEVENT& e) {
+  for (uint8_t b : e.bytes)
+    pc.RaiseKeyboardInterrupt(b);
+}
+
+void HEADLESSHOST::OnVectorSet(uint8_t vector) {
+  // Frame 0 is the moment the program takes the keyboard.
+  if (vector != 9 || keyboardTaken || pc.Vector(9).offset == pc.BiosKeyboardVector().offset)
+    return;
+  keyboardTaken = true;
+  for (const KEYEVENT& e : frameZeroEvents)
+    Deliver(e);
+}
+
+void HEADLESSHOST::OnFrameShown(uint64_t frameNumber) {
+  lastFrame = frameNumber;
+  if (!settings.capturePattern.empty()) {
+    if (settings.captureFrames.Kind() == FRAMELIST::KIND::LAST) {
+      pc.Monitor().Read(lastPicture);
+    } else if (settings.captureFrames.Contains(frameNumber)) {
+      MONITORPICTURE picture;
+      pc.Monitor().Read(picture);
+      Capture(frameNumber, picture);
+    }
+  }
+  // After their frame, whoever holds the keyboard then.
+  while (nextFrameEvent < frameEvents.size() && frameEvents[nextFrameEvent].at <= frameNumber)
+    Deliver(frameEvents[nextFrameEvent++]);
+}
+
+void HEADLESSHOST::Capture(uint64_t frame, const MONITORPICTURE& picture) {
+  std::string name = CaptureFileName(settings.capturePattern, frame);
+  std::string error;
+  if (!WriteCapturePng(name, picture, settings.squarePixels, error)) {
+    std::fprintf(stderr, "capture of frame %llu: %s\n", static_cast<unsigned long long>(frame), error.c_str());
+    captureFailed = true;
+  }
+}
+
+void HEADLESSHOST::RunTimeEvents() {
+  for (const KEYEVENT& e : timeEvents) {
+    const int64_t dueUs = static_cast<int64_t>(std::min<uint64_t>(e.at, INT64_MAX / 1000)) * 1000;
+    std::unique_lock<std::mutex> guard(timerLock);
+    while (!stopping) {
+      int64_t left = dueUs - pc.ClockMicroseconds();
+      if (left <= 0)
+        break;
+      timerWake.wait_for(guard, std::chrono::microseconds(std::min<int64_t>(left, 10000)));
+    }
+    if (stopping)
+      return;
+    guard.unlock();
+    Deliver(e);
+  }
+}

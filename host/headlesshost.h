@@ -1,0 +1,65 @@
+// HEADLESSHOST: runs the program without a window. It types the key script
+// into the emulated PC (frame events on the program's thread right after the
+// frame they name, so a run is exact and repeatable; time events from a
+// thread of their own), presses Escape after a given number of frames, and
+// writes captures of what the monitor shows.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/framelist.h"
+#include "host/keyscript.h"
+#include "platform/pc/pcmachine.h"
+
+struct HEADLESSSETTINGS {
+  std::vector<KEYEVENT> events;
+  int64_t escapeAfterFrames = -1; // -1: never
+  std::string capturePattern;     // empty: no captures
+  FRAMELIST captureFrames;
+  bool squarePixels = false;
+};
+
+class HEADLESSHOST : public PCHOSTLISTENER {
+public:
+  HEADLESSHOST(PCMACHINE& pc, HEADLESSSETTINGS settings);
+  HEADLESSHOST(const HEADLESSHOST&) = delete;
+  HEADLESSHOST& operator=(const HEADLESSHOST&) = delete;
+  ~HEADLESSHOST() override;
+
+  // Listens to the machine and starts the clock of the time events.
+  void Start();
+  // Stops, writes the last-frame capture; 0, or 1 when a capture failed or
+  // a listed frame was never shown (with a message on standard error).
+  int Finish();
+
+  void OnFrameShown(uint64_t frameNumber) override;
+  void OnVectorSet(uint8_t vector) override;
+
+private:
+  void Stop();
+  void Deliver(const KEYEVENT& e);
+  void Capture(uint64_t frame, const MONITORPICTURE& picture);
+  void RunTimeEvents();
+
+  PCMACHINE& pc;
+  HEADLESSSETTINGS settings;
+  std::vector<KEYEVENT> frameZeroEvents; // when the program takes the keyboard
+  std::vector<KEYEVENT> frameEvents;     // by frame, in script order
+  std::vector<KEYEVENT> timeEvents;  // by time, in script order
+  size_t nextFrameEvent = 0;
+  bool keyboardTaken = false;
+  uint64_t lastFrame = 0;
+  MONITORPICTURE lastPicture;
+  bool captureFailed = false;
+
+  std::thread timer;
+  std::mutex timerLock;
+  std::condition_variable timerWake;
+  bool stopping = false;
+};

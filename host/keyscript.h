@@ -1,0 +1,39 @@
+// KEYSCRIPT: the key presses and releases of a headless run, read from a
+// text file. One event a line:
+//   frame N  down|up  KEY     after the N-th displayed frame (frame 0: as
+//                             soon as the program takes over the keyboard)
+//   ms N     down|up  KEY     N milliseconds after the start
+// "press" and "release" may stand for "down" and "up". KEY is a key name of
+// the scan code table (Escape, A, Up, Minus, ...; any case) or a scan code
+// number 1..127 (decimal or 0x hex), sent as that single byte. '#' starts a
+// comment; blank lines are skipped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class KEYWHEN : uint8_t { FRAME, TIME };
+
+struct KEYEVENT {
+  KEYWHEN when = KEYWHEN::FRAME;
+  uint64_t at = 0; // frame number, or milliseconds
+  bool down = true;
+  std::vector<uint8_t> bytes; // what the keyboard sends
+  int line = 0;
+};
+
+class KEYSCRIPT {
+public:
+  // False with a message naming the line on the first bad line.
+  bool Parse(const std::string& text, std::string& error);
+  bool Load(const std::string& fileName, std::string& error);
+  const std::vector<KEYEVENT>& Events() const { return events; }
+  void Add(const KEYEVENT& e) { events.push_back(e); }
+
+  // The bytes of a key given by name or number; false when it is neither.
+  static bool KeyBytes(const std::string& key, bool down, std::vector<uint8_t>& bytes);
+
+private:
+  std::vector<KEYEVENT> events;
+};

@@ -1,0 +1,160 @@
+// PCMACHINE: the small emulated PC beneath the system's drivers.
+//
+// The system's classes are written as if on a 32-bit DOS extender: they read
+// and write I/O ports, issue software interrupts with register records, and
+// reach memory by linear address. This machine answers them:
+//   memory      1 MB of conventional memory; the 64 KB graphics window at
+//               A0000h onto the adapter's video memory (1 MB by default),
+//               moved in 64 KB banks; the extender heap above 1 MB.
+//   INT 10h     the video BIOS with its VESA functions (videobios).
+//   INT 21h     interrupt vectors and calendar (dosservices).
+//   INT 31h     DPMI: descriptors, DOS memory, simulated real-mode
+//               interrupts (dpmihost).
+//   ports       VGA DAC 3C6h-3C9h, input status 3DAh with a 70 Hz retrace,
+//               keyboard controller 60h/61h/64h, interrupt controller 20h/21h.
+//   IRQ 1       key bytes from the host arrive as keyboard interrupts that
+//               run the routine installed at vector 9.
+//   clock       100 ticks a second since start, from a replaceable clock.
+//
+// Threads: the program runs on one thread; hosts may deliver key bytes from
+// another. Interrupts are delivered one at a time; the program's screen
+// memory is read by hosts only through the published picture (monitor.h).
+//
+// There is one machine per process, reached with ThePC(). It is created on
+// first use (the DPMI tool's constructor uses it first) and so outlives every
+// global object of the system.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/pc/cpuregs.h"
+#include "platform/pc/dosservices.h"
+#include "platform/pc/dpmihost.h"
+#include "platform/pc/interruptcontroller.h"
+#include "platform/pc/keyboardcontroller.h"
+#include "platform/pc/monitor.h"
+#include "platform/pc/pcclock.h"
+#include "platform/pc/pchost.h"
+#include "platform/pc/pcmemory.h"
+#include "platform/pc/scancodes.h"
+#include "platform/pc/vectortable.h"
+#include "platform/pc/vgadac.h"
+#include "platform/pc/videobios.h"
+#include "platform/pc/videomemory.h"
+
+// An interrupt service routine of the program.
+using PCROUTINE = void (*)();
+
+struct PCCONFIG {
+  size_t videoMemoryBytes = 0x100000;
+  bool vesa = true; // false: a plain VGA without the VESA functions
+};
+
+class PCMACHINE {
+public:
+  PCMACHINE();
+  PCMACHINE(const PCMACHINE&) = delete;
+  PCMACHINE& operator=(const PCMACHINE&) = delete;
+
+  // Back to the power-on state with an adapter as configured: text mode,
+  // memory cleared, default vectors, no DOS blocks or extra selectors, clock
+  // restarted. The extender heap, the registered routines, the clock source
+  // and the listener are kept.
+  void Reset(const PCCONFIG& config = PCCONFIG());
+
+  // ---- The program's side ---------------------------------------------
+  // Software interrupt with registers only, or with segment registers too.
+  void Int386(int number, const INTREGS* in, INTREGS* out);
+  void Int386x(int number, const INTREGS* in, INTREGS* out, SEGREGS* segs);
+  // The program's current segment registers.
+  void SegRead(SEGREGS* segs) const;
+  uint8_t InPort(uint16_t port);
+  void OutPort(uint16_t port, uint8_t value);
+  // Pointer to length bytes at a linear address, or null (see PCMEMORY).
+  uint8_t* Linear(uint32_t address, uint32_t length = 1) { return memory.Linear(address, length); }
+  // Copies through a selector; false outside its limit.
+  bool FarRead(uint16_t selector, uint32_t offset, void* to, uint32_t length);
+  // The offset of a routine in the program's code segment (what the
+  // address of a function is under the extender).
+  uint32_t CodeOffset(PCROUTINE routine);
+  // Interrupt flag; outside an interrupt routine, a cleared flag holds key
+  // bytes back until it is set again.
+  void DisableInterrupts();
+  void EnableInterrupts();
+  // The extender heap: blocks whose linear address fits a 32-bit register.
+  uint32_t HeapAllocate(uint32_t bytes) { return memory.HeapAllocate(bytes); }
+  void HeapFree(uint32_t address) { memory.HeapFree(address); }
+  // Hundredths of a second since start.
+  int32_t ClockTicks();
+  // A display driver has finished showing a frame.
+  void FrameShown();
+
+  // ---- The hosts' side ------------------------------------------------
+  // Null removes the listener. Set it before the program starts.
+  void SetListener(PCHOSTLISTENER* newListener) { listener = newListener; }
+  // One byte from the keyboard, raised as IRQ 1. False when it was lost
+  // (the controller holds the line masked or in service).
+  bool RaiseKeyboardInterrupt(uint8_t byte);
+  // The bytes of a key going down or up, one interrupt each.
+  void SendKey(PCKEY key, bool pressed);
+  MONITOR& Monitor() { return monitor; }
+  // Null goes back to the host's own clock. The clock must outlive its use.
+  void SetClock(PCCLOCK* newClock);
+  int64_t ClockMicroseconds() { return clock->NowMicroseconds(); }
+  uint64_t FramesShown() const { return framesShown.load(); }
+
+  // ---- Inspection, for tests and hosts -------------------------------
+  VIDEOMEMORY& Video() { return video; }
+  PCMEMORY& Memory() { return memory; }
+  VIDEOBIOS& VideoBios() { return videoBios; }
+  VGADAC& Dac() { return dac; }
+  KEYBOARDCONTROLLER& Keyboard() { return keyboard; }
+  INTERRUPTCONTROLLER& Pic() { return pic; }
+  DPMIHOST& Dpmi() { return dpmi; }
+  PCVECTOR Vector(uint8_t n) { return vectors.Get(n); }
+  // Vector of the BIOS's own keyboard routine, installed at reset.
+  PCVECTOR BiosKeyboardVector() const { return biosKeyboard; }
+  uint64_t KeyBytesLost() const { return keyBytesLost.load(); }
+
+private:
+  void RealModeInterrupt(uint8_t number, INTREGS& regs, SEGREGS& segs);
+  void DeliverLocked(uint8_t byte);
+  bool RunRoutine(PCVECTOR v);
+  void PublishPicture();
+  void AfterBiosCall();
+  static void BiosKeyboardRoutine();
+
+  VIDEOMEMORY video;
+  PCMEMORY memory;
+  VGADAC dac;
+  KEYBOARDCONTROLLER keyboard;
+  INTERRUPTCONTROLLER pic;
+  VECTORTABLE vectors;
+  HOSTCLOCK hostClock;
+  PCCLOCK* clock = &hostClock;
+  VIDEOBIOS videoBios;
+  DOSSERVICES dos;
+  DPMIHOST dpmi;
+  MONITOR monitor;
+  std::atomic<PCHOSTLISTENER*> listener{nullptr};
+
+  std::mutex routineLock;
+  std::vector<PCROUTINE> routines;
+  PCVECTOR biosKeyboard;
+
+  std::mutex interruptLock; // one interrupt at a time
+  bool interruptsEnabled = true;
+  std::vector<uint8_t> heldBytes;
+  std::atomic<uint64_t> keyBytesLost{0};
+
+  std::atomic<uint64_t> framesShown{0};
+  int64_t lastRetraceFrame = -1;
+  uint64_t publishedDacChanges = 0;
+};
+
+// The machine of this process.
+PCMACHINE& ThePC();

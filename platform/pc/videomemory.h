@@ -1,0 +1,34 @@
+// VIDEOMEMORY: the display adapter's memory and the position of its 64 KB
+// graphics window (window A at A0000h), moved in 64 KB banks.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class VIDEOMEMORY {
+public:
+  static constexpr uint32_t BANK_SIZE = 0x10000;
+
+  // bytes is rounded up to whole banks; at least one bank.
+  explicit VIDEOMEMORY(size_t bytes = 0x100000) { Resize(bytes); }
+
+  void Resize(size_t bytes);
+  void Fill(uint8_t value) { std::fill(memory.begin(), memory.end(), value); }
+
+  size_t Size() const { return memory.size(); }
+  uint32_t BankCount() const { return static_cast<uint32_t>(memory.size() / BANK_SIZE); }
+  uint32_t Bank() const { return bank; }
+  // False (and the window stays where it is) for a bank beyond the memory.
+  bool SelectBank(uint32_t newBank);
+
+  // The bytes the window shows now.
+  uint8_t* Window() { return memory.data() + static_cast<size_t>(bank) * BANK_SIZE; }
+  uint8_t* Data() { return memory.data(); }
+  const uint8_t* Data() const { return memory.data(); }
+
+private:
+  std::vector<uint8_t> memory;
+  uint32_t bank = 0;
+};
