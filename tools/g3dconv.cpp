@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/globals.h"
 #include "scene/g3dpolyhedron.h"
 #include "scene/g3dsystem.h"
 #include "scene/linkedlist.h"
@@ -102,9 +103,9 @@ void PrintObject(int number, const G3DOBJECT* object) {
 
 int Info(const char* name) {
   int type = G3D_FILE_UNKNOWN;
-  if (FILE* file = std::fopen(name, "rb")) {
+  if (FILE* file = fileSystem.Open(name, FILE_BINARY)) {
     type = G3DSYSTEM::Get3DFileType(file);
-    std::fclose(file);
+    fileSystem.Close(file);
   }
   MESHLIST meshes;
   if (!Load(name, &meshes, 1.0))

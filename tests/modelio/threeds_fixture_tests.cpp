@@ -15,7 +15,7 @@
 #include "tests/support/testsupport.h"
 
 using namespace modeltest;
-using testsupport::JsonValue;
+using fixtures::JSONVALUE;
 
 namespace {
 
@@ -40,29 +40,29 @@ double ExpectedTexels(double reference) {
   return magnitude * 255.0 * 65536.0;
 }
 
-void CheckObject(const JsonValue& ref, const G3DPOLYHEDRON* mesh) {
+void CheckObject(const JSONVALUE& ref, const G3DPOLYHEDRON* mesh) {
   SCOPED_TRACE(ref["name"].text);
   EXPECT_EQ(std::string(mesh->GetName()), ref["name"].text.substr(0, 31));
   const GEOMETRYDATA* data = mesh->GetGeometryData();
   ASSERT_EQ(data->numPoints, static_cast<int>(ref["vertices"].number));
   ASSERT_EQ(data->numPolys, static_cast<int>(ref["faces"].number));
 
-  const JsonValue& vertices = ref["first_vertices_file_xyz"];
-  ASSERT_GT(vertices.size(), 0u);
-  for (size_t i = 0; i < vertices.size(); ++i) {
-    const JsonValue& v = vertices[i];
-    std::array<float, 3> model = {static_cast<float>(v[0].number), static_cast<float>(v[2].number),
-                                  static_cast<float>(v[1].number)};
+  const JSONVALUE& vertices = ref["first_vertices_file_xyz"];
+  ASSERT_GT(vertices.items.size(), 0u);
+  for (size_t i = 0; i < vertices.items.size(); ++i) {
+    const JSONVALUE& v = vertices.items[i];
+    std::array<float, 3> model = {static_cast<float>(v.items[0].number), static_cast<float>(v.items[2].number),
+                                  static_cast<float>(v.items[1].number)};
     EXPECT_EQ(Point(mesh, static_cast<int>(i)), model) << "vertex " << i;
   }
-  const JsonValue& faces = ref["first_faces_abc_flags"];
-  for (size_t i = 0; i < faces.size(); ++i)
-    EXPECT_EQ(Corners(data->polys[i]), (std::array<int, 3>{static_cast<int>(faces[i][0].number),
-                                                           static_cast<int>(faces[i][1].number),
-                                                           static_cast<int>(faces[i][2].number)}))
+  const JSONVALUE& faces = ref["first_faces_abc_flags"];
+  for (size_t i = 0; i < faces.items.size(); ++i)
+    EXPECT_EQ(Corners(data->polys[i]), (std::array<int, 3>{static_cast<int>(faces.items[i].items[0].number),
+                                                           static_cast<int>(faces.items[i].items[1].number),
+                                                           static_cast<int>(faces.items[i].items[2].number)}))
         << "face " << i;
 
-  const JsonValue& mapping = ref["first_mapping_uv"];
+  const JSONVALUE& mapping = ref["first_mapping_uv"];
   bool mapped = ref.Has("mapping") && ref["mapping"].number > 0;
   int cornersChecked = 0;
   for (int i = 0; i < data->numPolys; ++i) {
@@ -73,9 +73,9 @@ void CheckObject(const JsonValue& ref, const G3DPOLYHEDRON* mesh) {
       if (!mapped) {
         ASSERT_EQ(u[k], 0.0f);
         ASSERT_EQ(v[k], 0.0f);
-      } else if (static_cast<size_t>(p.point[k]) < mapping.size()) {
-        EXPECT_NEAR(u[k], ExpectedTexels(mapping[p.point[k]][0].number), 1.0) << "face " << i << " corner " << k;
-        EXPECT_NEAR(v[k], ExpectedTexels(mapping[p.point[k]][1].number), 1.0) << "face " << i << " corner " << k;
+      } else if (static_cast<size_t>(p.point[k]) < mapping.items.size()) {
+        EXPECT_NEAR(u[k], ExpectedTexels(mapping.items[p.point[k]].items[0].number), 1.0) << "face " << i << " corner " << k;
+        EXPECT_NEAR(v[k], ExpectedTexels(mapping.items[p.point[k]].items[1].number), 1.0) << "face " << i << " corner " << k;
         ++cornersChecked;
       }
     }
@@ -89,10 +89,10 @@ void CheckObject(const JsonValue& ref, const G3DPOLYHEDRON* mesh) {
 // (x, z, -y), and gives each face corner its own vertex: its first three
 // vertices are the corners of the first face, and the model point is
 // (x, y, -z) of them.
-void CheckAgainstScene(const JsonValue& check, const G3DPOLYHEDRON* mesh) {
+void CheckAgainstScene(const JSONVALUE& check, const G3DPOLYHEDRON* mesh) {
   SCOPED_TRACE(check["name"].text);
-  const JsonValue& scene = check["assimp_meshes"][0]["first_vertices_in_assimp_scene_y_up"];
-  ASSERT_GE(scene.size(), 3u);
+  const JSONVALUE& scene = check["assimp_meshes"].items.at(0)["first_vertices_in_assimp_scene_y_up"];
+  ASSERT_GE(scene.items.size(), 3u);
   const GEOMETRYDATA* data = mesh->GetGeometryData();
   float size = 0.0f;
   for (int i = 0; i < data->numPoints; ++i)
@@ -100,9 +100,9 @@ void CheckAgainstScene(const JsonValue& check, const G3DPOLYHEDRON* mesh) {
       size = std::fmax(size, std::fabs(c));
   for (int k = 0; k < 3; ++k) {
     std::array<float, 3> model = Point(mesh, data->polys[0].point[k]);
-    EXPECT_NEAR(model[0], scene[k][0].number, 1e-4 * size + 1e-6) << "corner " << k;
-    EXPECT_NEAR(model[1], scene[k][1].number, 1e-4 * size + 1e-6) << "corner " << k;
-    EXPECT_NEAR(model[2], -scene[k][2].number, 1e-4 * size + 1e-6) << "corner " << k;
+    EXPECT_NEAR(model[0], scene.items[k].items[0].number, 1e-4 * size + 1e-6) << "corner " << k;
+    EXPECT_NEAR(model[1], scene.items[k].items[1].number, 1e-4 * size + 1e-6) << "corner " << k;
+    EXPECT_NEAR(model[2], -scene.items[k].items[2].number, 1e-4 * size + 1e-6) << "corner " << k;
   }
 }
 
@@ -112,9 +112,8 @@ TEST(ThreeDSFixtures, EveryFileLoadsToItsReference) {
   ASSERT_GE(references.size(), 13u);
   for (const std::string& path : references) {
     SCOPED_TRACE(path);
-    bool ok = false;
-    JsonValue ref = JsonValue::ParseFile(path, &ok);
-    ASSERT_TRUE(ok);
+    JSONVALUE ref = fixtures::ParseJSON(testsupport::ReadFile(path));
+    ASSERT_EQ(ref.kind, JSONVALUE::KIND::OBJECT);
     ASSERT_TRUE(ref["ok"].boolean);
     std::string model = testsupport::FixturesDir() + "/" + ref["file"].text;
     FILE* file = fileSystem.Open(model.c_str(), FILE_BINARY);
@@ -125,8 +124,8 @@ TEST(ThreeDSFixtures, EveryFileLoadsToItsReference) {
     fileSystem.Close(file);
     ExpectSound(meshes);
 
-    std::vector<const JsonValue*> expected;
-    for (const JsonValue& object : ref["objects_in_file_order"].items)
+    std::vector<const JSONVALUE*> expected;
+    for (const JSONVALUE& object : ref["objects_in_file_order"].items)
       if (object.Has("vertices"))
         expected.push_back(&object);
     ASSERT_EQ(meshes.Count(), static_cast<int>(expected.size()));
@@ -135,7 +134,7 @@ TEST(ThreeDSFixtures, EveryFileLoadsToItsReference) {
 
     int comparable = 0;
     int compared = 0;
-    for (const JsonValue& check : ref["assimp_cross_check"].items) {
+    for (const JSONVALUE& check : ref["assimp_cross_check"].items) {
       if (!check["scene_space_agrees"].boolean)
         continue;
       ++comparable;

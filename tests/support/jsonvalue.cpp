@@ -1,161 +1,160 @@
-// The recursive-descent reader behind JsonValue.
+// The recursive-descent reader behind JSONVALUE.
 #include "tests/support/jsonvalue.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <string>
 
-namespace testsupport {
+namespace fixtures {
 
 namespace {
 
-const JsonValue kNull;
+class PARSER {
+public:
+  explicit PARSER(const std::string& source) : text(source) {}
 
-struct Parser {
-  const std::string& s;
-  size_t pos = 0;
-  bool ok = true;
+  bool Parse(JSONVALUE& out) {
+    bool ok = Value(out);
+    Skip();
+    return ok && pos == text.size();
+  }
 
-  void Space() {
-    while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\n' || s[pos] == '\r' || s[pos] == '\t'))
+private:
+  void Skip() {
+    while (pos < text.size() && std::strchr(" \t\r\n", text[pos]) != nullptr)
       ++pos;
   }
-  bool Eat(char c) {
-    Space();
-    if (pos < s.size() && s[pos] == c) {
-      ++pos;
-      return true;
-    }
-    return false;
-  }
-  bool Word(const char* w) {
-    size_t n = std::char_traits<char>::length(w);
-    if (s.compare(pos, n, w) != 0)
+  bool Literal(const char* word) {
+    size_t n = std::strlen(word);
+    if (text.compare(pos, n, word) != 0)
       return false;
     pos += n;
     return true;
   }
-  std::string String() {
-    std::string out;
-    if (!Eat('"')) {
-      ok = false;
-      return out;
-    }
-    while (pos < s.size() && s[pos] != '"') {
-      char c = s[pos++];
-      if (c == '\\' && pos < s.size()) {
-        char e = s[pos++];
-        switch (e) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'u': {
-          unsigned code = static_cast<unsigned>(std::strtoul(s.substr(pos, 4).c_str(), nullptr, 16));
+  bool String(std::string& out) {
+    if (pos >= text.size() || text[pos] != '"')
+      return false;
+    ++pos;
+    while (pos < text.size() && text[pos] != '"') {
+      char c = text[pos++];
+      if (c == '\\' && pos < text.size()) {
+        char e = text[pos++];
+        if (e == 'u') { // the sidecars hold ASCII; keep code points below 128
+          unsigned value = static_cast<unsigned>(std::stoul(text.substr(pos, 4), nullptr, 16));
           pos += 4;
-          if (code < 0x80) {
-            out += static_cast<char>(code);
-          } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-          } else {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-          }
-          break;
+          out += value < 128 ? static_cast<char>(value) : '?';
+          continue;
         }
-        default: out += e; break;
+        c = e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e == 'b' ? '\b' : e == 'f' ? '\f' : e;
+      }
+      out += c;
+    }
+    if (pos >= text.size())
+      return false;
+    ++pos;
+    return true;
+  }
+  bool Value(JSONVALUE& out) {
+    Skip();
+    if (pos >= text.size())
+      return false;
+    char c = text[pos];
+    if (c == '{') {
+      out.kind = JSONVALUE::KIND::OBJECT;
+      ++pos;
+      Skip();
+      if (pos < text.size() && text[pos] == '}') {
+        ++pos;
+        return true;
+      }
+      for (;;) {
+        Skip();
+        std::string name;
+        if (!String(name))
+          return false;
+        Skip();
+        if (pos >= text.size() || text[pos++] != ':')
+          return false;
+        if (!Value(out.members[name]))
+          return false;
+        Skip();
+        if (pos < text.size() && text[pos] == ',') {
+          ++pos;
+          continue;
         }
-      } else {
-        out += c;
+        if (pos < text.size() && text[pos] == '}') {
+          ++pos;
+          return true;
+        }
+        return false;
       }
     }
-    if (pos >= s.size())
-      ok = false;
-    ++pos;
-    return out;
-  }
-  JsonValue Value() {
-    JsonValue v;
-    Space();
-    if (pos >= s.size()) {
-      ok = false;
-      return v;
-    }
-    char c = s[pos];
-    if (c == '{') {
+    if (c == '[') {
+      out.kind = JSONVALUE::KIND::ARRAY;
       ++pos;
-      v.kind = JsonValue::Kind::Object;
-      if (Eat('}'))
-        return v;
-      do {
-        std::string key = String();
-        if (!Eat(':')) {
-          ok = false;
-          return v;
+      Skip();
+      if (pos < text.size() && text[pos] == ']') {
+        ++pos;
+        return true;
+      }
+      for (;;) {
+        out.items.emplace_back();
+        if (!Value(out.items.back()))
+          return false;
+        Skip();
+        if (pos < text.size() && text[pos] == ',') {
+          ++pos;
+          continue;
         }
-        v.members[key] = Value();
-      } while (ok && Eat(','));
-      if (!Eat('}'))
-        ok = false;
-    } else if (c == '[') {
-      ++pos;
-      v.kind = JsonValue::Kind::Array;
-      if (Eat(']'))
-        return v;
-      do
-        v.items.push_back(Value());
-      while (ok && Eat(','));
-      if (!Eat(']'))
-        ok = false;
-    } else if (c == '"') {
-      v.kind = JsonValue::Kind::String;
-      v.text = String();
-    } else if (Word("true")) {
-      v.kind = JsonValue::Kind::Bool;
-      v.boolean = true;
-    } else if (Word("false")) {
-      v.kind = JsonValue::Kind::Bool;
-    } else if (Word("null")) {
-    } else {
-      char* end = nullptr;
-      v.kind = JsonValue::Kind::Number;
-      v.number = std::strtod(s.c_str() + pos, &end);
-      size_t used = static_cast<size_t>(end - (s.c_str() + pos));
-      if (used == 0)
-        ok = false;
-      pos += used;
+        if (pos < text.size() && text[pos] == ']') {
+          ++pos;
+          return true;
+        }
+        return false;
+      }
     }
-    return v;
+    if (c == '"') {
+      out.kind = JSONVALUE::KIND::STRING;
+      return String(out.text);
+    }
+    if (Literal("true")) {
+      out.kind = JSONVALUE::KIND::BOOLEAN;
+      out.boolean = true;
+      return true;
+    }
+    if (Literal("false")) {
+      out.kind = JSONVALUE::KIND::BOOLEAN;
+      return true;
+    }
+    if (Literal("null"))
+      return true;
+    size_t used = 0;
+    try {
+      out.number = std::stod(text.substr(pos, 40), &used);
+    } catch (...) {
+      return false;
+    }
+    out.kind = JSONVALUE::KIND::NUMBER;
+    pos += used;
+    return true;
   }
+
+  const std::string& text;
+  size_t pos = 0;
 };
 
 } // namespace
 
-JsonValue JsonValue::Parse(const std::string& text, bool* ok) {
-  Parser parser{text};
-  JsonValue value = parser.Value();
-  parser.Space();
-  bool good = parser.ok && parser.pos == text.size();
-  if (ok != nullptr)
-    *ok = good;
-  return good ? value : JsonValue();
+const JSONVALUE& JSONVALUE::operator[](const std::string& name) const {
+  static const JSONVALUE none;
+  auto it = members.find(name);
+  return it == members.end() ? none : it->second;
 }
 
-JsonValue JsonValue::ParseFile(const std::string& path, bool* ok) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return Parse(buffer.str(), ok);
+JSONVALUE ParseJSON(const std::string& text) {
+  JSONVALUE value;
+  if (!PARSER(text).Parse(value))
+    return JSONVALUE();
+  return value;
 }
 
-const JsonValue& JsonValue::operator[](const std::string& key) const {
-  auto it = members.find(key);
-  return it == members.end() ? kNull : it->second;
-}
-
-const JsonValue& JsonValue::operator[](size_t index) const { return index < items.size() ? items[index] : kNull; }
-
-} // namespace testsupport
+} // namespace fixtures

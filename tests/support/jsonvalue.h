@@ -1,34 +1,30 @@
 // A small JSON reader for the reference sidecars beside the shared fixtures:
-// objects, arrays, strings, numbers, booleans and null, nothing more.
+// objects, arrays, strings, numbers, booleans and null.
 #pragma once
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace fixtures {
 
-class JsonValue {
-public:
-  enum class Kind { Null, Bool, Number, String, Array, Object };
-
-  // Parses text; a value of kind Null (and ok false) when it is not JSON.
-  static JsonValue Parse(const std::string& text, bool* ok = nullptr);
-  static JsonValue ParseFile(const std::string& path, bool* ok = nullptr);
-
-  Kind kind = Kind::Null;
+// One JSON value; objects keep their members by name.
+struct JSONVALUE {
+  enum class KIND { NUL, BOOLEAN, NUMBER, STRING, ARRAY, OBJECT };
+  KIND kind = KIND::NUL;
   bool boolean = false;
   double number = 0.0;
   std::string text;
-  std::vector<JsonValue> items;
-  std::map<std::string, JsonValue> members;
+  std::vector<JSONVALUE> items;
+  std::map<std::string, JSONVALUE> members;
 
-  bool Has(const std::string& key) const { return members.count(key) != 0; }
-  // The member or item, or a Null value when there is none.
-  const JsonValue& operator[](const std::string& key) const;
-  const JsonValue& operator[](size_t index) const;
-  size_t size() const { return kind == Kind::Object ? members.size() : items.size(); }
+  // The member of that name, or a null value.
+  const JSONVALUE& operator[](const std::string& name) const;
+  bool Has(const std::string& name) const { return members.count(name) != 0; }
+  int AsInt() const { return static_cast<int>(number); }
 };
 
-} // namespace testsupport
+// Parses a whole document; a null value when the text is not JSON.
+JSONVALUE ParseJSON(const std::string& text);
+
+} // namespace fixtures

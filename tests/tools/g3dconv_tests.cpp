@@ -59,7 +59,7 @@ TEST(G3dconv, ReportsEveryThreeDSFixtureAsItsReferenceCountsIt) {
       std::string path = entry.path().string();
       if (path.find(".ref.json") == std::string::npos)
         continue;
-      testsupport::JsonValue ref = testsupport::JsonValue::ParseFile(path);
+      fixtures::JSONVALUE ref = fixtures::ParseJSON(testsupport::ReadFile(path));
       auto run = RunProgram(G3DCONV_EXE, {"info", testsupport::FixturesDir() + "/" + ref["file"].text});
       ASSERT_EQ(run.status, 0) << path << run.error;
       EXPECT_NE(run.output.find("format: 3DS\n"), std::string::npos) << path;
