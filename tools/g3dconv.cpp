@@ -131,10 +131,16 @@ std::string NumberedName(const std::string& name, int number) {
 }
 
 int SaveOne(G3DOBJECT* object, const std::string& name) {
+  const GEOMETRYDATA* data =
+      object->GetType() == G3D_OBJECT_POLYHEDRON ? static_cast<G3DPOLYHEDRON*>(object)->GetGeometryData() : nullptr;
+  if (data == nullptr || data->numPoints == 0 || data->numPolys == 0) {
+    std::fprintf(stderr, "g3dconv: \"%s\": a GEO file needs points and triangles; %s not written\n",
+                 object->GetName(), name.c_str());
+    return 0;
+  }
   LINKEDLIST single; // carries the object without owning it
   if (!single.AddObject(object) || !G3DSYSTEM::Save3DFile(name.c_str(), &single, 0, 1.0, G3D_FILE_GEO)) {
-    std::fprintf(stderr, "g3dconv: %s: cannot be written (an object needs points and triangles)\n",
-                 name.c_str());
+    std::fprintf(stderr, "g3dconv: %s: cannot be written\n", name.c_str());
     return 0;
   }
   std::printf("wrote %s (\"%s\")\n", name.c_str(), object->GetName());

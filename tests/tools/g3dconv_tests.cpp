@@ -129,12 +129,14 @@ TEST(G3dconv, ScalesAndFailsWithoutLeavingFiles) {
   EXPECT_EQ(testsupport::ReadFile(output).substr(0, 40), "3DG1\n4\n0.000000 0.000000 0.000000\n0.5000");
 
   std::string bad = testsupport::WriteFile(testsupport::TempPath("letter.txt"), "Dear reader,\n");
+  std::string pointsOnly = testsupport::WriteFile(testsupport::TempPath("points.geo"), "3DG1\n1\n0 0 0\n");
   std::string nothing = testsupport::TempPath("nothing.geo");
   const struct {
     std::vector<std::string> args;
     int status;
   } cases[] = {
       {{"convert", bad, nothing}, 1},
+      {{"convert", pointsOnly, nothing}, 1},
       {{"convert", Data("missing.asc"), nothing}, 1},
       {{"info", bad}, 1},
       {{"convert", Data("quad.geo"), testsupport::TempPath("none/x/y.geo")}, 1},
