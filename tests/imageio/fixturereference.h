@@ -1,5 +1,6 @@
-// Reading the reference sidecars beside the shared fixture images: a small
-// JSON reader, SHA-256, and the list of still images with their references.
+// Reading the reference sidecars beside the shared fixture images: SHA-256
+// and the list of still images with their references (the JSON reader is
+// shared, in tests/support).
 #pragma once
 
 #include <cstdint>
@@ -8,26 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/jsonvalue.h"
+
 namespace fixtures {
-
-// One JSON value; objects keep their members by name.
-struct JSONVALUE {
-  enum class KIND { NUL, BOOLEAN, NUMBER, STRING, ARRAY, OBJECT };
-  KIND kind = KIND::NUL;
-  bool boolean = false;
-  double number = 0.0;
-  std::string text;
-  std::vector<JSONVALUE> items;
-  std::map<std::string, JSONVALUE> members;
-
-  // The member of that name, or a null value.
-  const JSONVALUE& operator[](const std::string& name) const;
-  bool Has(const std::string& name) const { return members.count(name) != 0; }
-  int AsInt() const { return static_cast<int>(number); }
-};
-
-// Parses a whole document; a null value when the text is not JSON.
-JSONVALUE ParseJSON(const std::string& text);
 
 // Lower-case hexadecimal SHA-256 of the bytes.
 std::string SHA256Hex(const std::string& bytes);
