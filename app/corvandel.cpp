@@ -1,23 +1,27 @@
 // Entry point of the renderer: takes the command line apart, prints the
-// banner, checks the arguments and has the scene configuration read.
+// banner, checks the arguments, has the scene configuration read and runs
+// the renderer.
 #include "app/corvandel.h"
 
 #include <cstdio>
 
+#include "app/appstate.h"
 #include "app/commandline.h"
 #include "app/configreader.h"
+#include "app/renderer.h"
 #include "app/scenesettings.h"
 
 int benchmarkMode = 0;
 
 namespace {
 
-constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;
 
 } // namespace
 
 int CorvandelMain(int argc, const char* const argv[]) {
+  // A fresh start even when called again in one process.
+  sceneSettings = SCENESETTINGS{};
   ProcessArgs(argc, argv);
   std::printf("\nCorvandel ver 2.0\n");
   std::printf("    By Pellinor\n\n");
@@ -26,9 +30,11 @@ int CorvandelMain(int argc, const char* const argv[]) {
   const float startCoords[6] = {0.0f, 0.0f, 0.0f, 0.25f, 0.25f, 0.25f};
   for (int i = 0; i < 6; ++i)
     sceneSettings.texCoords[i] = startCoords[i];
+  appState.CreateStartupObjects();
 
   if (GetNumArgs() == 0) {
     std::printf("You must specify config file!\n");
+    appState.Release();
     return EXIT_FAILED;
   }
   benchmarkMode = IsBenchmarkSwitch();
@@ -38,10 +44,9 @@ int CorvandelMain(int argc, const char* const argv[]) {
   std::printf("Initializing please wait ...\n\n");
   if (!ReadConfigFile(configFile)) {
     std::printf("Error reading config file!\n");
+    appState.Release();
     return EXIT_FAILED;
   }
   std::printf("Config File Loaded.\n\n");
-
-  // The renderer's start-up, frame loop and benchmark continue from here.
-  return EXIT_OK;
+  return RunRenderer(benchmarkMode);
 }

@@ -5,6 +5,13 @@
 
 class ANIMIMAGE;
 class G3DMATERIAL;
+class RGBPALETTE;
+
+// Texture types LoadTexture reads.
+constexpr int G3D_TEXTURE_STILL = 1; // a BMP, PCX or GIF picture
+constexpr int G3D_TEXTURE_FLIC = 2;  // a FLI or FLC animation, one recorded frame per frame
+// The fixed size of every texture, in pixels a side.
+constexpr int G3D_TEXTURE_SIZE = 256;
 
 class G3DMATERIALLIB : public MYOBJECT {
 public:
@@ -20,6 +27,14 @@ public:
   // The same for the textures (empty animated images).
   int CreateTextures(int count);
   void DestroyTextures();
+
+  // Fills texture index from a picture or an animation, brought to 256 x 256
+  // and to the system palette when one is given (nothing is remapped for a
+  // null palette or the file's own). 1 when loaded; 0 for an index outside
+  // the textures, another type (without opening the file), a file that does
+  // not load or an animation frame that does not decode. Defined with the
+  // rendering system, since it reads image files.
+  int LoadTexture(int index, const char* fileName, int type, RGBPALETTE* systemPalette);
 
   int GetNumMaterials() const { return numMaterials; }
   int GetNumTextures() const { return numTextures; }

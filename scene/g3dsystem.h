@@ -5,6 +5,7 @@
 // saved.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/myobject.h"
@@ -21,6 +22,7 @@ class G3DSHAPE;
 class G3DWORLD;
 class IMAGE;
 class LINKEDLIST;
+struct FXPVERTEX;
 struct G3DHIT;
 
 // Model file types, as Get3DFileType reports them and Save3DFile takes them.
@@ -61,7 +63,10 @@ public:
   // Ownership passes; a previous library is not destroyed.
   void SetMaterialLib(G3DMATERIALLIB* library) { materialLib = library; }
   G3DMATERIALLIB* GetMaterialLib() const { return materialLib; }
+  // Ownership passes; with destroyOld the previous world is destroyed.
   void SetWorld(G3DWORLD* newWorld, int destroyOld);
+  // Prepares the world and sizes the shape table for twice its triangles;
+  // 0 without a world.
   int Init();
   void AllocateShapeTable(int count);
   int CountNumShapes();
@@ -70,13 +75,24 @@ public:
   G3DMATERIAL* FindMaterialByName(const char* text);
   G3DMATERIAL* FindMaterialByID(int value);
   G3DMATERIAL* FindMaterialByIndex(int index);
+  // Draws the world as the camera sees it into the destination. Does
+  // nothing without a camera, a world or a shape table (before Init).
   void ShowView(G3DCAMERA* camera);
+  // Farthest first: by the nearest point, then by the farthest.
   void PainterSort();
+  // For qsort over the shape table: negative when a is drawn before b.
   static int CompareShape(const void* a, const void* b);
+  // position + direction turned by the angles (the rotation only); w unset.
   FLPVECTOR ComputeNextPos(FLPVECTOR position, FLPVECTOR angles, FLPVECTOR direction);
   int CheckCollision(FLPVECTOR from, FLPVECTOR to, G3DHIT* hits, int limit, float reach, float margin);
-  // The benchmark's triangle pair (TestDrawTriangle, TestDrawTriangle2) is
-  // declared with the draw context whose arguments it forwards.
+  // The benchmark's two drawing paths, forwarded to the draw context: the
+  // direct path and the edge-table path.
+  void TestDrawTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* texture,
+                        int32_t flatShade, int color, int shadeMode, int faceMode, COLORTABLE* blend,
+                        COLORTABLE* shade, COLORTABLE* hazeTableArg);
+  void TestDrawTriangle2(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* texture,
+                         int32_t flatShade, int color, int shadeMode, int faceMode, COLORTABLE* blend,
+                         COLORTABLE* shade, COLORTABLE* hazeTableArg);
 
   // Model files. They use no state of the system, so they may be called
   // without one.

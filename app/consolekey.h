@@ -1,0 +1,7 @@
+// WaitForConsoleKey: one key press read from the console, unbuffered.
+#pragma once
+
+// Returns after one key on the terminal. When standard input is not a
+// terminal (a script, a pipe, a test) there is nobody to press it, and it
+// returns at once.
+void WaitForConsoleKey();

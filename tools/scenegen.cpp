@@ -1,0 +1,272 @@
+// scenegen: writes the sample scene's own material: its palette, a tiled
+// texture and a night-sky background as pictures, and a torus as an ASC model
+// with texture mapping. Everything is computed, so the same command always
+// writes the same bytes.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "graphics/grafix.h"
+#include "graphics/image.h"
+#include "graphics/rgbpalette.h"
+#include "platform/globals.h"
+
+namespace {
+
+const char* const kUsage =
+    "Usage: scenegen COMMAND [ARGUMENTS] -o FILE\n"
+    "Writes the material of the sample scene.\n\n"
+    "Commands:\n"
+    "  palette                       the scene palette as a JASC palette file: eight\n"
+    "                                ramps of 32 shades, dark to full colour\n"
+    "  texture                       a 256 x 256 picture of bevelled tiles in the\n"
+    "                                scene palette (BMP, PCX or GIF by the extension)\n"
+    "  background                    a 320 x 200 night sky with stars in a palette of\n"
+    "                                its own (BMP, PCX or GIF by the extension)\n"
+    "  torus R r SEGMENTS SIDES      a torus of ring radius R and tube radius r as an\n"
+    "                                ASC model, the texture wrapped once around it\n\n"
+    "Exit status: 0 done, 1 the file could not be written, 2 wrong usage.\n";
+
+constexpr int RAMPS = 8;
+constexpr int RAMP_SIZE = 32;
+// The ramps of the scene palette, in this order.
+enum RAMP { GREY, SKY, COPPER, GOLD, TEAL, LEAF, CRIMSON, VIOLET };
+const RGBCOLOR kRampColours[RAMPS] = {{235, 235, 240}, {80, 120, 230}, {230, 120, 50}, {250, 200, 70},
+                                      {40, 200, 190},  {100, 200, 60}, {220, 40, 60},  {170, 90, 235}};
+
+void ScenePalette(RGBPALETTE& palette) {
+  for (int k = 0; k < RAMPS; ++k)
+    for (int i = 0; i < RAMP_SIZE; ++i) {
+      const double level = (i + 1) / static_cast<double>(RAMP_SIZE);
+      const RGBCOLOR& c = kRampColours[k];
+      palette.SetEntry(k * RAMP_SIZE + i, RGBCOLOR{static_cast<uint8_t>(c.red * level),
+                                                   static_cast<uint8_t>(c.green * level),
+                                                   static_cast<uint8_t>(c.blue * level)});
+    }
+}
+
+// The index of brightness b (0 dark .. 31 full) of a ramp.
+uint8_t Shade(int ramp, int b) {
+  if (b < 0)
+    b = 0;
+  if (b > RAMP_SIZE - 1)
+    b = RAMP_SIZE - 1;
+  return static_cast<uint8_t>(ramp * RAMP_SIZE + b);
+}
+
+// A small fixed pseudo-random sequence, the same on every machine.
+struct NOISE {
+  uint32_t state = 12345;
+  int Next(int range) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % static_cast<uint32_t>(range));
+  }
+};
+
+int ImageType(const std::string& name) {
+  auto ends = [&](const char* e) {
+    size_t n = std::strlen(e);
+    return name.size() >= n && strcasecmp(name.c_str() + name.size() - n, e) == 0;
+  };
+  if (ends(".bmp"))
+    return IMAGEFILE_BMP;
+  if (ends(".pcx"))
+    return IMAGEFILE_PCX;
+  if (ends(".gif"))
+    return IMAGEFILE_GIF;
+  return IMAGEFILE_UNKNOWN;
+}
+
+int Save(const std::string& name, IMAGE& image, RGBPALETTE& palette) {
+  int type = ImageType(name);
+  if (type == IMAGEFILE_UNKNOWN) {
+    std::fprintf(stderr, "scenegen: %s: the name must end in .bmp, .pcx or .gif\n", name.c_str());
+    return 2;
+  }
+  if (!grafix.SaveImage(name.c_str(), &image, type, 0, 0, image.GetWidth(), image.GetHeight(), &palette)) {
+    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// Tiles of 16 x 32 texels (square once wrapped around the torus) in two
+// colours like a chessboard, each with a bevel (light above and left, dark
+// below and right), a dark joint, a copper diamond inlaid in its middle, and
+// a little grain so that flat areas do not look painted.
+int WriteTexture(const std::string& name) {
+  RGBPALETTE palette;
+  ScenePalette(palette);
+  IMAGE image(IMAGE_TOP_DOWN);
+  if (!image.Create(IMAGE_FORMAT_8BIT, 256, 256))
+    return 1;
+  NOISE noise;
+  constexpr int TILE_W = 16;
+  constexpr int TILE_H = 32;
+  for (int y = 0; y < 256; ++y) {
+    uint8_t* row = image.SetOffset(0, y);
+    for (int x = 0; x < 256; ++x) {
+      const int tx = x / TILE_W, ty = y / TILE_H;
+      const int ix = x % TILE_W, iy = y % TILE_H;
+      int ramp = (tx + ty) % 2 == 0 ? GOLD : TEAL;
+      int b = 26 + noise.Next(3);
+      if (ix == 0 || iy == 0)
+        b = 3; // the joint
+      else if (ix <= 2 || iy <= 2)
+        b = 31;
+      else if (ix >= TILE_W - 2 || iy >= TILE_H - 2)
+        b = 16;
+      // The diamond: |dx| / 5 + |dy| / 10 <= 1, lit from above.
+      const int dx = std::abs(2 * ix - TILE_W), dy = std::abs(2 * iy - TILE_H);
+      const int d = dx * 2 + dy; // 20 at the diamond's edge
+      if (d <= 16) {
+        ramp = COPPER;
+        b = iy < TILE_H / 2 ? 30 - d / 4 : 22 - d / 4;
+      } else if (d <= 20) {
+        b = 8;
+      }
+      row[x] = Shade(ramp, b);
+    }
+  }
+  return Save(name, image, palette);
+}
+
+// A night sky brightening toward the horizon, with stars. Its palette is its
+// own: the sky and grey ramps of the scene palette stored in reverse order,
+// so the scene has to remap it when it loads, and the remapping is exact.
+// The gradient is dithered so that its 32 shades show no bands.
+int WriteBackground(const std::string& name) {
+  RGBPALETTE scene;
+  ScenePalette(scene);
+  RGBPALETTE palette;
+  // Entry 255 - i holds scene entry i of the sky ramp; entry 191 - i grey i.
+  for (int i = 0; i < RAMP_SIZE; ++i) {
+    palette.SetEntry(255 - i, scene.GetColor(SKY * RAMP_SIZE + i));
+    palette.SetEntry(191 - i, scene.GetColor(GREY * RAMP_SIZE + i));
+  }
+  IMAGE image(IMAGE_TOP_DOWN);
+  if (!image.Create(IMAGE_FORMAT_8BIT, 320, 200))
+    return 1;
+  static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  for (int y = 0; y < 200; ++y) {
+    uint8_t* row = image.SetOffset(0, y);
+    // Brightness 1 at the top to 14 at the bottom, in sixteenths.
+    const int level = 16 + y * 13 * 16 / 199;
+    for (int x = 0; x < 320; ++x) {
+      const int b = level / 16 + ((level % 16) > bayer[y % 4][x % 4] ? 1 : 0);
+      row[x] = static_cast<uint8_t>(255 - b);
+    }
+  }
+  NOISE noise;
+  for (int n = 0; n < 160; ++n) {
+    const int x = noise.Next(320), y = noise.Next(200);
+    // Fewer and fainter stars low in the sky.
+    const int b = 31 - noise.Next(8) - y / 12;
+    if (b > 12)
+      image.SetOffset(x, y)[0] = static_cast<uint8_t>(191 - b);
+  }
+  return Save(name, image, palette);
+}
+
+int WritePalette(const std::string& name) {
+  RGBPALETTE palette;
+  ScenePalette(palette);
+  if (!grafix.SavePalette(name.c_str(), &palette, PALETTEFILE_JASC)) {
+    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// Points (segments + 1) x (sides + 1): the seam's points are doubled so the
+// texture runs from 0 to 1 around both circles. Faces wind so that their
+// front faces outward.
+int WriteTorus(const std::string& name, double ring, double tube, int segments, int sides) {
+  FILE* file = fileSystem.Open(name.c_str(), FILE_WRITE);
+  if (file == nullptr) {
+    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
+    return 1;
+  }
+  const double pi = std::acos(-1.0);
+  const int points = (segments + 1) * (sides + 1);
+  const int faces = segments * sides * 2;
+  std::fprintf(file, "Ambient light color: Red=0.039216 Green=0.039216 Blue=0.039216\n\n");
+  std::fprintf(file, "Named object: \"Torus\"\nTri-mesh, Vertices: %d     Faces: %d\nMapped\nVertex list:\n",
+               points, faces);
+  for (int i = 0; i <= segments; ++i) {
+    const double a = 2.0 * pi * i / segments;
+    for (int j = 0; j <= sides; ++j) {
+      const double b = 2.0 * pi * j / sides;
+      const double r = ring + tube * std::cos(b);
+      std::fprintf(file, "Vertex %d:  X:%f     Y:%f     Z:%f     U:%f     V:%f\n", i * (sides + 1) + j,
+                   r * std::cos(a), tube * std::sin(b), r * std::sin(a), static_cast<double>(i) / segments,
+                   static_cast<double>(j) / sides);
+    }
+  }
+  std::fprintf(file, "Face list:\n");
+  int face = 0;
+  for (int i = 0; i < segments; ++i)
+    for (int j = 0; j < sides; ++j) {
+      const int p00 = i * (sides + 1) + j, p01 = p00 + 1;
+      const int p10 = (i + 1) * (sides + 1) + j, p11 = p10 + 1;
+      std::fprintf(file, "Face %d:    A:%d B:%d C:%d AB:1 BC:1 CA:0\nSmoothing:  1\n", face++, p00, p01, p11);
+      std::fprintf(file, "Face %d:    A:%d B:%d C:%d AB:1 BC:1 CA:0\nSmoothing:  1\n", face++, p11, p10, p00);
+    }
+  const bool written = std::ferror(file) == 0;
+  fileSystem.Close(file);
+  if (!written) {
+    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+bool Number(const char* text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text, &end);
+  return *text != '\0' && *end == '\0' && std::isfinite(value);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+  std::string output;
+  int count = 0;
+  const char* words[8] = {};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if ((std::strcmp(argv[i], "-o") == 0 || std::strcmp(argv[i], "--output") == 0) && i + 1 < argc) {
+      output = argv[++i];
+      continue;
+    }
+    if (count == 8) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+    words[count++] = argv[i];
+  }
+  if (count == 0 || output.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const std::string command = words[0];
+  if (command == "palette" && count == 1)
+    return WritePalette(output);
+  if (command == "texture" && count == 1)
+    return WriteTexture(output);
+  if (command == "background" && count == 1)
+    return WriteBackground(output);
+  double ring = 0, tube = 0, segments = 0, sides = 0;
+  if (command == "torus" && count == 5 && Number(words[1], ring) && Number(words[2], tube) &&
+      Number(words[3], segments) && Number(words[4], sides) && ring > 0 && tube > 0 && segments >= 3 &&
+      sides >= 3 && segments <= 256 && sides <= 256)
+    return WriteTorus(output, ring, tube, static_cast<int>(segments), static_cast<int>(sides));
+  std::fputs(kUsage, stderr);
+  return 2;
+}
