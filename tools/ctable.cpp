@@ -1,9 +1,6 @@
 // ctable: builds the colour tables a scene needs (shade, haze, blend, match)
 // and describes colour-table files. A table is written to a temporary file
 // beside the target and renamed over it only when complete.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +14,7 @@
 #include "platform/globals.h"
 #include "tools/palettesource.h"
 #include "tools/progressbar.h"
+#include "tools/replacefile.h"
 
 namespace {
 
@@ -52,8 +50,9 @@ const char kUsage[] =
     "      --no-progress     never draw it\n"
     "  -h, --help            this text\n"
     "\n"
-    "SOURCE is a colour-table file (its palette is taken) or builtin:ramps (eight hue\n"
-    "ramps of 32 shades, suited to shading) or builtin:grey (256 greys).\n"
+    "SOURCE is a colour-table file, a RIFF or JASC palette file or a BMP, PCX, GIF or\n"
+    "PNG picture (their palette is taken), or builtin:ramps (eight hue ramps of 32\n"
+    "shades, suited to shading) or builtin:grey (256 greys).\n"
     "LEVELS is 1 to 256. Ctrl-C cancels; the target file is then left as it was.\n"
     "Exit status: 0 done, 1 failure, 2 wrong usage, 130 cancelled.\n";
 
@@ -258,33 +257,17 @@ int BuildTable(const OPTIONS& o, COLORTABLE& table, std::string& description) {
 // Saves beside the target under a unique name, then renames it over the
 // target; the target is never seen half written.
 int WriteTable(COLORTABLE& table, const std::string& target) {
-  std::string pattern = target + ".tmp-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0)
-    return Failure("cannot write beside " + target + ": " + std::strerror(errno));
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  close(fd);
-  std::string temp(name.data());
-  bool saved = table.Save(temp.c_str()) != 0;
-  if (PROGRESSBAR::IsCancelled()) {
-    std::remove(temp.c_str());
+  bool cancelled = false;
+  std::string error = ReplaceFile(target, [&](const std::string& temp) {
+    bool saved = table.Save(temp.c_str()) != 0;
+    cancelled = PROGRESSBAR::IsCancelled();
+    return saved && !cancelled;
+  });
+  if (cancelled) {
     std::fprintf(stderr, "ctable: cancelled; %s was not changed\n", target.c_str());
     return kExitCancelled;
   }
-  if (!saved) {
-    std::remove(temp.c_str());
-    return Failure("cannot write " + temp);
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    int e = errno;
-    std::remove(temp.c_str());
-    return Failure("cannot replace " + target + ": " + std::strerror(e));
-  }
-  return kExitOk;
+  return error.empty() ? kExitOk : Failure(error);
 }
 
 } // namespace

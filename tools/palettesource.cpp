@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "graphics/colortable.h"
+#include "graphics/grafix.h"
+#include "graphics/image.h"
 #include "platform/globals.h"
+#include "tools/pngfiletool.h"
 
 namespace {
 
@@ -54,7 +57,20 @@ int LoadPaletteSource(const std::string& source, RGBPALETTE& palette, std::strin
   }
   char magic[8] = {};
   size_t got = std::fread(magic, 1, sizeof(magic), file);
+  int imageType = grafix.GetImageFileType(file);
+  int png = PNGFILETOOL::IsPNG(file);
+  if (png) {
+    IMAGE image;
+    PNGFILETOOL tool(file);
+    RGBPALETTE loaded;
+    if (tool.LoadImage(&image, &loaded))
+      palette = loaded;
+    else
+      error = source + ": " + tool.GetError();
+  }
   fileSystem.Close(file);
+  if (png)
+    return error.empty();
   if (got == sizeof(magic) && std::memcmp(magic, "coltable", 8) == 0) {
     COLORTABLE table;
     if (!table.Load(source.c_str())) {
@@ -64,6 +80,25 @@ int LoadPaletteSource(const std::string& source, RGBPALETTE& palette, std::strin
     palette = *table.GetPalette();
     return 1;
   }
-  error = source + " is not a palette source (a colour-table file or builtin:NAME)";
+  if (got == sizeof(magic) && (std::memcmp(magic, "RIFF", 4) == 0 || std::memcmp(magic, "JASC-PAL", 8) == 0)) {
+    if (grafix.LoadPalette(source.c_str(), &palette))
+      return 1;
+    error = source + " is a damaged palette file";
+    return 0;
+  }
+  if (imageType != IMAGEFILE_UNKNOWN) {
+    // Entries the picture leaves out are black.
+    IMAGE image;
+    RGBPALETTE loaded;
+    std::memset(loaded.GetEntry(), 0, PALETTE_BYTES);
+    if (!grafix.LoadImage(source.c_str(), &image, &loaded)) {
+      error = source + " is a damaged or unsupported picture";
+      return 0;
+    }
+    palette = loaded;
+    return 1;
+  }
+  error = source + " is not a palette source (a colour-table file, a RIFF or JASC palette, a BMP, PCX, "
+                   "GIF or PNG picture, or builtin:NAME)";
   return 0;
 }

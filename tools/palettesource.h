@@ -1,5 +1,6 @@
 // Where the tools take a palette from: a built-in palette ("builtin:NAME") or
-// a file recognised by its first bytes (now: a colour-table file).
+// a file recognised by its first bytes: a colour-table file, a RIFF or JASC
+// palette file, or a BMP, PCX, GIF or PNG picture.
 #pragma once
 
 #include <string>

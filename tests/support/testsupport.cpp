@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,23 @@ std::string TempDir() {
 } // namespace
 
 std::string TempPath(const std::string& name) { return TempDir() + "/" + name; }
+
+std::string FreshDir(const std::string& name) {
+  std::string dir = TempPath(name);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  std::filesystem::create_directories(dir, ec);
+  return dir;
+}
+
+std::vector<std::string> ListDir(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::string WriteFile(const std::string& path, const std::string& contents) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -94,6 +112,18 @@ std::string FixturesDir() {
   if (std::filesystem::is_directory(CORV_FIXTURES_DIR, ec))
     return std::filesystem::canonical(CORV_FIXTURES_DIR, ec).string();
   return "";
+}
+
+bool HavePillow(std::string& why) {
+  if (!std::filesystem::exists(DEBIAN_PYTHON)) {
+    why = std::string(DEBIAN_PYTHON) + " is missing (Debian's python3)";
+    return false;
+  }
+  if (RunProgram(DEBIAN_PYTHON, {"-c", "import PIL"}).status != 0) {
+    why = "PIL is missing for " + std::string(DEBIAN_PYTHON) + " (install Debian's python3-pil)";
+    return false;
+  }
+  return true;
 }
 
 } // namespace testsupport

@@ -8,6 +8,10 @@ namespace testsupport {
 
 // A file in a fresh temporary folder, removed with the folder at exit.
 std::string TempPath(const std::string& name);
+// An empty folder of that name in the temporary folder (emptied if it exists).
+std::string FreshDir(const std::string& name);
+// The names in a folder, sorted.
+std::vector<std::string> ListDir(const std::string& dir);
 // Writes bytes (or text) to a file; returns the path.
 std::string WriteFile(const std::string& path, const std::string& contents);
 std::string ReadFile(const std::string& path);
@@ -26,6 +30,11 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 std::string CorvandelPath();
 // The shared fixtures folder, or "" when it is absent (tests then skip).
 std::string FixturesDir();
+
+// Debian's own interpreter, which the independent Pillow checks run with.
+constexpr const char* DEBIAN_PYTHON = "/usr/bin/python3";
+// Whether that interpreter and its PIL (python3-pil) are there; why not if not.
+bool HavePillow(std::string& why);
 
 } // namespace testsupport
 

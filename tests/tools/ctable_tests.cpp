@@ -22,6 +22,7 @@
 
 extern char** environ;
 
+using testsupport::FreshDir;
 using testsupport::ReadFile;
 using testsupport::RunProgram;
 using testsupport::TempPath;
@@ -29,20 +30,6 @@ using testsupport::TempPath;
 namespace {
 
 const std::string kTool = CORV_CTABLE_EXE;
-
-std::string FreshDir(const std::string& name) {
-  std::string dir = TempPath(name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  return names;
-}
 
 // The table in the file, rebuilt from the file's own palette by the builder
 // with the exhaustive search, must be the same bytes.
@@ -109,7 +96,7 @@ TEST(CTable, BuiltTablesLoadAndEqualTheExhaustiveBuilders) {
   ASSERT_EQ(RunProgram(kTool, {"shade", "8", "-o", shade}).status, 0);
   ASSERT_EQ(a.Load(shade.c_str()), 1);
   EXPECT_EQ(a.GetNumLevels(), 8);
-  EXPECT_EQ(Entries(dir).size(), 4u);
+  EXPECT_EQ(testsupport::ListDir(dir).size(), 4u);
 }
 
 TEST(CTable, WrongUsageIsStatusTwoAndWritesNothing) {
@@ -140,7 +127,7 @@ TEST(CTable, WrongUsageIsStatusTwoAndWritesNothing) {
     EXPECT_EQ(r.status, 2) << shown;
     EXPECT_NE(r.error.find("ctable: "), std::string::npos) << shown;
   }
-  EXPECT_TRUE(Entries(dir).empty());
+  EXPECT_TRUE(testsupport::ListDir(dir).empty());
 }
 
 TEST(CTable, FailuresLeaveTheTargetAsItWas) {
@@ -156,7 +143,7 @@ TEST(CTable, FailuresLeaveTheTargetAsItWas) {
   auto r = RunProgram(kTool, {"shade", "4", "-o", dir + "/no-such-folder/t.tab"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(ReadFile(target), "old contents");
-  EXPECT_EQ(Entries(dir).size(), 3u);
+  EXPECT_EQ(testsupport::ListDir(dir).size(), 3u);
 }
 
 TEST(CTable, InterruptCancelsWithoutLeavingAFile) {
@@ -185,7 +172,7 @@ TEST(CTable, InterruptCancelsWithoutLeavingAFile) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_NE(ReadFile(errPath).find("cancelled"), std::string::npos);
-  EXPECT_TRUE(Entries(dir).empty());
+  EXPECT_TRUE(testsupport::ListDir(dir).empty());
 }
 
 TEST(CTable, InfoDescribesATableFile) {

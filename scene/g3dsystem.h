@@ -1,0 +1,110 @@
+// G3DSYSTEM: the facade through which the application uses the 3D engine.
+// It owns the world, the material library, the blend and haze tables, the
+// rasterizer's draw context and the shape table, draws the world once per
+// frame, and is the one place where model files are recognised, loaded and
+// saved.
+#pragma once
+
+#include <cstdio>
+
+#include "platform/myobject.h"
+#include "scene/flpmatrix.h"
+#include "scene/flpvector.h"
+
+class COLORTABLE;
+class G3DCAMERA;
+class G3DDRAW;
+class G3DMATERIAL;
+class G3DMATERIALLIB;
+class G3DOBJECT;
+class G3DSHAPE;
+class G3DWORLD;
+class IMAGE;
+class LINKEDLIST;
+struct G3DHIT;
+
+// Model file types, as Get3DFileType reports them and Save3DFile takes them.
+constexpr int G3D_FILE_UNKNOWN = -1; // the first bytes cannot be read
+constexpr int G3D_FILE_ASC = 1;
+constexpr int G3D_FILE_3DS = 2;
+constexpr int G3D_FILE_GEO = 3;
+constexpr int G3D_FILE_GEM = 4;
+
+class G3DSYSTEM : public MYOBJECT {
+public:
+  // Creates the draw context.
+  G3DSYSTEM();
+  G3DSYSTEM(const G3DSYSTEM&) = delete;
+  G3DSYSTEM& operator=(const G3DSYSTEM&) = delete;
+  // Destroys the draw context, the shape table, the world, the blend and
+  // haze tables and the material library, in this order.
+  ~G3DSYSTEM() override;
+
+  void SetDestination(IMAGE* image);
+  void SetViewDistance(float distance);
+  void SetScreenCenter(int x, int y);
+  void SetViewPort(int left, int top, int right, int bottom);
+  void SetNearClipZ(float z);
+  void SetShadeFlags(int value) { shadeFlags = value; }
+  void SetFaceFlags(int value) { faceFlags = value; }
+  void SetDepthCueing(int flag, float distance) {
+    depthCue = flag;
+    depthScale = distance;
+  }
+  // Ownership of the tables passes to the system.
+  void SetBlendTable(COLORTABLE* table) { blendTable = table; }
+  void SetHazing(int flag, float distance, COLORTABLE* table) {
+    haze = flag;
+    hazeScale = distance;
+    hazeTable = table;
+  }
+  // Ownership passes; a previous library is not destroyed.
+  void SetMaterialLib(G3DMATERIALLIB* library) { materialLib = library; }
+  G3DMATERIALLIB* GetMaterialLib() const { return materialLib; }
+  void SetWorld(G3DWORLD* newWorld, int destroyOld);
+  int Init();
+  void AllocateShapeTable(int count);
+  int CountNumShapes();
+  G3DOBJECT* FindObjectByName(const char* text);
+  G3DOBJECT* FindObjectByID(int value);
+  G3DMATERIAL* FindMaterialByName(const char* text);
+  G3DMATERIAL* FindMaterialByID(int value);
+  G3DMATERIAL* FindMaterialByIndex(int index);
+  void ShowView(G3DCAMERA* camera);
+  void PainterSort();
+  static int CompareShape(const void* a, const void* b);
+  FLPVECTOR ComputeNextPos(FLPVECTOR position, FLPVECTOR angles, FLPVECTOR direction);
+  int CheckCollision(FLPVECTOR from, FLPVECTOR to, G3DHIT* hits, int limit, float reach, float margin);
+  // The benchmark's triangle pair (TestDrawTriangle, TestDrawTriangle2) is
+  // declared with the draw context whose arguments it forwards.
+
+  // Model files. They use no state of the system, so they may be called
+  // without one.
+  // The type of an open file from its first bytes: 2 for the 16-bit value
+  // 4D4Dh, 1 for "Ambient", 3 for "3DG1", otherwise 4; -1 when the bytes
+  // cannot be read.
+  static int Get3DFileType(FILE* file);
+  // Appends the file's meshes to list; 1 when loaded, 0 when not.
+  static int Load3DFile(const char* fileName, LINKEDLIST* list, int clockwise, double scale);
+  // Writes list in the format (1 to 4); the result of the writer's Save,
+  // 0 when the file cannot be written or the format is unknown. The file is
+  // written under a temporary name beside the target and takes the target's
+  // name only when complete, so a failed save leaves an existing file as it
+  // was.
+  static int Save3DFile(const char* fileName, LINKEDLIST* list, int flag, double scale, int format);
+
+  G3DDRAW* draw = nullptr;
+  G3DWORLD* world = nullptr;
+  G3DMATERIALLIB* materialLib = nullptr;
+  FLPMATRIX viewMatrix;
+  int numShapes = 0;
+  G3DSHAPE** shapeTable = nullptr;
+  int shadeFlags = 2;
+  int faceFlags = 2;
+  int depthCue = 0;
+  float depthScale = 1.0f;
+  COLORTABLE* blendTable = nullptr;
+  int haze = 0;
+  COLORTABLE* hazeTable = nullptr;
+  float hazeScale = 1.0f;
+};

@@ -1,0 +1,17 @@
+// PNGWRITER: writes an 8-bit image with its palette as a paletted PNG file,
+// the form every image viewer opens.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class IMAGE;
+class RGBPALETTE;
+
+class PNGWRITER {
+public:
+  // The whole image, rows top down, with all 256 palette entries; false (with
+  // the reason in error) when the file cannot be written. The file appears
+  // only when complete.
+  static bool Write(const std::string& path, IMAGE* image, const RGBPALETTE* palette, std::string& error);
+};
