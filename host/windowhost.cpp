@@ -91,7 +91,8 @@ int WINDOWHOST::Run(HOSTPROGRAM program, int argc, const char* const argv[]) {
 void WINDOWHOST::OnFrameShown(uint64_t) {
   closing.OnFrameShown();
   WakeWindow();
-  if (settings.pace && windowOpen.load() && !closing.Started())
+  // Also before the window has opened: the first frames must not rush.
+  if (settings.pace && !withoutDisplay.load() && !closing.Started())
     Pace();
 }
 
@@ -185,6 +186,7 @@ bool WINDOWHOST::OpenWindow() {
     std::fprintf(stderr, "%s: %s (%s): running without a window\n", settings.programName.c_str(), what,
                  why.c_str());
     s.videoFailed = true;
+    withoutDisplay = true;
     CloseWindow();
     return false;
   };
@@ -240,7 +242,6 @@ bool WINDOWHOST::OpenWindow() {
   SDL_StopTextInput();
   s.shownWidth = s.shownHeight = 0;
   s.shownMode = 0xFFFF;
-  windowOpen = true;
   return true;
 }
 
@@ -248,7 +249,6 @@ void WINDOWHOST::CloseWindow() {
   SCREEN& s = *screen;
   if (s.window == nullptr)
     return;
-  windowOpen = false;
   feed.ReleaseAll();
   if (s.texture != nullptr)
     SDL_DestroyTexture(s.texture);

@@ -439,9 +439,25 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramThroughItsShutDown) {
   EXPECT_EQ(viewer.Wait(kWaitMs), 0) << viewer.Error();
   // The loop ended on Escape and the program printed its count.
   std::string output = viewer.Output();
-  EXPECT_NE(output.find(" frames shown.\n"), std::string::npos) << output;
-  EXPECT_EQ(output.find("0 frames shown."), std::string::npos) << output;
+  ASSERT_NE(output.find(" frames shown.\n"), std::string::npos) << output;
+  EXPECT_GT(std::stol(output), 0) << output;
   EXPECT_FALSE(x->HasWindow(Mode(1).title));
+}
+
+TEST_F(WindowTest, ShownFramesAreHeldToTheDisplaysRefresh) {
+  // However fast the loop could go, no more than 70 frames a second (a
+  // bound a busy machine can only help to keep), from the very first frame.
+  const auto start = std::chrono::steady_clock::now();
+  StartViewer({"1"});
+  unsigned long window = WaitForViewer(1);
+  ASSERT_NE(window, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  x->Close(window);
+  ASSERT_EQ(viewer.Wait(kWaitMs), 0) << viewer.Error();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const long frames = std::stol(viewer.Output());
+  EXPECT_GT(frames, 0);
+  EXPECT_LE(frames, static_cast<long>(70 * seconds) + 2) << "in " << seconds << " s";
 }
 
 TEST(WindowHost, WithoutAUsableDisplayTheProgramSaysSoAndRunsOn) {
