@@ -79,7 +79,7 @@ public:
 
   [[gnu::always_inline]] void Draw(uint8_t* dst, const Span& span) const {
     if constexpr (S == Source::Flat && T == Treatment::None) {
-      Fill(dst, color, span.count);
+      Fill(dst, color, span.count, wide);
     } else if constexpr (S == Source::Flat && T == Treatment::Blend) {
       if (wide && span.count >= 16)
         spanvector::MapInPlace(dst, span.count, blend);
@@ -138,11 +138,11 @@ private:
   }
 
   // A run of one colour: short runs by overlapping word stores, long ones by memset.
-  [[gnu::always_inline]] static void Fill(uint8_t* dst, uint8_t c, int32_t count) {
+  [[gnu::always_inline]] static void Fill(uint8_t* dst, uint8_t c, int32_t count, bool wideStores) {
     const uint64_t word = 0x0101010101010101ull * c;
     if (count >= 8) {
       if (count > 32) {
-        if (count >= 64 && spanvector::HaveBytePermute())
+        if (count >= 64 && wideStores)
           spanvector::Fill(dst, c, count);
         else
           std::memset(dst, c, static_cast<size_t>(count));
