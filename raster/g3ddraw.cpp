@@ -1,0 +1,54 @@
+// G3DDRAW: construction, the class-wide resources and the setters.
+#include "raster/g3ddraw.h"
+
+#include "graphics/image.h"
+
+FXPEDGE G3DDRAW::leftEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
+FXPEDGE G3DDRAW::rightEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
+FXPEDGETABLE G3DDRAW::edgeTable;
+float G3DDRAW::reciprocalTable[RECIPROCAL_COUNT];
+G3DFUNCTIONPAIR G3DDRAW::functionTable[3][3][4];
+FXPVERTEX G3DDRAW::clipBuffers[4][G3DDRAW_CLIP_VERTICES];
+RECTANGLE G3DDRAW::clipRect;
+const FXPVERTEX* G3DDRAW::clipResult = nullptr;
+const FXPVERTEX* G3DDRAW::forwardChain[G3DDRAW_CLIP_VERTICES];
+const FXPVERTEX* G3DDRAW::backwardChain[G3DDRAW_CLIP_VERTICES];
+FXPVERTEX G3DDRAW::splitVertex;
+
+G3DDRAW::G3DDRAW() {
+  reciprocalTable[0] = 0.0f;
+  for (int i = 1; i < RECIPROCAL_COUNT; ++i)
+    reciprocalTable[i] = static_cast<float>(1.0L / static_cast<long double>(i));
+  InitFunctionTable();
+}
+
+G3DDRAW::~G3DDRAW() = default;
+
+void G3DDRAW::InitFunctionTable() {
+  const G3DFUNCTIONPAIR flat{EdgeFlat, FillFlat};
+  const G3DFUNCTIONPAIR gouraud{EdgeGouraud, FillGouraud};
+  const G3DFUNCTIONPAIR texture{EdgeTexture, FillTexture};
+  for (int shade = 0; shade < 3; ++shade)
+    for (int face = 0; face < 3; ++face) {
+      G3DFUNCTIONPAIR pair = flat;
+      if (shade == 0 && face == 2) pair = texture;
+      if (shade == 2 && face == 1) pair = gouraud;
+      for (G3DFUNCTIONPAIR& cell : functionTable[shade][face]) cell = pair;
+    }
+}
+
+void G3DDRAW::SetDestination(IMAGE* image) {
+  destination = image;
+  if (image != nullptr) viewPort = GetViewPort();
+}
+
+void G3DDRAW::SetViewPort(int left, int top, int right, int bottom) {
+  if (destination == nullptr) return;
+  destination->SetViewPort(left, top, right, bottom);
+  viewPort = GetViewPort();
+}
+
+RECTANGLE G3DDRAW::GetViewPort() const {
+  if (destination == nullptr) return RECTANGLE{0, 0, -1, -1};
+  return destination->GetViewPort();
+}

@@ -1,0 +1,150 @@
+// G3DDRAW: the rasterizer's draw context. Holds the projection, the
+// destination image and its viewport, the colour tables of the frame and the
+// caps on shading and face modes, and draws shapes through its two paths.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/rectangle.h"
+#include "platform/myobject.h"
+#include "raster/flpvertex.h"
+#include "raster/fxpedge.h"
+#include "raster/fxpedgetable.h"
+#include "raster/fxpgradient.h"
+#include "raster/fxpvertex.h"
+#include "raster/sortedpoly.h"
+#include "raster/spanroutines.h"
+#include "raster/spanstate.h"
+
+class IMAGE;
+class COLORTABLE;
+class G3DSHAPE;
+class G3DPOLY;
+class G3DPOLYHEDRON;
+
+// A screen vertex in doubles, for polygons whose corners lie too far out for
+// 16.16: x and y in pixels, the other values in 16.16 units.
+struct G3DSCREENVERTEX {
+  double x = 0.0;
+  double y = 0.0;
+  double u = 0.0;
+  double v = 0.0;
+  double shade = 0.0;
+  double haze = 0.0;
+};
+
+// An edge builder and the span filler that reads what it builds.
+struct G3DFUNCTIONPAIR {
+  EDGEBUILDER edge = nullptr;
+  SPANFILLER fill = nullptr;
+};
+
+constexpr int G3DDRAW_EDGE_LINES = 768;   // one edge entry per line of the tallest screen
+constexpr int G3DDRAW_CLIP_VERTICES = 8;  // a triangle clipped on four sides has at most 7
+
+class G3DDRAW : public MYOBJECT {
+public:
+  G3DDRAW();
+  G3DDRAW(const G3DDRAW&) = delete;
+  G3DDRAW& operator=(const G3DDRAW&) = delete;
+  ~G3DDRAW() override;
+
+  void SetDestination(IMAGE* image);
+  void SetViewDistance(float distance) { viewDistance = distance; }
+  void SetScreenCenter(int x, int y) {
+    centerX = x;
+    centerY = y;
+  }
+  void SetViewPort(int left, int top, int right, int bottom);
+  // The destination's viewport; the empty rectangle (0, 0, -1, -1) without one.
+  RECTANGLE GetViewPort() const;
+  void SetNearClipZ(float z) { nearClipZ = z; }
+  float GetNearClipZ() const { return nearClipZ; }
+
+  void DrawShape(G3DSHAPE* shape);
+  void InitFunctionTable();
+
+  // Near-plane clipping in camera space.
+  void ZIntersect(const FLPVERTEX* a, const FLPVERTEX* b, FLPVERTEX* out, int shadeMode,
+                  int faceMode) const;
+  int ZClip(const FLPVERTEX* p0, const FLPVERTEX* p1, const FLPVERTEX* p2, FLPVERTEX* out,
+            int clipCode, int shadeMode, int faceMode) const;
+  // Viewport clipping in screen space (edge-table path).
+  void XYIntersect(const FXPVERTEX* a, const FXPVERTEX* b, FXPVERTEX* out, int side, int shadeMode,
+                   int faceMode) const;
+  int ClipFXPPolygon(const FXPVERTEX* polygon, int count, int clipCode, int shadeMode,
+                     int faceMode);
+
+  void CreateFXPGradient(FXPGRADIENT* gradient, const FXPVERTEX* v0, const FXPVERTEX* v1,
+                         const FXPVERTEX* v2, int shadeMode, int faceMode);
+  int CreateFXPEdgeTable(const FXPVERTEX* polygon, int count, int shadeMode, int faceMode);
+
+  void DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly);
+  int SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                   SORTEDPOLY* sorted);
+  void DrawPolyFast(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                    IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode);
+  void DrawPolySlow(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                    IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode);
+  void TestDrawTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                        IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode,
+                        COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze);
+  void TestDrawTriangle2(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                         IMAGE* texture, int32_t flatShade, int color, int shadeMode,
+                         int faceMode, COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze);
+
+  // Fields, set directly by the rendering system where it says so.
+  int32_t centerX = 160;
+  int32_t centerY = 100;
+  float viewDistance = 100.0f;
+  IMAGE* destination = nullptr;
+  RECTANGLE viewPort{0, 0, 319, 199};
+  COLORTABLE* shadeTable = nullptr;
+  float nearClipZ = 10.0f;
+  int32_t shadeFlags = 2;
+  int32_t faceFlags = 2;
+  COLORTABLE* blendTable = nullptr;
+  int32_t hazing = 0;
+  COLORTABLE* hazeTable = nullptr;
+
+  // Class-wide resources: one set for every draw context, kept in static
+  // storage so that nothing can fail to allocate and a second context cannot
+  // pull them from under the first.
+  // A few entries beyond the lines, for a clipped polygon whose rounded corners
+  // make a chain step back a row.
+  static FXPEDGE leftEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
+  static FXPEDGE rightEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
+  static FXPEDGETABLE edgeTable;
+  static float reciprocalTable[RECIPROCAL_COUNT];
+  static G3DFUNCTIONPAIR functionTable[3][3][4];  // [shade mode][face mode][pair]
+  static FXPVERTEX clipBuffers[4][G3DDRAW_CLIP_VERTICES];
+  static RECTANGLE clipRect;
+  static const FXPVERTEX* clipResult;
+  static const FXPVERTEX* forwardChain[G3DDRAW_CLIP_VERTICES];
+  static const FXPVERTEX* backwardChain[G3DDRAW_CLIP_VERTICES];
+  static FXPVERTEX splitVertex;
+
+private:
+  // Draws a convex screen polygon whose corners may lie far outside the
+  // viewport, through the direct routines (see g3ddraw_guard.cpp).
+  void DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE routine,
+                   uint32_t colorWord, bool textured, bool gouraud, bool hazed);
+  // Starts one edge of a section at `from`, stepping towards `to` over `rows`
+  // lines, `advance` lines down.
+  void SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows,
+                      bool textured, bool gouraud, bool hazed, int32_t advance = 0);
+  // Chooses the direct routine and sets the span tables; false when nothing is drawn.
+  SPANROUTINE PrepareFast(IMAGE* texture, int32_t flatShade, int* color, int shadeMode,
+                          int faceMode, bool* textured, bool* gouraud, bool* hazed);
+  void DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord,
+                      bool textured, bool gouraud, bool hazed);
+  void DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color);
+  // The three tables both benchmark entries take.
+  void SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze);
+
+public:
+  // The direct path for a polygon given in doubles (a projected triangle or
+  // near-clipped quadrilateral whose corners may lie beyond 16.16).
+  void DrawScreenPolygon(const G3DSCREENVERTEX* polygon, int count, IMAGE* texture,
+                         int32_t flatShade, int color, int shadeMode, int faceMode);
+};

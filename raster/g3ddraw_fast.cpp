@@ -1,0 +1,237 @@
+// The direct path: sorting a screen triangle by rows, choosing its span
+// routine and calling it for the triangle's one or two sections.
+#include <algorithm>
+#include <cstddef>
+
+#include "graphics/colortable.h"
+#include "graphics/image.h"
+#include "raster/fixedpoint.h"
+#include "raster/g3ddraw.h"
+#include "raster/g3ddraw_limits.h"
+
+using namespace g3dlimits;
+
+namespace {
+
+// [top][bottom] -> middle vertex.
+constexpr int MIDDLE_OF[3][3] = {{1, 2, 1}, {2, 0, 0}, {1, 0, 0}};
+
+// [source][treatment]: untextured Gouraud, untextured otherwise, textured
+// Gouraud, textured flat shade, textured no shade; none, blend, haze.
+const SPANROUTINE ROUTINES[5][3] = {
+    {SpanGouraud, SpanGouraudBlend, SpanGouraudHaze},
+    {SpanFlat, SpanFlatBlend, SpanFlatHaze},
+    {SpanTextureGouraud, SpanTextureGouraudBlend, SpanTextureGouraudHaze},
+    {SpanTextureFlat, SpanTextureFlatBlend, SpanTextureFlatHaze},
+    {SpanTexture, SpanTextureBlend, SpanTextureHaze},
+};
+
+}  // namespace
+
+int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                          SORTEDPOLY* sorted) {
+  const FXPVERTEX* v[3] = {v0, v1, v2};
+  int top = 0, bottom = 0;
+  for (int i = 1; i < 3; ++i) {
+    if (v[i]->y < v[top]->y)
+      top = i;
+    else if (v[i]->y > v[bottom]->y)
+      bottom = i;
+  }
+  if (v[top]->y > viewPort.bottom || v[bottom]->y < viewPort.top) return 0;
+  const FXPVERTEX* t = v[top];
+  const FXPVERTEX* b = v[bottom];
+  const FXPVERTEX* m = v[MIDDLE_OF[top][bottom]];
+  sorted->top = t;
+  sorted->bottom = b;
+  sorted->middle = m;
+  if (t->y == b->y) {
+    sorted->polyCase = SORTEDPOLY_ONE_ROW;
+    const FXPVERTEX* left = v[0];
+    const FXPVERTEX* right = v[0];
+    for (int i = 1; i < 3; ++i) {
+      if (v[i]->x < left->x) left = v[i];
+      if (v[i]->x > right->x) right = v[i];
+    }
+    sorted->left = left;
+    sorted->right = right;
+  } else if (m->y == t->y) {
+    sorted->polyCase = SORTEDPOLY_FLAT_TOP;
+    sorted->left = m->x <= t->x ? m : t;
+    sorted->right = m->x <= t->x ? t : m;
+  } else if (m->y == b->y) {
+    sorted->polyCase = SORTEDPOLY_FLAT_BOTTOM;
+    sorted->left = m->x <= b->x ? m : b;
+    sorted->right = m->x <= b->x ? b : m;
+  } else {
+    sorted->polyCase = SORTEDPOLY_GENERAL;
+    const float share = static_cast<float>(m->y - t->y) * reciprocalTable[b->y - t->y];
+    splitVertex.x = fxp::Add(t->x, fxp::Trunc(static_cast<float>(fxp::Sub(b->x, t->x)) * share));
+    splitVertex.y = b->y;
+    const bool splitLeft = splitVertex.x < m->x;
+    sorted->left = splitLeft ? &splitVertex : m;
+    sorted->right = splitLeft ? m : &splitVertex;
+  }
+  sorted->height = b->y - t->y + 1;
+  return 1;
+}
+
+SPANROUTINE G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int* color, int shadeMode,
+                                 int faceMode, bool* textured, bool* gouraud, bool* hazed) {
+  SpanState& st = spanState;
+  int c = *color & 0xFF;
+  const uint8_t* texels = faceMode == 2 ? UsableTexture(texture) : nullptr;
+  // A textured face without texels is filled with its colour.
+  const bool tex = texels != nullptr;
+  const bool blend = st.blendTable != nullptr;
+  bool haze = false;
+  if (!blend && hazing != 0 && UsableLevels(hazeTable) > 0) {
+    st.hazeTable = hazeTable->GetTable();
+    st.hazeLevels = UsableLevels(hazeTable);
+    haze = true;
+  }
+  const int shadeLevels = UsableLevels(shadeTable);
+  bool g = false, constantShade = false;
+  if (shadeMode == 2 && shadeLevels > 0) {
+    st.shadeTable = shadeTable->GetTable();
+    st.shadeLevels = shadeLevels;
+    g = true;
+  } else if (shadeMode == 1) {
+    st.leftShade = 0;
+    if (shadeLevels > 0) {
+      st.shadeTable = shadeTable->GetTable();
+      st.shadeLevels = shadeLevels;
+      c = st.shadeTable[std::clamp(flatShade >> 16, 0, shadeLevels - 1) * 256 + c];
+      st.leftShade = flatShade;
+      constantShade = tex;
+    }
+  }
+  st.reciprocals = reciprocalTable;
+  st.SetClipRect(viewPort.left, viewPort.top, viewPort.right, viewPort.bottom);
+  if (tex) st.texture = texels;
+  *color = c;
+  *textured = tex;
+  *gouraud = g;
+  *hazed = haze;
+  const int source = tex ? (g ? 2 : constantShade ? 3 : 4) : (g ? 0 : 1);
+  return ROUTINES[source][blend ? 1 : haze ? 2 : 0];
+}
+
+// Flattened: the per-triangle helpers are inlined, the path runs for every triangle.
+[[gnu::flatten]] void G3DDRAW::DrawPolyFast(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                           IMAGE* texture, int32_t flatShade, int color, int shadeMode,
+                           int faceMode) {
+  if (destination == nullptr || destination->GetBuffer() == nullptr) return;
+  bool textured = false, gouraud = false, hazed = false;
+  const SPANROUTINE routine =
+      PrepareFast(texture, flatShade, &color, shadeMode, faceMode, &textured, &gouraud, &hazed);
+  const uint32_t colorWord = static_cast<uint32_t>(color) * 0x01010101u;
+  const FXPVERTEX* v[3] = {v0, v1, v2};
+  if (!InsideSafeRange(v, 3, viewPort)) {
+    G3DSCREENVERTEX polygon[3];
+    for (int i = 0; i < 3; ++i) polygon[i] = ScreenVertex(*v[i]);
+    DrawGuarded(polygon, 3, routine, colorWord, textured, gouraud, hazed);
+    return;
+  }
+  SORTEDPOLY sorted;
+  if (SortPolyHorz(v0, v1, v2, &sorted) == 0) return;
+  DrawSortedFast(sorted, routine, colorWord, textured, gouraud, hazed);
+}
+
+namespace {
+
+// Per-line step of one edge value: (end - start) / rows through the table.
+inline int32_t EdgeStep(int32_t start, int32_t end, const float* recip, int32_t rows) {
+  // |end - start| < 2^31 and the reciprocal is at most 1: always in range.
+  return fxp::TruncInRange(static_cast<float>(fxp::Sub(end, start)) * recip[rows]);
+}
+
+}  // namespace
+
+void G3DDRAW::SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to,
+                             int32_t rows, bool textured, bool gouraud, bool hazed,
+                             int32_t advance) {
+  SpanState& st = spanState;
+  const float* recip = reciprocalTable;
+  const bool still = rows <= 0;
+  auto set = [&](int32_t& value, int32_t& step, int32_t a, int32_t b) {
+    step = still ? 0 : EdgeStep(a, b, recip, rows);
+    value = fxp::Add(a, fxp::Mul(step, advance));
+  };
+  set(leftSide ? st.leftX : st.rightX, leftSide ? st.leftStepX : st.rightStepX, from->x, to->x);
+  if (textured) {
+    set(leftSide ? st.leftU : st.rightU, leftSide ? st.leftStepU : st.rightStepU, from->u, to->u);
+    set(leftSide ? st.leftV : st.rightV, leftSide ? st.leftStepV : st.rightStepV, from->v, to->v);
+  }
+  if (gouraud)
+    set(leftSide ? st.leftShade : st.rightShade, leftSide ? st.leftStepShade : st.rightStepShade,
+        from->shade, to->shade);
+  if (hazed)
+    set(leftSide ? st.leftHaze : st.rightHaze, leftSide ? st.leftStepHaze : st.rightStepHaze,
+        from->haze, to->haze);
+}
+
+void G3DDRAW::DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord,
+                             bool textured, bool gouraud, bool hazed) {
+  SpanState& st = spanState;
+  const FXPVERTEX* top = sorted.top;
+  const FXPVERTEX* bottom = sorted.bottom;
+  const FXPVERTEX* middle = sorted.middle;
+  const int32_t rowInc = destination->GetRowInc();
+  st.rowStep = rowInc;
+  st.row = destination->SetOffset(0, 0) + static_cast<std::ptrdiff_t>(rowInc) * top->y;
+
+  // A left edge that steps leftwards may end a fraction of a pixel past its
+  // last vertex, so a vertex on the viewport's left column asks for clipping.
+  auto outside = [&](const FXPVERTEX* p) {
+    const int32_t column = p->x >> 16;
+    return column <= viewPort.left || column > viewPort.right;
+  };
+  const int32_t clip =
+      (outside(top) || outside(bottom) || outside(sorted.left) || outside(sorted.right)) ? 1 : 0;
+  int32_t skip = top->y < viewPort.top ? viewPort.top - top->y : 0;
+  auto edge = [&](bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to) {
+    SetSectionEdge(leftSide, from, to, to->y - from->y, textured, gouraud, hazed);
+  };
+
+  switch (sorted.polyCase) {
+    case SORTEDPOLY_FLAT_TOP:
+    case SORTEDPOLY_FLAT_BOTTOM: {
+      int32_t lines = sorted.height;
+      if (bottom->y > viewPort.bottom) lines = viewPort.bottom - top->y + 1;
+      if (sorted.polyCase == SORTEDPOLY_FLAT_TOP) {
+        edge(true, sorted.left, bottom);
+        edge(false, sorted.right, bottom);
+      } else {
+        edge(true, top, sorted.left);
+        edge(false, top, sorted.right);
+      }
+      routine(colorWord, lines, skip, clip);
+      break;
+    }
+    case SORTEDPOLY_ONE_ROW:
+      SetSectionEdge(true, sorted.left, sorted.left, 0, textured, gouraud, hazed);
+      SetSectionEdge(false, sorted.right, sorted.right, 0, textured, gouraud, hazed);
+      routine(colorWord, 1, 0, clip);
+      break;
+    default: {
+      const bool longLeft = sorted.left == &splitVertex;
+      SetSectionEdge(longLeft, top, bottom, bottom->y - top->y, textured, gouraud, hazed);
+      SetSectionEdge(!longLeft, top, middle, middle->y - top->y, textured, gouraud, hazed);
+      int32_t lines = middle->y - top->y;
+      if (middle->y > viewPort.bottom) lines = viewPort.bottom - top->y + 1;
+      if (skip <= lines) {
+        routine(colorWord, lines, skip, clip);
+        skip = 0;
+      } else {
+        skip -= lines;
+        routine(colorWord, lines, lines, clip);
+      }
+      SetSectionEdge(!longLeft, middle, bottom, bottom->y - middle->y, textured, gouraud, hazed);
+      lines = bottom->y - middle->y + 1;
+      if (bottom->y > viewPort.bottom) lines = viewPort.bottom - middle->y + 1;
+      routine(colorWord, lines, skip, clip);
+      break;
+    }
+  }
+}

@@ -1,0 +1,140 @@
+// DrawShape and DrawPoly: one triangle of a mesh, with its colour, material,
+// tables and modes, near-plane clipped and projected, handed to the direct
+// path; and the wireframe outline.
+#include <algorithm>
+#include <cstddef>
+#include <cmath>
+
+#include "graphics/colortable.h"
+#include "graphics/grafix.h"
+#include "graphics/animimage.h"
+#include "graphics/image.h"
+#include "raster/fixedpoint.h"
+#include "raster/g3ddraw.h"
+#include "raster/g3ddraw_limits.h"
+#include "scene/g3dlight.h"
+#include "scene/g3dmaterial.h"
+#include "scene/g3dpoly.h"
+#include "scene/g3dpolyhedron.h"
+
+using namespace g3dlimits;
+
+void G3DDRAW::DrawShape(G3DSHAPE* shape) {
+  if (shape == nullptr || destination == nullptr) return;
+  viewPort = GetViewPort();
+  G3DOBJECT* object = shape->object;
+  if (object == nullptr || object->GetObjectType() != G3D_OBJECT_POLYHEDRON) return;
+  DrawPoly(static_cast<G3DPOLYHEDRON*>(object), static_cast<G3DPOLY*>(shape));
+}
+
+void G3DDRAW::DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color) {
+  const int saved = grafix.penColor;
+  grafix.penColor = color;
+  for (int i = 0; i < count; ++i) {
+    const G3DSCREENVERTEX& a = polygon[i];
+    const G3DSCREENVERTEX& b = polygon[(i + 1) % count];
+    // The points' integer parts; the line routine clips far-off ends itself.
+    grafix.DrawLine(destination, fxp::Trunc(a.x), fxp::Trunc(a.y), fxp::Trunc(b.x), fxp::Trunc(b.y));
+  }
+  grafix.penColor = saved;
+}
+
+void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
+  SpanState& st = spanState;
+  G3DLIGHT* light = object->GetLightSource();
+  shadeTable = light != nullptr ? light->GetShadeTable() : nullptr;
+  st.blendTable = nullptr;
+  G3DMATERIAL* material = poly->material;
+  int color = poly->color;
+  if (material != nullptr) {
+    color = material->GetColor();
+    if (material->IsTransparent() && blendTable != nullptr && blendTable->GetTable() != nullptr &&
+        blendTable->GetNumLevels() > 0 && blendTable->GetLevelSize() == 65536) {
+      // A level past the table's rows uses its last one.
+      const int level = std::clamp(material->GetBlendLevel(), 0, blendTable->GetNumLevels() - 1);
+      st.blendTable = blendTable->GetTable() + static_cast<std::ptrdiff_t>(level) * 65536;
+    }
+  }
+  st.hazeTable = hazing != 0 && hazeTable != nullptr ? hazeTable->GetTable() : nullptr;
+
+  const int detailIndex = object->GetCurDetail();
+  if (detailIndex < 0) return;
+  const DETAILDATA* detail = object->GetDetailData(detailIndex);
+  if (detail == nullptr) return;
+  const int shadeMode = std::clamp(std::min(detail->shadeFlags, shadeFlags), 0, 2);
+  const int faceMode = std::clamp(std::min(detail->faceFlags, faceFlags), 0, 2);
+  const GEOMETRYDATA* g = object->GetGeometryData();
+  const int index[3] = {poly->point[0], poly->point[1], poly->point[2]};
+  for (int i : index)
+    if (i < 0 || i >= g->numPoints || g->cameraPoints == nullptr) return;
+  const float z[3] = {g->cameraPoints[index[0]].z, g->cameraPoints[index[1]].z,
+                      g->cameraPoints[index[2]].z};
+  const float farthest = object->GetMaxVisibleDistance();
+  if (z[0] > farthest && z[1] > farthest && z[2] > farthest) return;
+  const int code = (z[0] < nearClipZ ? 1 : 0) | (z[1] < nearClipZ ? 2 : 0) | (z[2] < nearClipZ ? 4 : 0);
+  if (code == 7) return;
+
+  const bool textured = faceMode == 2 && material != nullptr;
+  IMAGE* texture = textured ? material->GetTexture() : nullptr;
+  const float texU[3] = {poly->texU0, poly->texU1, poly->texU2};
+  const float texV[3] = {poly->texV0, poly->texV1, poly->texV2};
+  const int32_t flatShade = fxp::Trunc(poly->intensity);
+
+  G3DSCREENVERTEX screen[4];
+  int count = 3;
+  if (code == 0) {
+    if (g->screenPoints == nullptr) return;
+    for (int k = 0; k < 3; ++k) {
+      const int i = index[k];
+      screen[k].x = g->screenPoints[i][0];
+      screen[k].y = g->screenPoints[i][1];
+      screen[k].haze = hazing != 0 && g->pointHaze != nullptr ? g->pointHaze[i] : 0.0f;
+      screen[k].shade = shadeMode == 2 && g->pointIntensity != nullptr ? g->pointIntensity[i] : 0.0f;
+      screen[k].u = textured ? texU[k] : 0.0f;
+      screen[k].v = textured ? texV[k] : 0.0f;
+    }
+  } else {
+    FLPVERTEX camera[3];
+    for (int k = 0; k < 3; ++k) {
+      const int i = index[k];
+      camera[k].x = g->cameraPoints[i].x;
+      camera[k].y = g->cameraPoints[i].y;
+      camera[k].z = g->cameraPoints[i].z;
+      camera[k].haze = hazing != 0 && g->pointHaze != nullptr ? g->pointHaze[i] : 0.0f;
+      camera[k].shade = shadeMode == 2 && g->pointIntensity != nullptr ? g->pointIntensity[i] : 0.0f;
+      camera[k].u = textured ? texU[k] : 0.0f;
+      camera[k].v = textured ? texV[k] : 0.0f;
+    }
+    FLPVERTEX clipped[4];
+    count = ZClip(&camera[0], &camera[1], &camera[2], clipped, code, shadeMode, faceMode);
+    for (int k = 0; k < count; ++k) {
+      const FLPVERTEX& c = clipped[k];
+      screen[k].x = c.x * viewDistance / c.z + static_cast<float>(centerX);
+      screen[k].y = -c.y * viewDistance / c.z + static_cast<float>(centerY);
+      screen[k].haze = c.haze;
+      screen[k].shade = c.shade;
+      screen[k].u = c.u;
+      screen[k].v = c.v;
+    }
+  }
+
+  if (faceMode == 0) {
+    DrawOutline(screen, count, color);
+    return;
+  }
+  if (!InsideSafeRange(screen, count, viewPort)) {
+    DrawScreenPolygon(screen, count, texture, flatShade, color, shadeMode, faceMode);
+    return;
+  }
+  FXPVERTEX v[4];
+  for (int k = 0; k < count; ++k) {
+    v[k].x = fxp::Shl16(fxp::Trunc(screen[k].x));
+    v[k].y = fxp::Trunc(screen[k].y);
+    v[k].u = fxp::Trunc(screen[k].u);
+    v[k].v = fxp::Trunc(screen[k].v);
+    v[k].shade = fxp::Trunc(screen[k].shade);
+    v[k].haze = fxp::Trunc(screen[k].haze);
+  }
+  DrawPolyFast(&v[0], &v[1], &v[2], texture, flatShade, color, shadeMode, faceMode);
+  if (count == 4) DrawPolyFast(&v[0], &v[2], &v[3], texture, flatShade, color, shadeMode, faceMode);
+}

@@ -1,0 +1,60 @@
+// The edge-table path and the two benchmark entries that draw a given screen
+// triangle through either path.
+#include <algorithm>
+
+#include "graphics/colortable.h"
+#include "graphics/image.h"
+#include "raster/g3ddraw.h"
+#include "raster/g3ddraw_limits.h"
+
+using namespace g3dlimits;
+
+void G3DDRAW::DrawPolySlow(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                           IMAGE* /*texture*/, int32_t /*flatShade*/, int color, int shadeMode,
+                           int faceMode) {
+  if (destination == nullptr || destination->GetBuffer() == nullptr) return;
+  shadeMode = std::clamp(shadeMode, 0, 2);
+  faceMode = std::clamp(faceMode, 0, 2);
+  SpanState& st = spanState;
+  // A filler whose table or texture is missing fills with the colour instead.
+  const SPANFILLER wanted = functionTable[shadeMode][faceMode][0].fill;
+  if ((wanted == FillGouraud && (st.edgeShadeTable == nullptr || st.edgeShadeLevels <= 0)) ||
+      (wanted == FillTexture && st.edgeTexture == nullptr)) {
+    shadeMode = 0;
+    faceMode = 1;
+  }
+  clipRect = viewPort;
+  const G3DFUNCTIONPAIR pair = functionTable[shadeMode][faceMode][0];
+  FXPGRADIENT gradient;
+  CreateFXPGradient(&gradient, v0, v1, v2, shadeMode, faceMode);
+  const FXPVERTEX polygon[3] = {*v0, *v1, *v2};
+  if (CreateFXPEdgeTable(polygon, 3, shadeMode, faceMode) == 0) return;
+  st.SetRowPointer(destination->SetOffset(0, edgeTable.topLine), destination->GetRowInc());
+  st.SetEdgeTables(edgeTable.leftEdges, edgeTable.rightEdges);
+  pair.fill(color, edgeTable.numLines);
+}
+
+void G3DDRAW::SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze) {
+  shadeTable = shade;
+  hazeTable = haze;
+  spanState.blendTable = blend != nullptr ? blend->GetTable() : nullptr;
+}
+
+void G3DDRAW::TestDrawTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                               IMAGE* texture, int32_t flatShade, int color, int shadeMode,
+                               int faceMode, COLORTABLE* blend, COLORTABLE* shade,
+                               COLORTABLE* haze) {
+  SetTestTables(blend, shade, haze);
+  DrawPolyFast(v0, v1, v2, texture, flatShade, color, shadeMode, faceMode);
+}
+
+void G3DDRAW::TestDrawTriangle2(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                                IMAGE* texture, int32_t flatShade, int color, int shadeMode,
+                                int faceMode, COLORTABLE* blend, COLORTABLE* shade,
+                                COLORTABLE* haze) {
+  SetTestTables(blend, shade, haze);
+  spanState.SetSpanShadeTable(UsableLevels(shade) > 0 ? shade->GetTable() : nullptr,
+                              UsableLevels(shade));
+  spanState.SetSpanTexture(UsableTexture(texture));
+  DrawPolySlow(v0, v1, v2, texture, flatShade, color, shadeMode, faceMode);
+}

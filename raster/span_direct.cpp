@@ -1,0 +1,186 @@
+// The fifteen direct span routines, generated from one loop: the colour source
+// and the treatment are compile-time options, so every combination compiles to
+// a loop that does only its own work.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "raster/fixedpoint.h"
+#include "raster/spanroutines.h"
+#include "raster/spanstate.h"
+#include "raster/span_pixels.h"
+
+SpanState spanState;
+
+namespace {
+
+using namespace spanpixels;
+
+// Float to int rounding to nearest (ties to even): the default rounding mode.
+inline int32_t RoundNearest(float f) { return _mm_cvtss_si32(_mm_set_ss(f)); }
+
+// True when both ends of a span lie on rows of a table with `levels` rows;
+// values in between then do too, since a span interpolates between its ends.
+inline bool LevelsInside(int32_t a, int32_t b, int32_t levels) {
+  const uint32_t limit = static_cast<uint32_t>(levels);
+  return static_cast<uint32_t>(a >> 16) < limit && static_cast<uint32_t>(b >> 16) < limit;
+}
+
+template <Source S, Treatment T, bool Clip>
+void DrawSection(uint32_t colorWord, int32_t lines, int32_t skip) {
+  using K = Kind<S, T>;
+  SpanState& st = spanState;
+  int32_t lx = st.leftX, rx = st.rightX;
+  int32_t lu = st.leftU, ru = st.rightU, lv = st.leftV, rv = st.rightV;
+  int32_t ls = st.leftShade, rs = st.rightShade, lh = st.leftHaze, rh = st.rightHaze;
+  const int32_t dlx = st.leftStepX, drx = st.rightStepX;
+  const int32_t dlu = st.leftStepU, dru = st.rightStepU, dlv = st.leftStepV, drv = st.rightStepV;
+  const int32_t dls = st.leftStepShade, drs = st.rightStepShade;
+  const int32_t dlh = st.leftStepHaze, drh = st.rightStepHaze;
+  uint8_t* row = st.row;
+  const int32_t rowStep = st.rowStep;
+
+  st.lineCount = lines - skip;
+  if (skip != 0) {
+    lx = fxp::Add(lx, fxp::Mul(dlx, skip));
+    rx = fxp::Add(rx, fxp::Mul(drx, skip));
+    if constexpr (K::textured) {
+      lu = fxp::Add(lu, fxp::Mul(dlu, skip));
+      ru = fxp::Add(ru, fxp::Mul(dru, skip));
+      lv = fxp::Add(lv, fxp::Mul(dlv, skip));
+      rv = fxp::Add(rv, fxp::Mul(drv, skip));
+    }
+    if constexpr (K::gouraud) {
+      ls = fxp::Add(ls, fxp::Mul(dls, skip));
+      rs = fxp::Add(rs, fxp::Mul(drs, skip));
+    }
+    if constexpr (K::hazed) {
+      lh = fxp::Add(lh, fxp::Mul(dlh, skip));
+      rh = fxp::Add(rh, fxp::Mul(drh, skip));
+    }
+    row += static_cast<std::ptrdiff_t>(rowStep) * skip;
+  }
+
+  if (st.lineCount > 0) {
+    Pixels<S, T> pixels(st, colorWord);
+    const float* recip = st.reciprocals;
+    const int32_t clipLeft = st.clipLeft, clipRight = st.clipRight;
+    for (int32_t n = st.lineCount; n > 0; --n) {
+      int32_t xl = lx >> 16;
+      int32_t xr = rx >> 16;
+      lx = fxp::Add(lx, dlx);
+      rx = fxp::Add(rx, drx);
+      const int32_t width = xr - xl + 1;
+      int32_t skipped = 0;
+      bool draw;
+      if constexpr (Clip) {
+        draw = xl <= clipRight && xr >= clipLeft;
+        if (xl < clipLeft) {
+          skipped = clipLeft - xl;
+          xl = clipLeft;
+        }
+        xr = std::min(xr, clipRight);
+        draw = draw && xr >= xl;
+      } else {
+        draw = width > 0;
+      }
+      if (draw) {
+        // Widths never reach the table's end on the draw paths; the bound only
+        // keeps a stray caller inside the table.
+        const float r = recip[std::min(width, RECIPROCAL_COUNT - 1)];
+        Span span;
+        span.count = xr - xl + 1;
+        span.room = clipRight - xl + 1;
+        if constexpr (K::textured) {
+          span.du = static_cast<uint32_t>(RoundNearest(static_cast<float>(fxp::Sub(ru, lu) >> 8) * r));
+          span.dv = static_cast<uint32_t>(RoundNearest(static_cast<float>(fxp::Sub(rv, lv) >> 8) * r));
+          span.u = static_cast<uint32_t>(lu >> 8) + span.du * static_cast<uint32_t>(skipped);
+          span.v = static_cast<uint32_t>(lv >> 8) + span.dv * static_cast<uint32_t>(skipped);
+        }
+        if constexpr (K::gouraud) {
+          span.levelsInside = LevelsInside(ls, rs, pixels.shadeLevels);
+          if constexpr (K::shade8) {
+            span.ds = fxp::Div((rs >> 8) - (ls >> 8), width);
+            span.s = fxp::Add(ls >> 8, fxp::Mul(span.ds, skipped));
+          } else {
+            span.ds = fxp::Div(static_cast<int64_t>(rs) - ls, width);
+            span.s = fxp::Add(ls, fxp::Mul(span.ds, skipped));
+          }
+        }
+        if constexpr (K::hazed) {
+          span.hazeInside = LevelsInside(lh, rh, pixels.hazeLevels);
+          if constexpr (K::haze8) {
+            span.dh = fxp::Div((rh >> 8) - (lh >> 8), width);
+            span.h = fxp::Add(lh >> 8, fxp::Mul(span.dh, skipped));
+          } else {
+            span.dh = fxp::Div(static_cast<int64_t>(rh) - lh, width);
+            span.h = fxp::Add(lh, fxp::Mul(span.dh, skipped));
+          }
+        }
+        pixels.Draw(row + xl, span);
+      }
+      row += rowStep;
+      if constexpr (K::textured) {
+        lu = fxp::Add(lu, dlu);
+        ru = fxp::Add(ru, dru);
+        lv = fxp::Add(lv, dlv);
+        rv = fxp::Add(rv, drv);
+      }
+      if constexpr (K::gouraud) {
+        ls = fxp::Add(ls, dls);
+        rs = fxp::Add(rs, drs);
+      }
+      if constexpr (K::hazed) {
+        lh = fxp::Add(lh, dlh);
+        rh = fxp::Add(rh, drh);
+      }
+    }
+  }
+
+  st.leftX = lx;
+  st.rightX = rx;
+  st.leftU = lu;
+  st.rightU = ru;
+  st.leftV = lv;
+  st.rightV = rv;
+  st.leftShade = ls;
+  st.rightShade = rs;
+  st.leftHaze = lh;
+  st.rightHaze = rh;
+  st.row = row;
+}
+
+template <Source S, Treatment T>
+void Section(uint32_t colorWord, int32_t lines, int32_t skip, int32_t clip) {
+  spanState.colorWord = colorWord;
+  if (clip != 0)
+    DrawSection<S, T, true>(colorWord, lines, skip);
+  else
+    DrawSection<S, T, false>(colorWord, lines, skip);
+}
+
+}  // namespace
+
+#define CORV_SPAN(name, source, treatment)                                  \
+  void name(uint32_t colorWord, int32_t lines, int32_t skip, int32_t clip) { \
+    Section<Source::source, Treatment::treatment>(colorWord, lines, skip, clip); \
+  }
+
+CORV_SPAN(SpanFlat, Flat, None)
+CORV_SPAN(SpanGouraud, Gouraud, None)
+CORV_SPAN(SpanTexture, Texture, None)
+CORV_SPAN(SpanTextureFlat, TextureFlat, None)
+CORV_SPAN(SpanTextureGouraud, TextureGouraud, None)
+CORV_SPAN(SpanFlatBlend, Flat, Blend)
+CORV_SPAN(SpanGouraudBlend, Gouraud, Blend)
+CORV_SPAN(SpanTextureBlend, Texture, Blend)
+CORV_SPAN(SpanTextureFlatBlend, TextureFlat, Blend)
+CORV_SPAN(SpanTextureGouraudBlend, TextureGouraud, Blend)
+CORV_SPAN(SpanFlatHaze, Flat, Haze)
+CORV_SPAN(SpanGouraudHaze, Gouraud, Haze)
+CORV_SPAN(SpanTextureHaze, Texture, Haze)
+CORV_SPAN(SpanTextureFlatHaze, TextureFlat, Haze)
+CORV_SPAN(SpanTextureGouraudHaze, TextureGouraud, Haze)
+
+#undef CORV_SPAN

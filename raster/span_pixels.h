@@ -1,0 +1,351 @@
+// The pixel loops of the direct span routines: what one span writes for each
+// colour source and treatment. Internal to span_direct.cpp.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include <emmintrin.h>
+
+#include "raster/fixedpoint.h"
+#include "raster/span_vector.h"
+#include "raster/spanstate.h"
+
+namespace spanpixels {
+
+enum class Source { Flat, Gouraud, Texture, TextureFlat, TextureGouraud };
+enum class Treatment { None, Blend, Haze };
+
+template <Source S, Treatment T>
+struct Kind {
+  static constexpr bool textured =
+      S == Source::Texture || S == Source::TextureFlat || S == Source::TextureGouraud;
+  // Steps the shade along the edges and across the span.
+  static constexpr bool gouraud = S == Source::Gouraud || S == Source::TextureGouraud;
+  static constexpr bool shaded = gouraud || S == Source::TextureFlat;
+  static constexpr bool blended = T == Treatment::Blend;
+  static constexpr bool hazed = T == Treatment::Haze;
+  // Which values a span interpolates with 8 fraction bits instead of 16.
+  static constexpr bool shade8 =
+      S == Source::TextureGouraud || (S == Source::Gouraud && T == Treatment::Haze);
+  static constexpr bool haze8 = hazed && S != Source::Flat;
+};
+
+// One span after clipping: its pixel count and the interpolated values at its
+// first drawn pixel with their per-pixel steps (u, v with 8 fraction bits).
+struct Span {
+  int32_t count = 0;
+  int32_t room = 0;  // pixels from the first one to the end of the clip rectangle's row
+  uint32_t u = 0, v = 0, du = 0, dv = 0;
+  int32_t s = 0, ds = 0, h = 0, dh = 0;
+  bool levelsInside = true;
+  bool hazeInside = true;
+};
+
+inline uint32_t TexelIndex(uint32_t u, uint32_t v) { return (v & 0xFF00u) | ((u >> 8) & 0xFFu); }
+
+// The table row of an interpolated level; `Clamp` makes a level outside the
+// table read its nearest row.
+template <bool Eight, bool Clamp>
+inline int32_t LevelOf(int32_t value, int32_t levels) {
+  int32_t level = Eight ? (value >> 8) : (value >> 16);
+  if constexpr (Clamp) level = std::clamp(level, 0, levels - 1);
+  return level;
+}
+
+template <Source S, Treatment T>
+class Pixels {
+  using K = Kind<S, T>;
+
+public:
+  Pixels(const SpanState& st, uint32_t colorWord)
+      : color(static_cast<uint8_t>(colorWord)),
+        texture(st.texture),
+        shade(st.shadeTable),
+        blend(st.blendTable),
+        haze(st.hazeTable),
+        shadeLevels(st.shadeLevels),
+        hazeLevels(st.hazeLevels),
+        wide(spanvector::HaveBytePermute()) {
+    if constexpr (S == Source::TextureFlat) {
+      // The section's one level: the left edge's, never stepped.
+      const int32_t level = std::clamp(st.leftShade >> 16, 0, std::max(shadeLevels - 1, 0));
+      shade += static_cast<std::ptrdiff_t>(level) * 256;
+    }
+    if constexpr (S == Source::Flat && T == Treatment::Blend) blend += color * 256;
+    if constexpr (S == Source::Gouraud) shade += color;
+  }
+
+  [[gnu::always_inline]] void Draw(uint8_t* dst, const Span& span) const {
+    if constexpr (S == Source::Flat && T == Treatment::None) {
+      Fill(dst, color, span.count, wide);
+    } else if constexpr (S == Source::Flat && T == Treatment::Blend) {
+      if (wide && span.count >= 16)
+        spanvector::MapInPlace(dst, span.count, blend);
+      else
+        Loop<false, false>(dst, span);
+    } else if constexpr (K::gouraud && K::hazed) {
+      if (span.levelsInside && span.hazeInside)
+        Loop<false, false>(dst, span);
+      else
+        Loop<true, true>(dst, span);
+    } else if constexpr (K::gouraud) {
+      if (span.levelsInside)
+        Loop<false, false>(dst, span);
+      else
+        Loop<true, false>(dst, span);
+    } else if constexpr (K::hazed) {
+      if (span.hazeInside)
+        Loop<false, false>(dst, span);
+      else
+        Loop<false, true>(dst, span);
+    } else {
+      Loop<false, false>(dst, span);
+    }
+  }
+
+  const uint8_t color;
+  const uint8_t* const texture;
+  const uint8_t* shade;
+  const uint8_t* blend;
+  const uint8_t* const haze;
+  const int32_t shadeLevels;
+  const int32_t hazeLevels;
+  const bool wide;
+
+private:
+  // One pixel from its source byte (texel or colour), levels and destination.
+  template <bool ClampShade, bool ClampHaze>
+  static uint8_t Pixel(uint8_t x, int32_t s, int32_t h, uint8_t d, const uint8_t* shadeRows,
+                       const uint8_t* blendRows, const uint8_t* hazeRows, int32_t sLevels,
+                       int32_t hLevels) {
+    if constexpr (S == Source::Gouraud) {
+      x = shadeRows[LevelOf<K::shade8, ClampShade>(s, sLevels) * 256];  // column of the colour
+    } else if constexpr (S == Source::TextureGouraud) {
+      x = shadeRows[LevelOf<K::shade8, ClampShade>(s, sLevels) * 256 + x];
+    } else if constexpr (S == Source::TextureFlat) {
+      x = shadeRows[x];
+    }
+    if constexpr (K::blended) {
+      if constexpr (S == Source::Flat)
+        x = blendRows[d];  // the colour's row
+      else
+        x = blendRows[static_cast<uint32_t>(x) << 8 | d];
+    }
+    if constexpr (K::hazed) x = hazeRows[LevelOf<K::haze8, ClampHaze>(h, hLevels) * 256 + x];
+    return x;
+  }
+
+  // A run of one colour: short runs by overlapping word stores, long ones by memset.
+  [[gnu::always_inline]] static void Fill(uint8_t* dst, uint8_t c, int32_t count, bool wideStores) {
+    const uint64_t word = 0x0101010101010101ull * c;
+    if (count >= 8) {
+      if (count > 32) {
+        if (count >= 64 && wideStores)
+          spanvector::Fill(dst, c, count);
+        else
+          std::memset(dst, c, static_cast<size_t>(count));
+        return;
+      }
+      for (int32_t i = 0; i + 8 < count; i += 8) std::memcpy(dst + i, &word, 8);
+      std::memcpy(dst + count - 8, &word, 8);
+    } else if (count >= 4) {
+      const uint32_t half = static_cast<uint32_t>(word);
+      std::memcpy(dst, &half, 4);
+      std::memcpy(dst + count - 4, &half, 4);
+    } else {
+      for (int32_t i = 0; i < count; ++i) dst[i] = c;
+    }
+  }
+
+  template <bool ClampShade, bool ClampHaze>
+  [[gnu::always_inline]] void Loop(uint8_t* dst, const Span& span) const {
+    // Locals only: a byte store may alias any member, so members read in the
+    // loop would be reloaded after every pixel.
+    uint32_t u = span.u, v = span.v;
+    int32_t s = span.s, h = span.h;
+    const uint32_t du = span.du, dv = span.dv;
+    const int32_t ds = span.ds, dh = span.dh;
+    const int32_t count = span.count;
+    const uint8_t c = color;
+    const uint8_t* const texels = texture;
+    const uint8_t* const shadeRows = shade;
+    const uint8_t* const blendRows = blend;
+    const uint8_t* const hazeRows = haze;
+    const int32_t sLevels = shadeLevels, hLevels = hazeLevels;
+    int32_t i = 0;
+
+    // Eight pixels at a time: the texel indices of all eight from 16-bit
+    // lanes (only the low 16 bits of u and v select a texel), the
+    // destination read and written as one word, and one table row for the
+    // block when its level does not change across it. A last part block is
+    // written through a mask when the row has room for a whole word, its
+    // extra pixels computed with clamped levels and then discarded.
+    const int32_t whole = count & ~7;
+    const bool maskedTail = (count & 7) != 0 && whole + 8 <= span.room;
+    if (whole > 0 || maskedTail) {
+      [[maybe_unused]] __m128i lanesU, lanesV, stepU, stepV;
+      if constexpr (K::textured) {
+        const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        lanesU = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(u)),
+                               _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(du)), ramp));
+        lanesV = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(v)),
+                               _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(dv)), ramp));
+        stepU = _mm_set1_epi16(static_cast<short>(du * 8));
+        stepV = _mm_set1_epi16(static_cast<short>(dv * 8));
+      }
+      const __m128i rowMask = _mm_set1_epi16(static_cast<short>(0xFF00));
+      // Shade rows in 16-bit lanes too, for a textured Gouraud span whose
+      // levels lie inside a table of at most 256 rows: the 8-bit shade value
+      // then fits 16 bits and its high byte is the row. Lanes past the span
+      // (a masked last block) are held to the last row.
+      [[maybe_unused]] __m128i lanesS, stepS, lastRow;
+      [[maybe_unused]] bool shadeLanes = false;
+      if constexpr (S == Source::TextureGouraud && K::shade8 && !ClampShade) {
+        shadeLanes = sLevels <= 256;
+        const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        lanesS = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(s)),
+                               _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(ds)), ramp));
+        stepS = _mm_set1_epi16(static_cast<short>(ds * 8));
+        lastRow = _mm_set1_epi16(static_cast<short>((sLevels - 1) << 8));
+      }
+      // The eight pixels from dst + i on, into out.
+      auto block = [&]<bool CS, bool CH>(uint8_t* out, const uint8_t* d) __attribute__((always_inline)) {
+        uint8_t x[8];
+        if constexpr (K::textured) {
+          const __m128i index = _mm_or_si128(_mm_and_si128(lanesV, rowMask), _mm_srli_epi16(lanesU, 8));
+          const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+          const uint64_t hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index, index)));
+#pragma GCC unroll 4
+          for (int k = 0; k < 4; ++k) {
+            x[k] = texels[(lo >> (16 * k)) & 0xFFFF];
+            x[k + 4] = texels[(hi >> (16 * k)) & 0xFFFF];
+          }
+          lanesU = _mm_add_epi16(lanesU, stepU);
+          lanesV = _mm_add_epi16(lanesV, stepV);
+        } else {
+#pragma GCC unroll 8
+          for (uint8_t& xk : x) xk = c;
+        }
+        if constexpr (S == Source::TextureGouraud && K::shade8 && !ClampShade) {
+          if (shadeLanes) {
+            // min(row, lastRow) as a - (a -sat b), unsigned, in SSE2.
+            const __m128i row = _mm_and_si128(lanesS, rowMask);
+            const __m128i held = _mm_sub_epi16(row, _mm_subs_epu16(row, lastRow));
+            const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(held));
+            const uint64_t hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(held, held)));
+            lanesS = _mm_add_epi16(lanesS, stepS);
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k) {
+              x[k] = shadeRows[((lo >> (16 * k)) & 0xFFFF) + x[k]];
+              x[k + 4] = shadeRows[((hi >> (16 * k)) & 0xFFFF) + x[k + 4]];
+            }
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; ++k) {
+              uint8_t y = x[k];
+              if constexpr (K::blended) y = blendRows[static_cast<uint32_t>(y) << 8 | d[k]];
+              if constexpr (K::hazed) y = hazeRows[LevelOf<K::haze8, CH>(fxp::Add(h, k * dh), hLevels) * 256 + y];
+              out[k] = y;
+            }
+            s = fxp::Add(s, 8 * ds);
+            h = fxp::Add(h, 8 * dh);
+            return;
+          }
+        }
+        bool sameShade = true, sameHaze = true;
+        if constexpr (K::gouraud)
+          sameShade = LevelOf<K::shade8, CS>(s, sLevels) == LevelOf<K::shade8, CS>(fxp::Add(s, 7 * ds), sLevels);
+        if constexpr (K::hazed)
+          sameHaze = LevelOf<K::haze8, CH>(h, hLevels) == LevelOf<K::haze8, CH>(fxp::Add(h, 7 * dh), hLevels);
+        if (sameShade && sameHaze) {
+          // One level for the block: every pixel reads the same rows.
+          const uint8_t* sRow = shadeRows;
+          const uint8_t* hRow = hazeRows;
+          if constexpr (K::gouraud) sRow += LevelOf<K::shade8, CS>(s, sLevels) * 256;
+          if constexpr (K::hazed) hRow += LevelOf<K::haze8, CH>(h, hLevels) * 256;
+#pragma GCC unroll 8
+          for (int k = 0; k < 8; ++k) {
+            uint8_t y = x[k];
+            if constexpr (S == Source::Gouraud)
+              y = sRow[0];
+            else if constexpr (K::shaded)
+              y = sRow[y];
+            if constexpr (K::blended) {
+              if constexpr (S == Source::Flat)
+                y = blendRows[d[k]];
+              else
+                y = blendRows[static_cast<uint32_t>(y) << 8 | d[k]];
+            }
+            if constexpr (K::hazed) y = hRow[y];
+            out[k] = y;
+          }
+        } else {
+#pragma GCC unroll 8
+          for (int k = 0; k < 8; ++k)
+            out[k] = Pixel<CS, CH>(x[k], fxp::Add(s, k * ds), fxp::Add(h, k * dh), d[k], shadeRows,
+                                   blendRows, hazeRows, sLevels, hLevels);
+        }
+        s = fxp::Add(s, 8 * ds);
+        h = fxp::Add(h, 8 * dh);
+      };
+      // The destination word of the next block is read before this block is
+      // stored: a read just after the stores next to it waits for them.
+      [[maybe_unused]] uint64_t next = 0;
+      if constexpr (K::blended) {
+        if (whole > 0) std::memcpy(&next, dst, 8);
+      }
+      for (; i < whole; i += 8) {
+        uint8_t d[8] = {};
+        if constexpr (K::blended) {
+          const uint64_t before = next;
+          if (i + 8 < whole || maskedTail) std::memcpy(&next, dst + i + 8, 8);
+#pragma GCC unroll 8
+          for (int k = 0; k < 8; ++k) d[k] = static_cast<uint8_t>(before >> (8 * k));
+        }
+        uint8_t out[8];
+        block.template operator()<ClampShade, ClampHaze>(out, d);
+        // Byte stores: assembling one word would chain every pixel after the last.
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) reinterpret_cast<volatile uint8_t*>(dst)[i + k] = out[k];
+      }
+      if (maskedTail) {
+        // Whole words only, so that nothing goes through memory byte by byte.
+        uint64_t before;
+        if (K::blended && whole > 0)
+          before = next;
+        else
+          std::memcpy(&before, dst + i, 8);
+        uint8_t d[8], out[8];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) d[k] = static_cast<uint8_t>(before >> (8 * k));
+        block.template operator()<K::gouraud, K::hazed>(out, d);
+        uint64_t after = 0;
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) after |= static_cast<uint64_t>(out[k]) << (8 * k);
+        const uint64_t keep = ~0ull << (8 * (count - i));
+        after = (after & ~keep) | (before & keep);
+        std::memcpy(dst + i, &after, 8);
+        return;
+      }
+      u += du * static_cast<uint32_t>(whole);
+      v += dv * static_cast<uint32_t>(whole);
+    }
+
+    for (; i < count; ++i) {
+      uint8_t x = c;
+      if constexpr (K::textured) {
+        x = texels[TexelIndex(u, v)];
+        u += du;
+        v += dv;
+      }
+      uint8_t d = 0;
+      if constexpr (K::blended) d = dst[i];
+      dst[i] = Pixel<ClampShade, ClampHaze>(x, s, h, d, shadeRows, blendRows, hazeRows, sLevels, hLevels);
+      s += ds;
+      h += dh;
+    }
+  }
+};
+
+}  // namespace spanpixels

@@ -1,0 +1,23 @@
+// Wide-vector span loops for processors that have them, chosen at run time;
+// they write exactly the bytes the portable loops write. Internal to the span
+// routines.
+#pragma once
+
+#include <cstdint>
+
+namespace spanvector {
+
+// True when the processor has 512-bit byte permutes (and they are enabled).
+bool HaveBytePermute();
+// Enables or disables the wide loops (for tests of the portable ones);
+// returns the previous setting.
+bool EnableWideSpans(bool enable);
+
+// dst[i] = row[dst[i]] for count pixels: a table row of 256 entries applied
+// in place, 64 pixels per step.
+void MapInPlace(uint8_t* dst, int32_t count, const uint8_t* row);
+
+// count bytes of c from dst on, count >= 64, with 64-byte stores.
+void Fill(uint8_t* dst, uint8_t c, int32_t count);
+
+}  // namespace spanvector

@@ -1,0 +1,58 @@
+// SpanState: the one record through which the draw paths hand a section or a
+// polygon to the span routines. The rasterizer draws one triangle at a time,
+// so a single instance serves every routine.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/fxpedge.h"
+#include "raster/fxpgradient.h"
+
+struct SpanState {
+  // Edge-table path.
+  const FXPEDGE* leftEdge = nullptr;
+  const FXPEDGE* rightEdge = nullptr;
+  int32_t edgeSize = static_cast<int32_t>(sizeof(FXPEDGE));
+  uint8_t* edgeRow = nullptr;
+  int32_t edgeRowStep = 0;
+  int32_t dUdx = 0;
+  int32_t dUdy = 0;
+  int32_t dVdx = 0;
+  int32_t dVdy = 0;
+  int32_t dSdx = 0;
+  int32_t dSdy = 0;
+  int32_t extraLines = 0;
+  const uint8_t* edgeShadeTable = nullptr;
+  const uint8_t* edgeTexture = nullptr;
+  int32_t edgeShadeLevels = 0;  // rows of edgeShadeTable; levels beyond read the nearest row
+
+  // Direct path: the two edges at the current line and their per-line steps.
+  int32_t leftX = 0, leftU = 0, leftV = 0, leftShade = 0, leftHaze = 0;
+  int32_t rightX = 0, rightU = 0, rightV = 0, rightShade = 0, rightHaze = 0;
+  int32_t leftStepX = 0, leftStepU = 0, leftStepV = 0, leftStepShade = 0, leftStepHaze = 0;
+  int32_t rightStepX = 0, rightStepU = 0, rightStepV = 0, rightStepShade = 0, rightStepHaze = 0;
+  uint8_t* row = nullptr;  // column 0 of the current line
+  int32_t rowStep = 0;
+  const uint8_t* texture = nullptr;     // 256 x 256 texels
+  const uint8_t* shadeTable = nullptr;  // level * 256 + colour
+  const uint8_t* blendTable = nullptr;  // one blend level: source * 256 + destination
+  const uint8_t* hazeTable = nullptr;   // level * 256 + colour
+  int32_t shadeLevels = 0;              // rows of shadeTable and hazeTable: a level outside
+  int32_t hazeLevels = 0;               // them reads the nearest row
+  const float* reciprocals = nullptr;   // 1 / n for n below RECIPROCAL_COUNT
+  uint32_t colorWord = 0;
+  int32_t lineCount = 0;
+  int32_t clipLeft = 0, clipRight = 0, clipTop = 0, clipBottom = 0;
+
+  void SetEdgeTables(const FXPEDGE* left, const FXPEDGE* right);
+  void SetRowPointer(uint8_t* rowPointer, int32_t step);
+  void SetGradients(const FXPGRADIENT& gradient);
+  void SetSpanShadeTable(const uint8_t* table, int32_t levels);
+  void SetSpanTexture(const uint8_t* texels);
+  void SetClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+};
+
+// Entries of the reciprocal table; edge heights and span widths stay below it.
+constexpr int RECIPROCAL_COUNT = 30000;
+
+extern SpanState spanState;

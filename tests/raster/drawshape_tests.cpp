@@ -1,0 +1,378 @@
+// DrawShape: triangles of a mesh with their colours, materials, tables and
+// modes, clipped at the near plane and projected; and reviewed images of a
+// textured, lit, hazed test mesh that catch any change in what is drawn.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/grafix.h"
+#include "scene/g3dlight.h"
+#include "scene/g3dmaterial.h"
+#include "scene/g3dpolyhedron.h"
+#include "tests/raster/rasterfixture.h"
+
+using namespace rasterfixture;
+
+namespace {
+
+constexpr int W = 64, H = 48;
+constexpr float VIEW = 40.0f;  // view distance; screen centre (32, 24); near plane z = 10
+
+struct Point {
+  float x, y, z, shade, haze;
+};
+
+// A mesh whose per-frame arrays are filled by hand: camera-space points,
+// their projections, Gouraud and haze levels.
+struct Scene {
+  Tables tables;
+  IMAGE image;
+  G3DDRAW draw;
+  G3DLIGHT light;
+  G3DMATERIAL material;
+  G3DPOLYHEDRON mesh;
+
+  Scene() {
+    image.Create(1, W, H);
+    image.Clear(BACKGROUND);
+    draw.SetDestination(&image);
+    draw.SetViewDistance(VIEW);
+    draw.SetScreenCenter(32, 24);
+    light.SetShadeTable(&tables.shade);
+    mesh.SetLightSource(&light);
+    material.SetColor(60);
+    material.SetTexture(&tables.texture);
+  }
+
+  void Build(const std::vector<Point>& points, const std::vector<std::array<int, 3>>& tris) {
+    mesh.CreateGeometryData(static_cast<int>(points.size()), static_cast<int>(tris.size()));
+    GEOMETRYDATA* g = mesh.GetGeometryData();
+    for (size_t i = 0; i < points.size(); ++i) {
+      const Point& p = points[i];
+      g->cameraPoints[i] = FLPVECTOR{p.x, p.y, p.z, 1.0f};
+      g->screenPoints[i][0] = p.x * VIEW / p.z + 32.0f;
+      g->screenPoints[i][1] = -p.y * VIEW / p.z + 24.0f;
+      g->pointIntensity[i] = p.shade * 65536.0f;
+      g->pointHaze[i] = p.haze * 65536.0f;
+    }
+    for (size_t k = 0; k < tris.size(); ++k) {
+      G3DPOLY& t = g->polys[k];
+      for (int j = 0; j < 3; ++j) t.point[j] = tris[k][j];
+      t.color = 33;
+      t.intensity = 3.5f * 65536.0f;
+      const float s = 65536.0f;
+      t.texU0 = 0, t.texV0 = 0, t.texU1 = 60 * s, t.texV1 = 0, t.texU2 = 30 * s, t.texV2 = 50 * s;
+      t.material = nullptr;
+    }
+  }
+
+  void DrawAll() {
+    GEOMETRYDATA* g = mesh.GetGeometryData();
+    for (int k = 0; k < g->numPolys; ++k) draw.DrawShape(&g->polys[k]);
+  }
+
+  void Modes(int shade, int face) {
+    DETAILDATA* d = mesh.GetDetailData(mesh.GetCurDetail());
+    d->shadeFlags = shade;
+    d->faceFlags = face;
+  }
+};
+
+}  // namespace
+
+TEST(DrawShape, OnlyPolyhedronShapesAreDrawn) {
+  Scene s;
+  s.Build({{-10, 5, 20, 2, 0}, {10, 5, 20, 2, 0}, {0, -5, 20, 2, 0}}, {{0, 1, 2}});
+  G3DOBJECT plain;
+  G3DPOLY other = s.mesh.GetGeometryData()->polys[0];
+  other.object = &plain;
+  s.draw.DrawShape(&other);
+  EXPECT_EQ(Pixels(s.image), std::vector<uint8_t>(W * H, BACKGROUND));
+  s.DrawAll();
+  EXPECT_NE(Pixels(s.image), std::vector<uint8_t>(W * H, BACKGROUND));
+}
+
+TEST(DrawShape, FlatSolidTriangleIsOneColourFromTheShadeTable) {
+  Scene s;
+  s.Build({{-10, 5, 20, 2, 0}, {10, 5, 20, 6, 0}, {0, -5, 20, 1, 0}}, {{0, 1, 2}});
+  s.Modes(1, 1);
+  s.DrawAll();
+  const uint8_t expected = ShadeEntry(3, 33);  // level 3.5 of the shape's colour
+  int count = 0;
+  for (uint8_t p : Pixels(s.image)) {
+    ASSERT_TRUE(p == BACKGROUND || p == expected);
+    count += p == expected;
+  }
+  EXPECT_GT(count, 100);
+}
+
+TEST(DrawShape, MaximumVisibleDistance) {
+  Scene s;
+  s.Build({{-10, 5, 20, 2, 0}, {10, 5, 30, 2, 0}, {0, -5, 25, 2, 0}}, {{0, 1, 2}});
+  s.mesh.SetMaxVisibleDistance(19.0f);
+  s.DrawAll();
+  EXPECT_EQ(Pixels(s.image), std::vector<uint8_t>(W * H, BACKGROUND));
+  // One corner nearer than the limit: the whole triangle is drawn.
+  s.mesh.SetMaxVisibleDistance(21.0f);
+  s.DrawAll();
+  const std::vector<uint8_t> limited = Pixels(s.image);
+  s.image.Clear(BACKGROUND);
+  s.mesh.SetMaxVisibleDistance(1000.0f);
+  s.DrawAll();
+  EXPECT_EQ(Pixels(s.image), limited);
+}
+
+namespace {
+
+// What the near-plane path should draw: the clipped polygon projected and
+// filled as triangles (0, 1, 2) and (0, 2, 3).
+std::vector<uint8_t> ClippedByHand(Scene& s, int shadeMode, int faceMode) {
+  const GEOMETRYDATA* g = s.mesh.GetGeometryData();
+  const G3DPOLY& t = g->polys[0];
+  FLPVERTEX in[3];
+  const float u[3] = {t.texU0, t.texU1, t.texU2}, v[3] = {t.texV0, t.texV1, t.texV2};
+  int code = 0;
+  for (int k = 0; k < 3; ++k) {
+    const FLPVECTOR& c = g->cameraPoints[t.point[k]];
+    in[k].x = c.x, in[k].y = c.y, in[k].z = c.z;
+    in[k].shade = g->pointIntensity[t.point[k]];
+    in[k].u = u[k], in[k].v = v[k];
+    if (c.z < 10.0f) code |= 1 << k;
+  }
+  FLPVERTEX out[4];
+  const int n = s.draw.ZClip(&in[0], &in[1], &in[2], out, code, shadeMode, faceMode);
+  FXPVERTEX f[4];
+  for (int k = 0; k < n; ++k) {
+    f[k].x = static_cast<int>(out[k].x * VIEW / out[k].z + 32.0f) * 65536;
+    f[k].y = static_cast<int>(-out[k].y * VIEW / out[k].z + 24.0f);
+    f[k].shade = static_cast<int>(out[k].shade);
+    f[k].u = static_cast<int>(out[k].u);
+    f[k].v = static_cast<int>(out[k].v);
+  }
+  IMAGE image;
+  image.Create(1, W, H);
+  image.Clear(BACKGROUND);
+  G3DDRAW draw;
+  draw.SetDestination(&image);
+  IMAGE* tex = faceMode == 2 ? &s.tables.texture : nullptr;
+  draw.TestDrawTriangle(&f[0], &f[1], &f[2], tex, 0, 60, shadeMode, faceMode, nullptr, &s.tables.shade, nullptr);
+  if (n == 4)
+    draw.TestDrawTriangle(&f[0], &f[2], &f[3], tex, 0, 60, shadeMode, faceMode, nullptr, &s.tables.shade, nullptr);
+  return Pixels(image);
+}
+
+}  // namespace
+
+TEST(DrawShape, NearPlaneClippingDrawsTheClippedPolygon) {
+  // One corner behind the plane: a quadrilateral, two triangles; two corners
+  // behind: one smaller triangle.
+  const std::vector<Point> one = {{-6, 6, 5, 0, 0}, {12, 4, 30, 6, 0}, {-4, -8, 20, 2, 0}};
+  const std::vector<Point> two = {{-6, 6, 5, 0, 0}, {12, 4, 30, 6, 0}, {-4, -8, 8, 2, 0}};
+  for (const auto* points : {&one, &two}) {
+    Scene s;
+    s.Build(*points, {{0, 1, 2}});
+    s.mesh.GetGeometryData()->polys[0].material = &s.material;
+    s.DrawAll();
+    const std::vector<uint8_t> expected = ClippedByHand(s, 2, 2);
+    EXPECT_EQ(Pixels(s.image), expected);
+    EXPECT_NE(expected, std::vector<uint8_t>(W * H, BACKGROUND));
+  }
+}
+
+TEST(DrawShape, WireframeOfAClippedTriangleOutlinesTheClippedPolygon) {
+  Scene s;
+  s.Build({{-6, 6, 5, 0, 0}, {12, 4, 30, 6, 0}, {-4, -8, 20, 2, 0}}, {{0, 1, 2}});
+  s.Modes(0, 0);
+  grafix.penColor = 3;
+  s.DrawAll();
+  EXPECT_EQ(grafix.penColor, 3);  // the pen is given back
+  // Four lines through the projected corners of ZClip's quadrilateral.
+  FLPVERTEX in[3], out[4];
+  const GEOMETRYDATA* g = s.mesh.GetGeometryData();
+  for (int k = 0; k < 3; ++k) {
+    in[k].x = g->cameraPoints[k].x, in[k].y = g->cameraPoints[k].y, in[k].z = g->cameraPoints[k].z;
+  }
+  ASSERT_EQ(s.draw.ZClip(&in[0], &in[1], &in[2], out, 1, 0, 0), 4);
+  IMAGE expected;
+  expected.Create(1, W, H);
+  expected.Clear(BACKGROUND);
+  const int saved = grafix.penColor;
+  grafix.penColor = 33;
+  for (int k = 0; k < 4; ++k) {
+    const FLPVERTEX& a = out[k];
+    const FLPVERTEX& b = out[(k + 1) % 4];
+    grafix.DrawLine(&expected, static_cast<int>(a.x * VIEW / a.z + 32.0f), static_cast<int>(-a.y * VIEW / a.z + 24.0f),
+                    static_cast<int>(b.x * VIEW / b.z + 32.0f), static_cast<int>(-b.y * VIEW / b.z + 24.0f));
+  }
+  grafix.penColor = saved;
+  EXPECT_EQ(Pixels(s.image), Pixels(expected)) << Picture(s.image, 33);
+}
+
+TEST(DrawShape, TransparencyBlendLevelsAndHaze) {
+  const std::vector<Point> points = {{-10, 5, 20, 2, 3}, {10, 5, 20, 6, 1}, {0, -5, 20, 1, 4}};
+  auto draw = [&](bool transparent, COLORTABLE* blend, int level, bool hazing) {
+    auto s = std::make_unique<Scene>();
+    s->Build(points, {{0, 1, 2}});
+    for (int i = 0; i < W * H; ++i) s->image.GetBuffer()[i] = static_cast<uint8_t>(i & 255);
+    s->material.SetFlags(transparent ? G3D_MATERIAL_TRANSPARENT : 0);
+    s->material.SetBlendLevel(level);
+    s->mesh.GetGeometryData()->polys[0].material = &s->material;
+    s->Modes(0, 1);
+    s->draw.blendTable = blend == nullptr ? nullptr : &s->tables.blend;
+    s->draw.hazing = hazing ? 1 : 0;
+    s->draw.hazeTable = &s->tables.haze;
+    s->DrawAll();
+    return Pixels(s->image);
+  };
+  Tables t;
+  const int inside = 24 * W + 32;  // the triangle covers the screen centre
+  const uint8_t under = static_cast<uint8_t>(inside & 255);
+  // Transparent but no blend table in the draw context: drawn opaque.
+  EXPECT_EQ(draw(true, nullptr, 0, false)[inside], 60);
+  // Blended at the material's level; a level past the table's three uses the last.
+  EXPECT_EQ(draw(true, &t.blend, 1, false)[inside], BlendEntry(1, 60, under));
+  EXPECT_EQ(draw(true, &t.blend, 9, false)[inside], BlendEntry(2, 60, under));
+  EXPECT_EQ(draw(true, &t.blend, -4, false)[inside], BlendEntry(0, 60, under));
+  // Blend wins over haze.
+  EXPECT_EQ(draw(true, &t.blend, 1, true), draw(true, &t.blend, 1, false));
+  // Not transparent: hazing applies (the haze table at the interpolated level).
+  const std::vector<uint8_t> hazed = draw(false, &t.blend, 1, true);
+  EXPECT_NE(hazed[inside], 60);
+  bool hazeEntry = false;
+  for (int l = 0; l < 8; ++l) hazeEntry = hazeEntry || hazed[inside] == HazeEntry(l, 60);
+  EXPECT_TRUE(hazeEntry);
+}
+
+namespace {
+
+// The golden mesh: a 5 x 4 grid of points, bent in depth, with Gouraud and
+// haze levels varying over it (past the tables' rows at one corner), and a
+// row of points behind the near plane.
+// Tables that read as a grey picture (index = brightness): a checkered
+// texture with a ramp, shade rows from dark to full, haze rows from white fog
+// to clear, and blend levels of a quarter, a half and three quarters.
+void GoldenTables(Tables& t) {
+  for (int v = 0; v < 256; ++v)
+    for (int u = 0; u < 256; ++u)
+      t.texture.GetBuffer()[v * 256 + u] = static_cast<uint8_t>((((u / 16) + (v / 16)) & 1) ? 220 - u / 4 : 70 + v / 8);
+  for (int l = 0; l < 8; ++l)
+    for (int c = 0; c < 256; ++c) {
+      t.shade.GetTable()[l * 256 + c] = static_cast<uint8_t>(c * (l + 1) / 8);
+      t.haze.GetTable()[l * 256 + c] = static_cast<uint8_t>(255 - (255 - c) * (l + 1) / 8);
+    }
+  for (int l = 0; l < 3; ++l)
+    for (int a = 0; a < 256; ++a)
+      for (int d = 0; d < 256; ++d)
+        t.blend.GetTable()[l * 65536 + a * 256 + d] = static_cast<uint8_t>((a * (l + 1) + d * (3 - l)) / 4);
+}
+
+void BuildGoldenMesh(Scene& s) {
+  GoldenTables(s.tables);
+  s.material.SetColor(200);
+  std::vector<Point> points;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 5; ++i) {
+      const float x = -16.0f + 8.0f * i, y = 10.0f - 7.0f * j;
+      const float z = j == 3 ? 6.0f + i : 16.0f + 3.0f * std::fabs(i - 2.0f) + 2.0f * j;
+      points.push_back({x, y, z, 1.0f + 1.7f * i, 0.5f + 2.1f * j});
+    }
+  std::vector<std::array<int, 3>> tris;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 4; ++i) {
+      const int a = j * 5 + i;
+      tris.push_back({a, a + 1, a + 6});
+      tris.push_back({a, a + 6, a + 5});
+    }
+  s.Build(points, tris);
+  GEOMETRYDATA* g = s.mesh.GetGeometryData();
+  for (int k = 0; k < g->numPolys; ++k) {
+    G3DPOLY& t = g->polys[k];
+    t.material = &s.material;
+    t.intensity = (1.0f + 0.6f * k) * 65536.0f;
+    const float m = 65536.0f;
+    t.texU0 = 10.0f * k * m, t.texV0 = 5.0f * m, t.texU1 = (10.0f * k + 40) * m, t.texV1 = 20 * m;
+    t.texU2 = (10.0f * k + 15) * m, t.texV2 = 70 * m;
+  }
+}
+
+std::string GoldenPath(const std::string& name) { return std::string(CORV_TEST_DATA_DIR) + "/raster/" + name + ".pgm"; }
+
+void WritePgm(const std::string& path, const std::vector<uint8_t>& pixels) {
+  std::ofstream f(path, std::ios::binary);
+  f << "P5\n" << W << " " << H << "\n255\n";
+  f.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+}
+
+std::vector<uint8_t> ReadPgm(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  f >> magic >> w >> h >> max;
+  f.get();
+  if (!f || magic != "P5" || w != W || h != H) return {};
+  std::vector<uint8_t> pixels(static_cast<size_t>(W * H));
+  f.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+  return f ? pixels : std::vector<uint8_t>{};
+}
+
+// Compares with the reviewed image; CORV_UPDATE_GOLDEN=1 in the environment
+// writes the images anew instead. On a mismatch the actual image and a diff
+// (255 where they differ) are written next to the test's output.
+void ExpectGolden(const std::string& name, const std::vector<uint8_t>& actual) {
+  const char* update = std::getenv("CORV_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    WritePgm(GoldenPath(name), actual);
+    return;
+  }
+  const std::vector<uint8_t> golden = ReadPgm(GoldenPath(name));
+  ASSERT_FALSE(golden.empty()) << "missing golden image " << GoldenPath(name);
+  if (golden == actual) return;
+  std::vector<uint8_t> diff(actual.size());
+  int differing = 0;
+  for (size_t i = 0; i < actual.size(); ++i) {
+    diff[i] = actual[i] == golden[i] ? 0 : 255;
+    differing += actual[i] != golden[i];
+  }
+  WritePgm("raster_golden_" + name + ".actual.pgm", actual);
+  WritePgm("raster_golden_" + name + ".diff.pgm", diff);
+  ADD_FAILURE() << name << ": " << differing << " pixels differ; wrote raster_golden_" << name
+                << ".actual.pgm and .diff.pgm";
+}
+
+}  // namespace
+
+TEST(DrawShapeGolden, TexturedLitHazedMesh) {
+  struct Setting {
+    const char* name;
+    int shade, face;
+    bool hazing, transparent;
+  };
+  const Setting settings[] = {
+      {"mesh_gouraud_textured", 2, 2, false, false}, {"mesh_gouraud_textured_hazed", 2, 2, true, false},
+      {"mesh_flat_textured_hazed", 1, 2, true, false}, {"mesh_gouraud_solid_hazed", 2, 1, true, false},
+      {"mesh_flat_solid", 1, 1, false, false},         {"mesh_transparent_textured", 2, 2, true, true},
+      {"mesh_wireframe", 2, 0, false, false},
+  };
+  for (const Setting& st : settings) {
+    SCOPED_TRACE(st.name);
+    Scene s;
+    BuildGoldenMesh(s);
+    for (int i = 0; i < W * H; ++i) s.image.GetBuffer()[i] = static_cast<uint8_t>(((i % W) / 8 + (i / W) / 8) & 1 ? 40 : 20);
+    s.Modes(st.shade, st.face);
+    s.draw.hazing = st.hazing ? 1 : 0;
+    s.draw.hazeTable = &s.tables.haze;
+    s.draw.blendTable = &s.tables.blend;
+    s.material.SetFlags(st.transparent ? G3D_MATERIAL_TRANSPARENT : 0);
+    s.material.SetBlendLevel(1);
+    s.DrawAll();
+    ExpectGolden(st.name, Pixels(s.image));
+  }
+}

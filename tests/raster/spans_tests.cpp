@@ -1,0 +1,303 @@
+// The fifteen direct span routines against a plain per-pixel evaluation of
+// their rules (edge stepping, skip, clipping, per-pixel steps, table rows),
+// over widths that exercise the eight-pixel blocks and the single pixels, and
+// the hand-checked corner cases of one span.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "raster/span_vector.h"
+#include "raster/spanroutines.h"
+#include "raster/spanstate.h"
+#include "tests/raster/rasterfixture.h"
+
+using namespace rasterfixture;
+
+namespace {
+
+enum class Src { Flat, Gouraud, Texture, TextureFlat, TextureGouraud };
+enum class Treat { None, Blend, Haze };
+
+struct Routine {
+  const char* name;
+  SPANROUTINE fn;
+  Src src;
+  Treat treat;
+  bool shade8;  // shade interpolated with 8 fraction bits
+  bool haze8;
+};
+
+const Routine ROUTINES[] = {
+    {"SpanFlat", SpanFlat, Src::Flat, Treat::None, false, false},
+    {"SpanGouraud", SpanGouraud, Src::Gouraud, Treat::None, false, false},
+    {"SpanTexture", SpanTexture, Src::Texture, Treat::None, false, false},
+    {"SpanTextureFlat", SpanTextureFlat, Src::TextureFlat, Treat::None, false, false},
+    {"SpanTextureGouraud", SpanTextureGouraud, Src::TextureGouraud, Treat::None, true, false},
+    {"SpanFlatBlend", SpanFlatBlend, Src::Flat, Treat::Blend, false, false},
+    {"SpanGouraudBlend", SpanGouraudBlend, Src::Gouraud, Treat::Blend, false, false},
+    {"SpanTextureBlend", SpanTextureBlend, Src::Texture, Treat::Blend, false, false},
+    {"SpanTextureFlatBlend", SpanTextureFlatBlend, Src::TextureFlat, Treat::Blend, false, false},
+    {"SpanTextureGouraudBlend", SpanTextureGouraudBlend, Src::TextureGouraud, Treat::Blend, true, false},
+    {"SpanFlatHaze", SpanFlatHaze, Src::Flat, Treat::Haze, false, false},
+    {"SpanGouraudHaze", SpanGouraudHaze, Src::Gouraud, Treat::Haze, true, true},
+    {"SpanTextureHaze", SpanTextureHaze, Src::Texture, Treat::Haze, false, true},
+    {"SpanTextureFlatHaze", SpanTextureFlatHaze, Src::TextureFlat, Treat::Haze, false, true},
+    {"SpanTextureGouraudHaze", SpanTextureGouraudHaze, Src::TextureGouraud, Treat::Haze, true, true},
+};
+
+constexpr int W = 160, H = 12;
+constexpr int SHADE_LEVELS = 8, HAZE_LEVELS = 6;
+
+struct Section {
+  int32_t lx, rx, lu, ru, lv, rv, ls, rs, lh, rh;              // edges at the first line
+  int32_t dlx, drx, dlu, dru, dlv, drv, dls, drs, dlh, drh;    // per line
+  int32_t lines, skip, clip, clipLeft, clipRight;
+};
+
+// The pixel a routine writes, straight from its rules.
+uint8_t Expected(const Routine& r, int color, uint32_t u8, uint32_t v8, int32_t s,
+                 int32_t h, int32_t flatLevel, uint8_t d) {
+  auto clampLevel = [](int32_t level, int32_t levels) { return std::max(0, std::min(level, levels - 1)); };
+  uint8_t x = static_cast<uint8_t>(color);
+  const bool textured = r.src == Src::Texture || r.src == Src::TextureFlat || r.src == Src::TextureGouraud;
+  if (textured) x = Texel(static_cast<int>((u8 >> 8) & 255), static_cast<int>((v8 >> 8) & 255));
+  if (r.src == Src::Gouraud || r.src == Src::TextureGouraud) {
+    const int32_t level = r.shade8 ? (s >> 8) : (s >> 16);
+    x = ShadeEntry(clampLevel(level, SHADE_LEVELS), x);
+  } else if (r.src == Src::TextureFlat) {
+    x = ShadeEntry(clampLevel(flatLevel, SHADE_LEVELS), x);
+  }
+  if (r.treat == Treat::Blend) x = BlendEntry(0, x, d);
+  if (r.treat == Treat::Haze) {
+    const int32_t level = r.haze8 ? (h >> 8) : (h >> 16);
+    x = HazeEntry(clampLevel(level, HAZE_LEVELS), x);
+  }
+  return x;
+}
+
+struct Fixture {
+  Tables tables{SHADE_LEVELS, HAZE_LEVELS, 1};
+  G3DDRAW draw;  // fills the reciprocal table
+  std::vector<uint8_t> image = std::vector<uint8_t>(W * H);
+
+  void Fill() {
+    for (int i = 0; i < W * H; ++i) image[i] = static_cast<uint8_t>((i * 31 + 5) & 255);
+  }
+
+  void Run(const Routine& r, const Section& c, int color) {
+    SpanState& st = spanState;
+    st.leftX = c.lx, st.rightX = c.rx, st.leftU = c.lu, st.rightU = c.ru, st.leftV = c.lv, st.rightV = c.rv;
+    st.leftShade = c.ls, st.rightShade = c.rs, st.leftHaze = c.lh, st.rightHaze = c.rh;
+    st.leftStepX = c.dlx, st.rightStepX = c.drx, st.leftStepU = c.dlu, st.rightStepU = c.dru;
+    st.leftStepV = c.dlv, st.rightStepV = c.drv, st.leftStepShade = c.dls, st.rightStepShade = c.drs;
+    st.leftStepHaze = c.dlh, st.rightStepHaze = c.drh;
+    st.row = image.data();
+    st.rowStep = W;
+    st.texture = tables.texture.GetBuffer();
+    st.shadeTable = tables.shade.GetTable();
+    st.shadeLevels = SHADE_LEVELS;
+    st.hazeTable = tables.haze.GetTable();
+    st.hazeLevels = HAZE_LEVELS;
+    st.blendTable = tables.blend.GetTable();
+    st.reciprocals = G3DDRAW::reciprocalTable;
+    st.SetClipRect(c.clipLeft, 0, c.clipRight, H - 1);
+    r.fn(static_cast<uint32_t>(color) * 0x01010101u, c.lines, c.skip, c.clip);
+  }
+
+  // The image the rules give for the section, over the image as it was.
+  std::vector<uint8_t> Reference(const Routine& r, const Section& c, int color) const {
+    std::vector<uint8_t> out = image;
+    const bool textured = r.src == Src::Texture || r.src == Src::TextureFlat || r.src == Src::TextureGouraud;
+    const bool gouraud = r.src == Src::Gouraud || r.src == Src::TextureGouraud;
+    for (int32_t line = c.skip; line < c.lines; ++line) {
+      auto at = [line](int32_t v, int32_t step) {
+        return static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(step) * static_cast<uint32_t>(line));
+      };
+      const int32_t lx = at(c.lx, c.dlx), rx = at(c.rx, c.drx);
+      const int32_t lu = at(c.lu, c.dlu), ru = at(c.ru, c.dru), lv = at(c.lv, c.dlv), rv = at(c.rv, c.drv);
+      const int32_t ls = gouraud ? at(c.ls, c.dls) : c.ls, rs = at(c.rs, c.drs);
+      const int32_t lh = at(c.lh, c.dlh), rh = at(c.rh, c.drh);
+      int32_t xl = lx >> 16, xr = rx >> 16;
+      const int32_t w = xr - xl + 1;
+      int32_t skipped = 0;
+      if (c.clip != 0) {
+        if (xl > c.clipRight || xr < c.clipLeft) continue;
+        if (xl < c.clipLeft) {
+          skipped = c.clipLeft - xl;
+          xl = c.clipLeft;
+        }
+        xr = std::min(xr, c.clipRight);
+      }
+      if (xr - xl + 1 <= 0 || w <= 0) continue;
+      const float recip = G3DDRAW::reciprocalTable[w];
+      const int32_t du = static_cast<int32_t>(std::nearbyint(static_cast<float>((ru - lu) >> 8) * recip));
+      const int32_t dv = static_cast<int32_t>(std::nearbyint(static_cast<float>((rv - lv) >> 8) * recip));
+      const int32_t ds = r.shade8 ? ((rs >> 8) - (ls >> 8)) / w : (rs - ls) / w;
+      const int32_t dh = r.haze8 ? ((rh >> 8) - (lh >> 8)) / w : (rh - lh) / w;
+      for (int32_t px = xl; px <= xr; ++px) {
+        const int32_t k = skipped + (px - xl);
+        const uint32_t u8 = static_cast<uint32_t>(lu >> 8) + static_cast<uint32_t>(du) * static_cast<uint32_t>(k);
+        const uint32_t v8 = static_cast<uint32_t>(lv >> 8) + static_cast<uint32_t>(dv) * static_cast<uint32_t>(k);
+        const int32_t s = (r.shade8 ? (ls >> 8) : ls) + ds * k;
+        const int32_t h = (r.haze8 ? (lh >> 8) : lh) + dh * k;
+        uint8_t& d = out[line * W + px];
+        d = Expected(r, color, textured ? u8 : 0, textured ? v8 : 0, s, h, c.ls >> 16, d);
+      }
+    }
+    return out;
+  }
+};
+
+std::string Describe(const Section& c) {
+  return "lx=" + std::to_string(c.lx / 65536.0) + " rx=" + std::to_string(c.rx / 65536.0) +
+         " lines=" + std::to_string(c.lines) + " skip=" + std::to_string(c.skip) +
+         " clip=" + std::to_string(c.clip);
+}
+
+// Sections of the fixture: narrow and wide, sloped both ways, skipped,
+// clipped on either side, levels running out of their tables.
+std::vector<Section> Sections() {
+  std::vector<Section> v;
+  auto add = [&](int lxPix, int rxPix, int32_t dlx, int32_t drx, int lines, int skip, int clip,
+                 int clipLeft, int clipRight, int32_t ls, int32_t rs, int32_t lh, int32_t rh) {
+    Section c{};
+    c.lx = lxPix * 65536 + 12345, c.rx = rxPix * 65536 + 40000;
+    c.dlx = dlx, c.drx = drx;
+    c.lu = 250 * 65536 + 1234, c.ru = c.lu + (rxPix - lxPix) * 3 * 65536 + 777;
+    c.lv = 17 * 65536 + 99, c.rv = c.lv - (rxPix - lxPix) * 65536 / 2;
+    c.dlu = 65536 + 4321, c.dru = -2 * 65536, c.dlv = 3 * 65536 + 17, c.drv = 65536;
+    c.ls = ls, c.rs = rs, c.dls = 9000, c.drs = -7000;
+    c.lh = lh, c.rh = rh, c.dlh = -5000, c.drh = 11000;
+    c.lines = lines, c.skip = skip, c.clip = clip, c.clipLeft = clipLeft, c.clipRight = clipRight;
+    v.push_back(c);
+  };
+  const int32_t L = 65536;
+  add(3, 40, -L / 3, L / 2, 10, 0, 0, 0, W - 1, 1 * L, 6 * L + 5000, 5 * L, 0);     // wide, blocks and tail
+  add(10, 12, L, -L, 6, 0, 0, 0, W - 1, 2 * L, 2 * L + 30000, 1 * L, 4 * L);        // narrow, crossing over
+  add(20, 20, 0, 0, 3, 0, 0, 0, W - 1, 3 * L + 100, 3 * L + 100, 2 * L, 2 * L);     // single pixels
+  add(-9, 30, 2 * L, -L, 9, 2, 1, 4, 25, 0, 7 * L, 0, 5 * L);                       // clipped both sides, skip
+  add(5, 60, 0, 0, 4, 4, 1, 0, W - 1, L, L, L, L);                                   // skip = lines
+  add(50, 70, -3 * L, -2 * L, 8, 0, 1, 0, W - 1, 0, 5 * L, 0, 3 * L);               // off the right side
+  add(2, 55, L / 5, -L / 7, 11, 1, 0, 0, W - 1, -3 * L, 10 * L, -L, 9 * L);         // levels outside the tables
+  add(30, 10, 0, 0, 2, 0, 1, 0, W - 1, L, L, L, L);                                  // right end left of left end
+  add(0, 150, L / 9, -L / 2, 6, 0, 0, 0, W - 1, 0, 7 * L + 9999, 5 * L, 0);         // wider than 64 pixels
+  add(-40, 200, L, -L, 5, 1, 1, 3, 131, 4 * L, L, 0, 5 * L);                         // wide and clipped
+  return v;
+}
+
+}  // namespace
+
+TEST(SpanRoutines, EveryRoutineWritesWhatItsRulesGive) {
+  Fixture f;
+  // Both with the wide-vector loops this processor may have and without.
+  for (bool wide : {true, false}) {
+  SCOPED_TRACE(wide ? "wide loops allowed" : "portable loops");
+  const bool previous = spanvector::EnableWideSpans(wide);
+  for (const Routine& r : ROUTINES) {
+    for (const Section& c : Sections()) {
+      SCOPED_TRACE(std::string(r.name) + " " + Describe(c));
+      f.Fill();
+      const std::vector<uint8_t> expected = f.Reference(r, c, 77);
+      f.Run(r, c, 77);
+      ASSERT_EQ(f.image, expected);
+    }
+  }
+  spanvector::EnableWideSpans(previous);
+  }
+}
+
+TEST(SpanRoutines, LeaveEveryEdgeValueAndTheRowPastTheSection) {
+  Fixture f;
+  const Section c = Sections()[3];  // lines 9, skip 2
+  for (const Routine& r : ROUTINES) {
+    SCOPED_TRACE(r.name);
+    f.Fill();
+    f.Run(r, c, 5);
+    const SpanState& st = spanState;
+    EXPECT_EQ(st.row, f.image.data() + c.lines * W);
+    EXPECT_EQ(st.leftX, c.lx + c.lines * c.dlx);
+    EXPECT_EQ(st.rightX, c.rx + c.lines * c.drx);
+    const bool textured = r.src != Src::Flat && r.src != Src::Gouraud;
+    if (textured) {
+      EXPECT_EQ(st.leftU, c.lu + c.lines * c.dlu);
+      EXPECT_EQ(st.rightV, c.rv + c.lines * c.drv);
+    }
+    if (r.src == Src::Gouraud || r.src == Src::TextureGouraud) {
+      EXPECT_EQ(st.leftShade, c.ls + c.lines * c.dls);
+    } else {
+      EXPECT_EQ(st.leftShade, c.ls) << "a constant or absent shade is never stepped";
+    }
+    if (r.treat == Treat::Haze) {
+      EXPECT_EQ(st.rightHaze, c.rh + c.lines * c.drh);
+    }
+  }
+}
+
+TEST(SpanRoutines, SkipPastTheSectionDrawsNothingButAdvances) {
+  Fixture f;
+  Section c = Sections()[0];
+  c.skip = 14;  // more than its 10 lines
+  for (const Routine& r : ROUTINES) {
+    SCOPED_TRACE(r.name);
+    f.Fill();
+    const std::vector<uint8_t> before = f.image;
+    f.Run(r, c, 9);
+    EXPECT_EQ(f.image, before);
+    EXPECT_EQ(spanState.row, f.image.data() + 14 * W);
+    EXPECT_EQ(spanState.leftX, c.lx + 14 * c.dlx);
+  }
+}
+
+TEST(SpanRoutines, TextureSpanHandChecked) {
+  // One line from column 2 to 5, u from 0 to 8 texels, v fixed at 3: the
+  // per-pixel u step is (8 << 8) / 4 = 2 texels with 8 fraction bits.
+  Fixture f;
+  std::fill(f.image.begin(), f.image.end(), BACKGROUND);
+  Section c{};
+  c.lx = 2 * 65536, c.rx = 5 * 65536, c.lu = 0, c.ru = 8 * 65536, c.lv = 3 * 65536, c.rv = 3 * 65536;
+  c.lines = 1, c.clipLeft = 0, c.clipRight = W - 1;
+  f.Run(ROUTINES[2], c, 0);
+  const uint8_t expected[4] = {Texel(0, 3), Texel(2, 3), Texel(4, 3), Texel(6, 3)};
+  EXPECT_EQ(0, std::memcmp(&f.image[2], expected, 4));
+  EXPECT_EQ(f.image[1], BACKGROUND);
+  EXPECT_EQ(f.image[6], BACKGROUND);
+
+  // u = 256 texels wraps to the texel of u = 0.
+  std::fill(f.image.begin(), f.image.end(), BACKGROUND);
+  c.rx = c.lx;
+  c.lu = c.ru = 256 * 65536;
+  f.Run(ROUTINES[2], c, 0);
+  EXPECT_EQ(f.image[2], Texel(0, 3));
+  EXPECT_EQ(f.image[3], BACKGROUND);
+}
+
+TEST(SpanRoutines, ClippedSpanKeepsItsTexturePhase) {
+  // The same span drawn whole and clipped at column 10: the visible pixels
+  // are the same texels.
+  Fixture f;
+  Section c{};
+  c.lx = 4 * 65536, c.rx = 40 * 65536, c.lu = 3 * 65536, c.ru = 80 * 65536, c.lv = 0, c.rv = 50 * 65536;
+  c.lines = 1, c.clipLeft = 0, c.clipRight = W - 1;
+  std::fill(f.image.begin(), f.image.end(), BACKGROUND);
+  f.Run(ROUTINES[2], c, 0);
+  const std::vector<uint8_t> whole = f.image;
+  c.clip = 1, c.clipLeft = 10, c.clipRight = 30;
+  std::fill(f.image.begin(), f.image.end(), BACKGROUND);
+  f.Run(ROUTINES[2], c, 0);
+  for (int x = 0; x < W; ++x) EXPECT_EQ(f.image[x], x >= 10 && x <= 30 ? whole[x] : BACKGROUND) << x;
+}
+
+TEST(SpanRoutines, TextureFlatHoldsTheLeftLevelOnEveryPixelOfEveryLine) {
+  Fixture f;
+  Section c{};
+  c.lx = 0, c.rx = 20 * 65536, c.lu = 0, c.ru = 21 * 65536, c.lines = 3, c.dlv = 65536, c.drv = 65536;
+  c.ls = 5 * 65536 + 65535, c.rs = 0, c.dls = 65536, c.drs = -65536;  // steps ignored
+  c.clipLeft = 0, c.clipRight = W - 1;
+  std::fill(f.image.begin(), f.image.end(), BACKGROUND);
+  f.Run(ROUTINES[3], c, 0);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x <= 20; ++x) EXPECT_EQ(f.image[y * W + x], ShadeEntry(5, Texel(x, y))) << x << "," << y;
+}
