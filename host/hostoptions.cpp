@@ -68,7 +68,43 @@ bool ApplySquare(HOSTOPTIONS& o, const char*, std::string&) {
   return true;
 }
 
+bool ApplyScale(HOSTOPTIONS& o, const char* value, std::string& error) {
+  char* end = nullptr;
+  errno = 0;
+  long n = std::strtol(value, &end, 10);
+  if (*value == '\0' || *end != '\0' || errno != 0 || n < 1 || n > 16) {
+    error = "'" + std::string(value) + "' is not a window scale from 1 to 16";
+    return false;
+  }
+  o.windowScale = static_cast<int>(n);
+  return true;
+}
+
+bool ApplyFullscreen(HOSTOPTIONS& o, const char*, std::string&) {
+  o.fullscreen = true;
+  return true;
+}
+
+bool ApplySquarePixels(HOSTOPTIONS& o, const char*, std::string&) {
+  o.windowSquarePixels = true;
+  return true;
+}
+
+bool ApplyWholeScale(HOSTOPTIONS& o, const char*, std::string&) {
+  o.wholeScale = true;
+  return true;
+}
+
+bool ApplyNoPace(HOSTOPTIONS& o, const char*, std::string&) {
+  o.noPace = true;
+  return true;
+}
+
 } // namespace
+
+bool IsScriptedRun(const HOSTOPTIONS& options) {
+  return !options.keysFile.empty() || options.escapeAfterFrames >= 0 || !options.capturePattern.empty();
+}
 
 bool CheckHostOptions(const HOSTOPTIONS& options, std::string& error) {
   if (options.capturePattern.empty() && (options.captureFramesGiven || options.squarePixels)) {
@@ -92,7 +128,7 @@ const std::vector<HOSTOPTIONSPEC>& HostOptionTable() {
   static const std::vector<HOSTOPTIONSPEC> table = {
       {"--help", nullptr, "print this help and exit", ApplyHelp},
       {"--version", nullptr, "print the version and exit", ApplyVersion},
-      {"--headless", nullptr, "run without a window (no window host exists yet: always so for now)",
+      {"--headless", nullptr, "run without a window (so are runs with --keys, --frames or --capture)",
        ApplyHeadless},
       {"--keys", "FILE", "type the key script FILE (see below)", ApplyKeys},
       {"--frames", "N", "press Escape after N displayed frames (0: at once)", ApplyFrames},
@@ -101,6 +137,14 @@ const std::vector<HOSTOPTIONSPEC>& HostOptionTable() {
       {"--capture-frames", "LIST", "frames to capture: last (default), all, or e.g. 1,5,10-20",
        ApplyCaptureFrames},
       {"--capture-square", nullptr, "stretch captures to square pixels (320x200 becomes 320x240)", ApplySquare},
+      {"--scale", "N", "open the window N times the mode's size (1-16; default: as large as fits)", ApplyScale},
+      {"--fullscreen", nullptr, "start full screen (Alt+Enter switches)", ApplyFullscreen},
+      {"--square-pixels", nullptr, "show 320x200 and 640x400 with square pixels instead of at 4:3",
+       ApplySquarePixels},
+      {"--whole-scale", nullptr, "scale by whole factors only (320x200 at --scale 5 is 4:3 exactly)",
+       ApplyWholeScale},
+      {"--no-pace", nullptr, "show frames as fast as the program makes them, not one per 70 Hz refresh",
+       ApplyNoPace},
   };
   return table;
 }
@@ -197,6 +241,10 @@ std::string HostOptionsHelp() {
           "Frame events make a run exact and repeatable; time events are for runs that\n"
           "show no frames, such as the benchmark.\n"
           "Captures are paletted PNG files at the mode's resolution with the pixel\n"
-          "aspect in their pHYs chunk.\n";
+          "aspect in their pHYs chunk.\n"
+          "\nIn the window: Alt+Enter switches full screen; F12 or PrintScreen saves the\n"
+          "screen as NAME-0001.png, -0002 and so on in the current folder; closing the\n"
+          "window presses Escape for the program. Without a usable display the program\n"
+          "runs on without a window.\n";
   return text;
 }

@@ -16,6 +16,12 @@ struct HOSTOPTIONS {
   std::string captureFrames = "last";
   bool captureFramesGiven = false;
   bool squarePixels = false;
+  // The window.
+  int windowScale = 0;        // --scale; 0: as large as fits the desktop
+  bool fullscreen = false;
+  bool windowSquarePixels = false; // --square-pixels
+  bool wholeScale = false;    // --whole-scale
+  bool noPace = false;
 };
 
 struct HOSTOPTIONSPEC {
@@ -37,6 +43,10 @@ struct HOSTPARSERESULT {
 // Takes the host options from the front of argv (up to the first argument
 // that does not start with "--", or a lone "--", which is dropped).
 HOSTPARSERESULT ParseHostOptions(int argc, const char* const argv[], HOSTOPTIONS& options);
+
+// True when a run is scripted (key script, Escape after N frames, captures):
+// such runs are always headless, so that they repeat exactly.
+bool IsScriptedRun(const HOSTOPTIONS& options);
 
 // Checks the options against each other; false with a message.
 bool CheckHostOptions(const HOSTOPTIONS& options, std::string& error);

@@ -5,10 +5,13 @@
 
 #include "host/headlesshost.h"
 #include "host/keyscript.h"
+#include "host/windowhost.h"
 #include "platform/pc/pcmachine.h"
 
-int RunOnHost(const HOSTOPTIONS& options, HOSTPROGRAM program, const std::vector<std::string>& args,
-              const char* hostName) {
+namespace {
+
+int RunHeadless(const HOSTOPTIONS& options, HOSTPROGRAM program, int argc, const char* const argv[],
+                const char* hostName) {
   HEADLESSSETTINGS settings;
   if (!options.keysFile.empty()) {
     KEYSCRIPT script;
@@ -25,14 +28,36 @@ int RunOnHost(const HOSTOPTIONS& options, HOSTPROGRAM program, const std::vector
   settings.captureFrames.Parse(options.captureFrames, error);
   settings.squarePixels = options.squarePixels;
 
+  HEADLESSHOST host(ThePC(), std::move(settings));
+  host.Start();
+  int status = program(argc, argv);
+  int hostStatus = host.Finish();
+  return status != 0 ? status : hostStatus;
+}
+
+int RunInWindow(const HOSTOPTIONS& options, HOSTPROGRAM program, int argc, const char* const argv[],
+                const char* hostName) {
+  WINDOWSETTINGS settings;
+  settings.programName = hostName;
+  settings.scale = options.windowScale;
+  settings.fullscreen = options.fullscreen;
+  settings.pace = !options.noPace;
+  settings.layout.squarePixels = options.windowSquarePixels;
+  settings.layout.wholeFactorsOnly = options.wholeScale;
+  WINDOWHOST host(ThePC(), std::move(settings));
+  return host.Run(program, argc, argv);
+}
+
+} // namespace
+
+int RunOnHost(const HOSTOPTIONS& options, HOSTPROGRAM program, const std::vector<std::string>& args,
+              const char* hostName) {
   std::vector<const char*> argv;
   for (const std::string& a : args)
     argv.push_back(a.c_str());
   argv.push_back(nullptr);
-
-  HEADLESSHOST host(ThePC(), std::move(settings));
-  host.Start();
-  int status = program(static_cast<int>(argv.size()) - 1, argv.data());
-  int hostStatus = host.Finish();
-  return status != 0 ? status : hostStatus;
+  const int argc = static_cast<int>(argv.size()) - 1;
+  if (options.headless || IsScriptedRun(options))
+    return RunHeadless(options, program, argc, argv.data(), hostName);
+  return RunInWindow(options, program, argc, argv.data(), hostName);
 }

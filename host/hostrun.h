@@ -1,6 +1,6 @@
-// Runs a program on the host its options choose. Today that is the headless
-// screen; the window host will take the main thread and run the program on
-// a thread of its own.
+// Runs a program on the host its options choose: the window, which takes
+// the main thread and runs the program on a thread of its own, or the
+// headless screen (asked for, or any scripted run).
 #pragma once
 
 #include <string>
@@ -11,6 +11,7 @@
 using HOSTPROGRAM = int (*)(int argc, const char* const argv[]);
 
 // The program's exit status, or 1 when a capture failed, or 2 when the key
-// script cannot be read (with a message on standard error).
+// script cannot be read (with a message on standard error). Call it from
+// the main thread.
 int RunOnHost(const HOSTOPTIONS& options, HOSTPROGRAM program, const std::vector<std::string>& args,
               const char* hostName);

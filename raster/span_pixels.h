@@ -79,7 +79,7 @@ public:
 
   [[gnu::always_inline]] void Draw(uint8_t* dst, const Span& span) const {
     if constexpr (S == Source::Flat && T == Treatment::None) {
-      Fill(dst, color, span.count);
+      Fill(dst, color, span.count, wide);
     } else if constexpr (S == Source::Flat && T == Treatment::Blend) {
       if (wide && span.count >= 16)
         spanvector::MapInPlace(dst, span.count, blend);
@@ -138,11 +138,11 @@ private:
   }
 
   // A run of one colour: short runs by overlapping word stores, long ones by memset.
-  [[gnu::always_inline]] static void Fill(uint8_t* dst, uint8_t c, int32_t count) {
+  [[gnu::always_inline]] static void Fill(uint8_t* dst, uint8_t c, int32_t count, bool wideStores) {
     const uint64_t word = 0x0101010101010101ull * c;
     if (count >= 8) {
       if (count > 32) {
-        if (count >= 64 && spanvector::HaveBytePermute())
+        if (count >= 64 && wideStores)
           spanvector::Fill(dst, c, count);
         else
           std::memset(dst, c, static_cast<size_t>(count));
@@ -196,6 +196,20 @@ private:
         stepV = _mm_set1_epi16(static_cast<short>(dv * 8));
       }
       const __m128i rowMask = _mm_set1_epi16(static_cast<short>(0xFF00));
+      // Shade rows in 16-bit lanes too, for a textured Gouraud span whose
+      // levels lie inside a table of at most 256 rows: the 8-bit shade value
+      // then fits 16 bits and its high byte is the row. Lanes past the span
+      // (a masked last block) are held to the last row.
+      [[maybe_unused]] __m128i lanesS, stepS, lastRow;
+      [[maybe_unused]] bool shadeLanes = false;
+      if constexpr (S == Source::TextureGouraud && K::shade8 && !ClampShade) {
+        shadeLanes = sLevels <= 256;
+        const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        lanesS = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(s)),
+                               _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(ds)), ramp));
+        stepS = _mm_set1_epi16(static_cast<short>(ds * 8));
+        lastRow = _mm_set1_epi16(static_cast<short>((sLevels - 1) << 8));
+      }
       // The eight pixels from dst + i on, into out.
       auto block = [&]<bool CS, bool CH>(uint8_t* out, const uint8_t* d) __attribute__((always_inline)) {
         uint8_t x[8];
@@ -213,6 +227,31 @@ private:
         } else {
 #pragma GCC unroll 8
           for (uint8_t& xk : x) xk = c;
+        }
+        if constexpr (S == Source::TextureGouraud && K::shade8 && !ClampShade) {
+          if (shadeLanes) {
+            // min(row, lastRow) as a - (a -sat b), unsigned, in SSE2.
+            const __m128i row = _mm_and_si128(lanesS, rowMask);
+            const __m128i held = _mm_sub_epi16(row, _mm_subs_epu16(row, lastRow));
+            const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(held));
+            const uint64_t hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(held, held)));
+            lanesS = _mm_add_epi16(lanesS, stepS);
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k) {
+              x[k] = shadeRows[((lo >> (16 * k)) & 0xFFFF) + x[k]];
+              x[k + 4] = shadeRows[((hi >> (16 * k)) & 0xFFFF) + x[k + 4]];
+            }
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; ++k) {
+              uint8_t y = x[k];
+              if constexpr (K::blended) y = blendRows[static_cast<uint32_t>(y) << 8 | d[k]];
+              if constexpr (K::hazed) y = hazeRows[LevelOf<K::haze8, CH>(fxp::Add(h, k * dh), hLevels) * 256 + y];
+              out[k] = y;
+            }
+            s = fxp::Add(s, 8 * ds);
+            h = fxp::Add(h, 8 * dh);
+            return;
+          }
         }
         bool sameShade = true, sameHaze = true;
         if constexpr (K::gouraud)

@@ -3,11 +3,14 @@
 // the host options choose. The picture holds every palette entry, a strip of
 // 128 cells lit while the key of that scan code is down, and a marker that
 // moves one pixel per frame, so a capture tells mode, palette, keys and
-// frame number apart.
+// frame number apart. With -k it also prints every byte the keyboard sends
+// and every change of the key-state table, as a keyboard tester.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "graphics/colortable.h"
 #include "graphics/grafix.h"
@@ -16,6 +19,7 @@
 #include "host/hostoptions.h"
 #include "host/hostrun.h"
 #include "platform/globals.h"
+#include "platform/pc/pcmachine.h"
 
 namespace {
 
@@ -24,12 +28,59 @@ constexpr int COLOUR_KEY_DOWN = 255;
 constexpr int COLOUR_MARKER = 12;
 
 const char* const kUsage =
-    "Usage: pcview [HOST OPTIONS] MODE [COLOUR-TABLE-FILE]\n\n"
+    "Usage: pcview [HOST OPTIONS] [-k] MODE [COLOUR-TABLE-FILE]\n\n"
     "Sets screen mode MODE (0 text 80x25, 1 320x200, 2 640x400, 3 640x480,\n"
     "4 800x600, 5 1024x768), loads the palette of COLOUR-TABLE-FILE or a built-in\n"
     "test palette, and shows a test picture until Escape is pressed: every\n"
     "palette entry, one cell per scan code lit while that key is down, and a\n"
-    "marker moving one pixel per frame. Prints the number of frames shown.\n\n";
+    "marker moving one pixel per frame. Prints the number of frames shown.\n"
+    "With -k it prints, as they come, every byte the keyboard sends (\"byte E0\")\n"
+    "and every key the key-state table sees go down or up (\"down 72\").\n\n";
+
+// The bytes the keyboard routine has received and not yet printed.
+std::mutex keyLogLock;
+std::vector<uint8_t> keyLog;
+
+// Chained in front of the keyboard object's own routine, as a resident
+// keyboard monitor would be: notes the byte, then lets the routine take it.
+void LoggingKeyboardRoutine() {
+  uint8_t byte = ThePC().InPort(0x60);
+  {
+    std::lock_guard<std::mutex> guard(keyLogLock);
+    keyLog.push_back(byte);
+  }
+  INPUT::MyKBDHandler();
+}
+
+void InstallKeyLogger() {
+  PCMACHINE& pc = ThePC();
+  INTREGS r;
+  SEGREGS s;
+  pc.SegRead(&s);
+  SetReg16(r.eax, 0x2509);
+  r.edx = pc.CodeOffset(&LoggingKeyboardRoutine);
+  s.ds = s.cs;
+  pc.Int386x(0x21, &r, &r, &s);
+}
+
+// Prints what the keyboard sent and how the key-state table changed since
+// the last call.
+void PrintKeys(uint8_t (&wasDown)[INPUT::KEY_COUNT]) {
+  std::vector<uint8_t> bytes;
+  {
+    std::lock_guard<std::mutex> guard(keyLogLock);
+    bytes.swap(keyLog);
+  }
+  for (uint8_t b : bytes)
+    std::printf("byte %02X\n", b);
+  for (int code = 0; code < INPUT::KEY_COUNT; ++code) {
+    uint8_t down = static_cast<uint8_t>(keyboardInput.IsKeyDown(code));
+    if (down != wasDown[code])
+      std::printf("%s %d\n", down ? "down" : "up", code);
+    wasDown[code] = down;
+  }
+  std::fflush(stdout);
+}
 
 // 16 standard colours, a 6 x 6 x 6 colour cube, a grey ramp ending in white.
 void TestPalette(RGBPALETTE& palette) {
@@ -84,6 +135,11 @@ void DrawPicture(IMAGE& image, long frame) {
 }
 
 int PcviewMain(int argc, const char* const argv[]) {
+  bool printKeys = argc >= 2 && std::strcmp(argv[1], "-k") == 0;
+  if (printKeys) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2 || argc > 3) {
     std::fputs(kUsage, stderr);
     return 2;
@@ -104,25 +160,35 @@ int PcviewMain(int argc, const char* const argv[]) {
     }
     palette = *table.GetPalette();
   }
+  // The keyboard first, so that no key typed once the screen shows is missed.
+  keyboardInput.Init();
+  uint8_t wasDown[INPUT::KEY_COUNT] = {};
+  if (printKeys)
+    InstallKeyLogger();
   int mode = static_cast<int>(requested);
   if (!grafix.SetDisplay(&mode)) {
+    keyboardInput.DeInit();
     std::fprintf(stderr, "pcview: the display refused screen mode %d\n", mode);
     return 1;
   }
   grafix.SetPalette(1, &palette);
   IMAGE screen;
   if (!screen.Create(IMAGE_FORMAT_8BIT, grafix.GetWidth(1), grafix.GetHeight(1))) {
+    keyboardInput.DeInit();
     grafix.ResetDisplay();
     std::fprintf(stderr, "pcview: no memory for the picture\n");
     return 1;
   }
-  keyboardInput.Init();
   long frames = 0;
   while (!keyboardInput.IsKeyDown(1)) {
     ++frames;
+    if (printKeys)
+      PrintKeys(wasDown);
     DrawPicture(screen, frames);
     grafix.DisplayImage(1, &screen, 0, 0, screen.GetWidth(), screen.GetHeight(), 0, 0);
   }
+  if (printKeys)
+    PrintKeys(wasDown);
   keyboardInput.DeInit();
   grafix.ResetDisplay();
   std::printf("%ld frames shown.\n", frames);
