@@ -3,7 +3,7 @@
 // world's collision test.
 #include "scene/g3dsystem.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <new>
 
 #include "graphics/colortable.h"
@@ -147,8 +147,15 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
 }
 
 void G3DSYSTEM::PainterSort() {
-  if (shapeTable != nullptr && numShapes > 1)
-    std::qsort(shapeTable, static_cast<size_t>(numShapes), sizeof(G3DSHAPE*), &G3DSYSTEM::CompareShape);
+  if (shapeTable == nullptr || numShapes < 2)
+    return;
+  // A heap sort in place: the C library's qsort may allocate a work buffer
+  // (a merge sort, for tables past a kilobyte), and a frame allocates
+  // nothing. The heap stays within the table even when depths are not
+  // numbers and the order is no order at all.
+  auto drawnFirst = [](G3DSHAPE* a, G3DSHAPE* b) { return CompareShape(&a, &b) < 0; };
+  std::make_heap(shapeTable, shapeTable + numShapes, drawnFirst);
+  std::sort_heap(shapeTable, shapeTable + numShapes, drawnFirst);
 }
 
 int G3DSYSTEM::CompareShape(const void* a, const void* b) {

@@ -78,9 +78,11 @@ public:
   // Draws the world as the camera sees it into the destination. Does
   // nothing without a camera, a world or a shape table (before Init).
   void ShowView(G3DCAMERA* camera);
-  // Farthest first: by the nearest point, then by the farthest.
+  // Farthest first: by the nearest point, then by the farthest; sorted in
+  // place, allocating nothing.
   void PainterSort();
-  // For qsort over the shape table: negative when a is drawn before b.
+  // The painter's order of two shape-table entries (in qsort's form):
+  // negative when a is drawn before b.
   static int CompareShape(const void* a, const void* b);
   // position + direction turned by the angles (the rotation only); w unset.
   FLPVECTOR ComputeNextPos(FLPVECTOR position, FLPVECTOR angles, FLPVECTOR direction);

@@ -1,0 +1,292 @@
+// Whole runs of the program without a window, on the small scene of
+// scenefiles.h: what the world construction prints and how a run ends on
+// each failure, the frame loop with frame-exact key scripts read back from
+// captures, an animated texture, and the benchmark.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/app/scenefiles.h"
+#include "tests/host/pngread.h"
+#include "tests/support/testsupport.h"
+
+using scenefiles::SCENE;
+
+namespace {
+
+struct RUN {
+  testsupport::RunResult result;
+  std::map<int, PNGPICTURE> captures; // by frame number
+  // What the run printed from the world construction on.
+  std::string World() const {
+    const size_t at = result.output.find("\n**** Creating World ****");
+    return at == std::string::npos ? "(no world construction in: " + result.output + ")"
+                                   : result.output.substr(at);
+  }
+};
+
+struct OPTIONS {
+  std::string keys;             // key script, empty for none
+  int frames = -1;              // Escape after this many frames (-1: not asked)
+  std::vector<int> capture;     // frames to capture
+  std::vector<std::string> more; // program arguments after the configuration
+};
+
+// Runs the program headless in the scene folder on the scene, written as NAME.cfg.
+RUN RunScene(const SCENE& scene, const std::string& name, const OPTIONS& o) {
+  const std::string config = scenefiles::WriteConfig(scene, name);
+  std::vector<std::string> args = {"--headless"};
+  if (!o.keys.empty())
+    args.insert(args.end(), {"--keys", testsupport::WriteFile(scenefiles::Dir() + "/" + name + ".keys", o.keys)});
+  if (o.frames >= 0)
+    args.insert(args.end(), {"--frames", std::to_string(o.frames)});
+  const std::string pattern = scenefiles::Dir() + "/" + name + "-%d.png";
+  if (!o.capture.empty()) {
+    std::string list;
+    for (int f : o.capture)
+      list += (list.empty() ? "" : ",") + std::to_string(f);
+    args.insert(args.end(), {"--capture", pattern, "--capture-frames", list});
+  }
+  args.push_back(config);
+  args.insert(args.end(), o.more.begin(), o.more.end());
+  RUN run;
+  run.result = testsupport::RunProgram(testsupport::CorvandelPath(), args, scenefiles::Dir());
+  for (int f : o.capture) {
+    char file[512];
+    std::snprintf(file, sizeof file, pattern.c_str(), f);
+    run.captures[f] = ReadPng(file);
+    EXPECT_TRUE(run.captures[f].ok) << name << ": no capture of frame " << f << "\n" << run.result.error;
+  }
+  return run;
+}
+
+// Pixels that differ between two captures (all of them when either is missing).
+int Differences(const PNGPICTURE& a, const PNGPICTURE& b) {
+  if (!a.ok || !b.ok || a.width != b.width || a.height != b.height)
+    return 1 << 30;
+  int n = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i)
+    n += a.pixels[i] != b.pixels[i];
+  return n;
+}
+
+// A key script holding the keys down after frame FROM and letting them go
+// after frame TO, so that frames FROM + 1 to TO see them.
+std::string Hold(const std::vector<std::string>& keys, int from, int to) {
+  std::string script;
+  for (const std::string& k : keys)
+    script += "frame " + std::to_string(from) + " down " + k + "\n";
+  for (const std::string& k : keys)
+    script += "frame " + std::to_string(to) + " up " + k + "\n";
+  return script;
+}
+
+// The golden picture's file in the source tree.
+std::string GoldenPath(const std::string& name) { return std::string(CORV_TEST_DATA_DIR) + "/app/" + name; }
+
+const char* const kCreated = "\n**** Creating World ****\n\nBlend File Loaded.\n";
+const char* const kBuilt = "3D Object(s) Loaded.\n\n**** World Is Created ****\n";
+
+} // namespace
+
+TEST(HeadlessRun, FailuresOfTheWorldConstructionEndTheRun) {
+  const struct {
+    const char* what;
+    SCENE scene;
+    std::string printed; // from the world construction on
+  } cases[] = {
+      {"missing model", [] { SCENE s; s.object = "none.geo"; return s; }(),
+       std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\nTexture Loaded.\n"
+                               "Can not load 3D object! : none.geo\nError creating 3D environment!\n"},
+      {"missing texture", [] { SCENE s; s.texture = "none.bmp"; return s; }(),
+       std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
+                               "Can not load this Texture! : none.bmp\nError creating 3D environment!\n"},
+      {"texture of the animation type", [] { SCENE s; s.type = "ANIM"; return s; }(),
+       std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
+                               "Can not load this Texture! : checker.bmp\nError creating 3D environment!\n"},
+      {"a picture as an animation", [] { SCENE s; s.type = "FLIC"; return s; }(),
+       std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
+                               "Can not load this Texture! : checker.bmp\nError creating 3D environment!\n"},
+      {"shade table that is no table", [] { SCENE s; s.shade = "broken.tab"; return s; }(),
+       std::string(kCreated) + "Haze is disabled.\nCan not load shade table! : broken.tab\n"
+                               "Error creating 3D environment!\n"},
+      {"missing background", [] { SCENE s; s.background = "none.bmp"; return s; }(),
+       std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
+                               "Can not load Background Image! : none.bmp\nError creating 3D environment!\n"},
+      // The blend and haze tables end the program with their own line only.
+      {"blend table that is no table", [] { SCENE s; s.blend = "broken.tab"; return s; }(),
+       "\n**** Creating World ****\n\nError loading Blending Table!\n"},
+      {"missing haze table", [] { SCENE s; s.haze = "YES"; s.hazeFile = "none.tab"; return s; }(),
+       std::string(kCreated) + "Error loading Hazing Table!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OPTIONS o;
+    o.frames = 5;
+    RUN run = RunScene(c.scene, "fail", o);
+    EXPECT_EQ(run.result.status, 1) << run.result.error;
+    EXPECT_EQ(run.World(), c.printed);
+    EXPECT_EQ(run.result.error, "");
+  }
+}
+
+TEST(HeadlessRun, EscapeBeforeTheFirstFrameCountsNoFrames) {
+  const struct {
+    const char* what;
+    SCENE scene;
+    std::string printed;
+  } cases[] = {
+      {"still texture, no haze, no background", SCENE(),
+       std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\nTexture Loaded.\n" + kBuilt},
+      {"haze, background and an animation",
+       [] { SCENE s; s.haze = "YES"; s.background = "sky.bmp"; s.texture = "frames.flc"; s.type = "FLIC"; return s; }(),
+       std::string(kCreated) + "Haze File Loaded.\nShade File Loaded.\nBackground Image Loaded.\nTexture Loaded.\n" +
+           kBuilt},
+      // A model of no points: a world with nothing to draw.
+      {"model without points", [] { SCENE s; s.object = "empty.geo"; return s; }(),
+       std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\nTexture Loaded.\n" + kBuilt},
+  };
+  testsupport::WriteFile(scenefiles::Dir() + "/empty.geo", "3DG1\n0\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Escape is down from the moment the program takes the keyboard.
+    OPTIONS o;
+    o.keys = "frame 0 down Escape\n";
+    RUN run = RunScene(c.scene, "escape", o);
+    EXPECT_EQ(run.result.status, 0) << run.result.error;
+    EXPECT_EQ(run.World(), c.printed + "Frame rate was 0.00 fps.\n");
+  }
+}
+
+namespace {
+
+// The cube turning by (20, 30, 0) degrees a frame: every frame differs, but
+// two runs agree frame for frame unless a key changed something.
+SCENE TurningCube() {
+  SCENE s;
+  s.rotate = "20.0 30.0 0.0";
+  return s;
+}
+
+} // namespace
+
+// Frame 3 of the turning cube, textured and lit by Gouraud shading, kept as
+// a reviewed picture; CORV_UPDATE_GOLDEN=1 rewrites it.
+TEST(HeadlessRun, TexturedLitCubeMatchesItsGoldenPicture) {
+  OPTIONS o;
+  o.frames = 3;
+  o.capture = {3};
+  RUN run = RunScene(TurningCube(), "golden", o);
+  ASSERT_EQ(run.result.status, 0) << run.result.error;
+  const PNGPICTURE& actual = run.captures[3];
+  ASSERT_TRUE(actual.ok);
+  const std::string golden = GoldenPath("textured-cube.png");
+  if (std::getenv("CORV_UPDATE_GOLDEN") != nullptr) {
+    char file[512];
+    std::snprintf(file, sizeof file, (scenefiles::Dir() + "/golden-%d.png").c_str(), 3);
+    testsupport::WriteFile(golden, testsupport::ReadFile(file));
+    GTEST_SKIP() << "rewrote " << golden;
+  }
+  PNGPICTURE expected = ReadPng(golden);
+  ASSERT_TRUE(expected.ok) << golden << " is missing; CORV_UPDATE_GOLDEN=1 writes it";
+  EXPECT_EQ(actual.palette, expected.palette);
+  const int wrong = Differences(actual, expected);
+  if (wrong != 0 && expected.width == actual.width && expected.height == actual.height) {
+    std::string diff = "P5\n" + std::to_string(actual.width) + " " + std::to_string(actual.height) + "\n255\n";
+    for (size_t i = 0; i < actual.pixels.size(); ++i)
+      diff += static_cast<char>(actual.pixels[i] != expected.pixels[i] ? 255 : 0);
+    testsupport::WriteFile("textured-cube.diff.pgm", diff);
+    char file[512];
+    std::snprintf(file, sizeof file, (scenefiles::Dir() + "/golden-%d.png").c_str(), 3);
+    testsupport::WriteFile("textured-cube.actual.png", testsupport::ReadFile(file));
+  }
+  EXPECT_EQ(wrong, 0) << "see textured-cube.actual.png and textured-cube.diff.pgm in the test folder";
+  // Lit and textured: the cube shows many shades, the background its colour.
+  std::map<int, int> shades;
+  for (uint8_t p : actual.pixels)
+    ++shades[p];
+  EXPECT_GT(shades.size(), 20u);
+}
+
+// Each script is run once; the captures of frame 4 are then compared.
+TEST(HeadlessRun, CameraKeysChangeTheViewFromTheNextFrame) {
+  const struct {
+    const char* name;
+    std::string keys;
+  } scripts[] = {
+      {"none", ""},
+      {"left", Hold({"Left"}, 1, 2)},
+      {"right", Hold({"Right"}, 1, 2)},
+      {"up", Hold({"Up"}, 1, 2)},
+      {"down", Hold({"Down"}, 1, 2)},
+      {"forward", Hold({"A"}, 1, 2)},
+      {"backward", Hold({"Z"}, 1, 2)},
+      {"flat", Hold({"F"}, 1, 2)},
+      {"gouraud", Hold({"G"}, 1, 2)},
+      {"unshaded", Hold({"N"}, 1, 2)},
+      {"solid", Hold({"S"}, 1, 2)},
+      {"textured", Hold({"T"}, 1, 2)},
+      {"wireframe", Hold({"W"}, 1, 2)},
+      {"flat and gouraud", Hold({"F", "G"}, 1, 2)},
+      {"solid and wireframe", Hold({"S", "W"}, 1, 2)},
+      {"left twice", Hold({"Left"}, 1, 3)},
+      {"left with shift", Hold({"42", "Left"}, 1, 2)},
+      {"up twice", Hold({"Up"}, 1, 3)},
+      {"up with right shift", Hold({"54", "Up"}, 1, 2)},
+      {"left then right", Hold({"Left"}, 1, 2) + Hold({"Right"}, 2, 3)},
+      {"forward and backward", Hold({"A", "Z"}, 1, 3)},
+      // The material is opaque: its transparency level shows nowhere.
+      {"more transparent", Hold({"Minus"}, 1, 3)},
+  };
+  std::map<std::string, PNGPICTURE> frame4;
+  PNGPICTURE firstFrame; // of the run without keys
+  for (const auto& s : scripts) {
+    OPTIONS o;
+    o.keys = s.keys;
+    o.frames = 4;
+    o.capture = {1, 4};
+    RUN run = RunScene(TurningCube(), "keys", o);
+    ASSERT_EQ(run.result.status, 0) << s.name << "\n" << run.result.error;
+    frame4[s.name] = run.captures[4];
+    // The keys go down after frame 1, so it shows what a run without keys shows.
+    if (std::string(s.name) == "none")
+      firstFrame = run.captures[1];
+    else
+      EXPECT_EQ(Differences(run.captures[1], firstFrame), 0) << s.name;
+  }
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } pairs[] = {
+      {"left", "none", false},          {"right", "none", false},
+      {"left", "right", false},         {"up", "none", false},
+      {"down", "none", false},          {"up", "down", false},
+      {"forward", "none", false},       {"backward", "none", false},
+      {"flat", "none", false},          {"unshaded", "none", false},
+      {"flat", "unshaded", false},      {"solid", "none", false},
+      {"wireframe", "none", false},     {"solid", "wireframe", false},
+      // Gouraud shading and textured faces are what the run starts with.
+      {"gouraud", "none", true},        {"textured", "none", true},
+      // The first key of each group wins.
+      {"flat and gouraud", "flat", true}, {"solid and wireframe", "solid", true},
+      // Shift doubles the turn.
+      {"left with shift", "left twice", true}, {"up with right shift", "up twice", true},
+      {"left with shift", "left", false},
+      {"left then right", "none", true},
+      // Both steps start from the same position and cancel.
+      {"forward and backward", "none", true},
+      {"more transparent", "none", true},
+  };
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(std::string(p.a) + " / " + p.b);
+    if (p.same)
+      EXPECT_EQ(Differences(frame4[p.a], frame4[p.b]), 0);
+    else
+      EXPECT_GT(Differences(frame4[p.a], frame4[p.b]), 0);
+  }
+}
