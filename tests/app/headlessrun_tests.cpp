@@ -290,3 +290,173 @@ TEST(HeadlessRun, CameraKeysChangeTheViewFromTheNextFrame) {
       EXPECT_GT(Differences(frame4[p.a], frame4[p.b]), 0);
   }
 }
+
+// The transparency level rises with minus up to 9 and falls with equals to
+// 0, one step a frame; the blend table has ten levels, so every step shows.
+TEST(HeadlessRun, TransparencyLevelStepsBetweenItsLimits) {
+  SCENE scene = TurningCube();
+  scene.transparent = "YES";
+  const struct {
+    const char* name;
+    std::string keys;
+  } scripts[] = {
+      {"none", ""},
+      {"minus 8", Hold({"Minus"}, 1, 9)},
+      {"minus 9", Hold({"Minus"}, 1, 10)},
+      {"minus 12", Hold({"Minus"}, 1, 13)},
+      {"minus 3, equals 3", Hold({"Minus"}, 1, 4) + Hold({"Equals"}, 4, 7)},
+      {"minus 3, equals 5", Hold({"Minus"}, 1, 4) + Hold({"Equals"}, 4, 9)},
+      {"equals", Hold({"Equals"}, 1, 3)},
+      {"minus and equals", Hold({"Minus", "Equals"}, 1, 5)},
+  };
+  std::map<std::string, PNGPICTURE> last;
+  for (const auto& s : scripts) {
+    OPTIONS o;
+    o.keys = s.keys;
+    o.frames = 14;
+    o.capture = {14};
+    RUN run = RunScene(scene, "blend", o);
+    ASSERT_EQ(run.result.status, 0) << s.name << "\n" << run.result.error;
+    last[s.name] = run.captures[14];
+  }
+  EXPECT_GT(Differences(last["minus 8"], last["none"]), 0);
+  EXPECT_GT(Differences(last["minus 8"], last["minus 9"]), 0);
+  EXPECT_EQ(Differences(last["minus 12"], last["minus 9"]), 0);
+  EXPECT_EQ(Differences(last["minus 3, equals 3"], last["none"]), 0);
+  EXPECT_EQ(Differences(last["minus 3, equals 5"], last["none"]), 0);
+  EXPECT_EQ(Differences(last["equals"], last["none"]), 0);
+  // Both tested every frame: up one, down one.
+  EXPECT_EQ(Differences(last["minus and equals"], last["none"]), 0);
+}
+
+// Moving into the wall 100 units ahead: each step of 20 is tested 1.6 steps
+// ahead, so the camera stops at 80, where the next test would cross it.
+TEST(HeadlessRun, TheCameraStopsBeforeAWall) {
+  const struct {
+    const char* name;
+    std::string camera;
+    std::string keys;
+  } runs[] = {
+      {"held forward", "0.0 0.0 0.0", Hold({"A"}, 1, 11)},
+      {"placed at 80", "0.0 0.0 80.0", ""},
+      {"placed at 60", "0.0 0.0 60.0", ""},
+  };
+  std::map<std::string, PNGPICTURE> last;
+  for (const auto& r : runs) {
+    SCENE scene;
+    scene.object = "wall.geo";
+    scene.position = "0.0 0.0 100.0";
+    scene.camera = r.camera;
+    OPTIONS o;
+    o.keys = r.keys;
+    o.frames = 12;
+    o.capture = {12};
+    RUN run = RunScene(scene, "wall", o);
+    ASSERT_EQ(run.result.status, 0) << r.name << "\n" << run.result.error;
+    last[r.name] = run.captures[12];
+  }
+  EXPECT_EQ(Differences(last["held forward"], last["placed at 80"]), 0);
+  EXPECT_GT(Differences(last["placed at 80"], last["placed at 60"]), 0);
+}
+
+// With the light following the camera it shines from the camera's position
+// from the first frame on, wherever the configuration put it.
+TEST(HeadlessRun, TheLightFollowsTheCameraOnlyWhenAsked) {
+  const struct {
+    const char* name;
+    std::string light;
+    std::string follow;
+    std::string keys;
+  } runs[] = {
+      {"following", "500.0 500.0 -500.0", "YES", ""},
+      {"at the camera", "0.0 0.0 0.0", "NO", ""},
+      {"left behind", "500.0 500.0 -500.0", "NO", ""},
+      // Backward twice: the light goes along to z = -40.
+      {"following back", "500.0 500.0 -500.0", "YES", Hold({"Z"}, 1, 3)},
+      {"back, light placed there", "0.0 0.0 -40.0", "NO", Hold({"Z"}, 1, 3)},
+      {"back, light at the start", "0.0 0.0 0.0", "NO", Hold({"Z"}, 1, 3)},
+  };
+  std::map<std::string, PNGPICTURE> last;
+  for (const auto& r : runs) {
+    SCENE scene = TurningCube();
+    scene.light = r.light;
+    scene.follow = r.follow;
+    OPTIONS o;
+    o.keys = r.keys;
+    o.frames = 4;
+    o.capture = {4};
+    RUN run = RunScene(scene, "light", o);
+    ASSERT_EQ(run.result.status, 0) << r.name << "\n" << run.result.error;
+    last[r.name] = run.captures[4];
+  }
+  EXPECT_EQ(Differences(last["following"], last["at the camera"]), 0);
+  EXPECT_GT(Differences(last["left behind"], last["at the camera"]), 0);
+  EXPECT_EQ(Differences(last["following back"], last["back, light placed there"]), 0);
+  EXPECT_GT(Differences(last["back, light at the start"], last["back, light placed there"]), 0);
+}
+
+// The animation's five frames are shown one per drawn frame, from frame 0,
+// and start again after the last; a still picture stays as it is.
+TEST(HeadlessRun, AnAnimatedTextureStepsOneFramePerDrawnFrame) {
+  SCENE animated;
+  animated.object = "wall.geo";
+  animated.texture = "frames.flc";
+  animated.type = "FLIC";
+  SCENE still = animated;
+  still.texture = "checker.bmp";
+  still.type = "STATIC";
+  OPTIONS o;
+  o.frames = 12;
+  o.capture = {1, 2, 3, 4, 5, 6, 7, 11, 12};
+  RUN run = RunScene(animated, "flic", o);
+  ASSERT_EQ(run.result.status, 0) << run.result.error;
+  auto& c = run.captures;
+  for (int a = 1; a <= 5; ++a)
+    for (int b = a + 1; b <= 5; ++b)
+      EXPECT_GT(Differences(c[a], c[b]), 0) << a << " " << b;
+  EXPECT_EQ(Differences(c[6], c[1]), 0);
+  EXPECT_EQ(Differences(c[7], c[2]), 0);
+  EXPECT_EQ(Differences(c[11], c[1]), 0);
+  EXPECT_EQ(Differences(c[12], c[2]), 0);
+  // The middle of the wall in frame 1 is the first frame's red, lit.
+  const uint8_t middle = c[1].At(160, 100);
+  EXPECT_GE(middle, 1);
+  EXPECT_LE(middle, scenefiles::RED);
+
+  RUN stillRun = RunScene(still, "stillwall", o);
+  ASSERT_EQ(stillRun.result.status, 0) << stillRun.result.error;
+  for (int f : {2, 5, 6, 12})
+    EXPECT_EQ(Differences(stillRun.captures[f], stillRun.captures[1]), 0) << f;
+}
+
+// The benchmark runs until Escape, waits for it to be let go, runs again
+// until the next Escape, and prints the two rates; no frame is shown. It is
+// the benchmark only as the second of exactly two arguments.
+TEST(HeadlessRun, TheBenchmarkPrintsTwoRates) {
+  const std::regex benchmark("\n\\*\\*\\*\\* World Is Created \\*\\*\\*\\*\n"
+                             "1\\. Frame rate was ([0-9]+\\.[0-9][0-9]) fps\\.\n"
+                             "2\\. Frame rate was ([0-9]+\\.[0-9][0-9]) fps\\.\n$");
+  const std::regex frameLoop("\n\\*\\*\\*\\* World Is Created \\*\\*\\*\\*\n"
+                             "Frame rate was [0-9]+\\.[0-9][0-9] fps\\.\n$");
+  const struct {
+    std::vector<std::string> more;
+    bool isBenchmark;
+  } cases[] = {{{"/b"}, true}, {{"/b", "more"}, false}, {{"/B"}, false}, {{"b"}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.more[0] + (c.more.size() > 1 ? " " + c.more[1] : ""));
+    OPTIONS o;
+    o.keys = "ms 400 down Escape\nms 500 up Escape\nms 700 down Escape\n";
+    o.more = c.more;
+    RUN run = RunScene(SCENE(), "bench", o);
+    EXPECT_EQ(run.result.status, 0) << run.result.error;
+    std::smatch m;
+    if (c.isBenchmark) {
+      ASSERT_TRUE(std::regex_search(run.result.output, m, benchmark)) << run.World();
+      EXPECT_GT(std::stod(m[1]), 0.0);
+      EXPECT_GT(std::stod(m[2]), 0.0);
+      EXPECT_EQ(run.result.output.find("\nFrame rate was"), std::string::npos);
+    } else {
+      EXPECT_TRUE(std::regex_search(run.result.output, m, frameLoop)) << run.World();
+    }
+  }
+}
