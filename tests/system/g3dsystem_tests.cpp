@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -69,6 +70,42 @@ TEST(PainterSort, SortsOnlyTheRegisteredShapes) {
   EXPECT_EQ(system.shapeTable[2], &shapes[2]);
   EXPECT_EQ(system.shapeTable[3], &shapes[0]);
   EXPECT_EQ(system.shapeTable[4], &shapes[4]);
+}
+
+// Tables large enough that a sort with a work buffer would need one: the
+// order is the painter's order throughout, and depths that are not numbers
+// disturb the order but never lose or duplicate an entry.
+TEST(PainterSort, LargeTablesAndDepthsThatAreNotNumbers) {
+  const struct {
+    const char* what;
+    int count;
+    bool withNaN;
+  } cases[] = {{"300 shapes", 300, false}, {"2 shapes", 2, false}, {"1000 shapes, some not numbers", 1000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<G3DSHAPE> shapes;
+    for (int i = 0; i < c.count; ++i) {
+      const float near = static_cast<float>((i * 7919) % 97);
+      const float far = near + static_cast<float>((i * 31) % 13);
+      shapes.push_back(c.withNaN && i % 17 == 0 ? Shape(std::nanf(""), far) : Shape(near, far));
+    }
+    G3DSYSTEM system;
+    system.AllocateShapeTable(c.count);
+    for (int i = 0; i < c.count; ++i)
+      system.shapeTable[i] = &shapes[static_cast<size_t>(i)];
+    system.numShapes = c.count;
+    system.PainterSort();
+    std::vector<G3DSHAPE*> sorted(system.shapeTable, system.shapeTable + c.count);
+    std::vector<G3DSHAPE*> all;
+    for (G3DSHAPE& shape : shapes)
+      all.push_back(&shape);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, all); // the same entries, each once
+    if (c.withNaN)
+      continue;
+    for (int i = 0; i + 1 < c.count; ++i)
+      EXPECT_LE(G3DSYSTEM::CompareShape(&system.shapeTable[i], &system.shapeTable[i + 1]), 0) << i;
+  }
 }
 
 // A cube of side 20 at z = 60 before a camera at the origin, lit from the
