@@ -1,0 +1,104 @@
+// The frame loop allocates nothing: frames of a scene that uses every
+// per-frame step (background copy, turning mesh, animated texture, keys held,
+// haze, transparency, the light following the camera, a painter's sort of
+// hundreds of shapes) are drawn while every allocation of the process is
+// counted. The count wraps the C library's malloc, calloc and realloc, which
+// operator new also reaches, so allocations inside the C library count too.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/appstate.h"
+#include "app/configreader.h"
+#include "app/renderer.h"
+#include "app/scenesettings.h"
+#include "platform/pc/scancodes.h"
+#include "tests/app/scenefiles.h"
+#include "tests/support/pcfixture.h"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void Count() {
+  if (counting.load(std::memory_order_relaxed))
+    allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+
+void* malloc(size_t size) noexcept {
+  Count();
+  return __libc_malloc(size);
+}
+
+void* calloc(size_t count, size_t size) noexcept {
+  Count();
+  return __libc_calloc(count, size);
+}
+
+void* realloc(void* block, size_t size) noexcept {
+  Count();
+  return __libc_realloc(block, size);
+}
+}
+#endif
+
+class FrameAllocation : public PCTEST {};
+
+TEST_F(FrameAllocation, FramesAllocateNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps malloc to itself";
+#endif
+  scenefiles::SCENE scene;
+  scene.object = "grid.geo";
+  scene.rotate = "0.0 0.0 2.0";
+  scene.texture = "frames.flc";
+  scene.type = "FLIC";
+  scene.background = "sky.bmp";
+  scene.haze = "YES";
+  scene.transparent = "YES";
+  scene.follow = "YES";
+  const std::string config = scenefiles::WriteConfig(scene, "allocation");
+
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(scenefiles::Dir().c_str()), 0);
+  sceneSettings = SCENESETTINGS{};
+  appState.CreateStartupObjects();
+  ASSERT_EQ(ReadConfigFile(config.c_str()), 1);
+  RENDERER renderer;
+  const int started = StartRenderer(renderer);
+  ASSERT_EQ(chdir(previous), 0);
+  ASSERT_EQ(started, 1);
+
+  DrawFrame(renderer);
+  for (PCKEY key : {PCKEY::A, PCKEY::LEFT, PCKEY::LEFTSHIFT, PCKEY::MINUS, PCKEY::F})
+    pc.SendKey(key, true);
+  allocations = 0;
+  counting = true;
+  for (int i = 0; i < 8; ++i)
+    DrawFrame(renderer);
+  counting = false;
+  for (PCKEY key : {PCKEY::A, PCKEY::LEFT, PCKEY::LEFTSHIFT, PCKEY::MINUS, PCKEY::F})
+    pc.SendKey(key, false);
+
+  EXPECT_EQ(allocations.load(), 0);
+  // Enough shapes that a sort with a work buffer past a kilobyte would need one.
+  EXPECT_GT(renderer.system->numShapes, 200);
+  EXPECT_EQ(renderer.frames, 9);
+  EXPECT_EQ(appState.textureFrame, 9 % scenefiles::ANIMATION_FRAMES);
+  StopRenderer(renderer);
+  ReleaseRenderer(renderer);
+}
