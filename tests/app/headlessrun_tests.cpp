@@ -140,7 +140,8 @@ TEST(HeadlessRun, EscapeBeforeTheFirstFrameCountsNoFrames) {
     SCENE scene;
     std::string printed;
   } cases[] = {
-      {"still texture, no haze, no background", SCENE(),
+      // With haze off the haze file is not opened.
+      {"still texture, no haze, no background", [] { SCENE s; s.hazeFile = "none.tab"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\nTexture Loaded.\n" + kBuilt},
       {"haze, background and an animation",
        [] { SCENE s; s.haze = "YES"; s.background = "sky.bmp"; s.texture = "frames.flc"; s.type = "FLIC"; return s; }(),
@@ -459,4 +460,34 @@ TEST(HeadlessRun, TheBenchmarkPrintsTwoRates) {
       EXPECT_TRUE(std::regex_search(run.result.output, m, frameLoop)) << run.World();
     }
   }
+}
+
+// Without LOAD ALL only the first mesh of the file enters the world.
+TEST(HeadlessRun, OnlyTheFirstMeshUnlessAllAreLoaded) {
+  const struct {
+    const char* name;
+    std::string model;
+    std::string loadAll;
+  } runs[] = {{"three, all", "squares3.asc", "YES"}, {"three, first", "squares3.asc", "NO"},
+              {"one", "squares1.asc", "YES"}};
+  std::map<std::string, PNGPICTURE> last;
+  for (const auto& r : runs) {
+    SCENE scene;
+    scene.object = r.model;
+    scene.loadAll = r.loadAll;
+    OPTIONS o;
+    o.frames = 1;
+    o.capture = {1};
+    RUN run = RunScene(scene, "meshes", o);
+    ASSERT_EQ(run.result.status, 0) << r.name << "\n" << run.result.error;
+    last[r.name] = run.captures[1];
+  }
+  EXPECT_EQ(Differences(last["three, first"], last["one"]), 0);
+  // The squares are where they should be: the first left of the middle, the
+  // second in the middle only when all are loaded.
+  const uint8_t background = last["one"].At(0, 0);
+  EXPECT_NE(last["one"].At(68, 100), background);
+  EXPECT_EQ(last["one"].At(160, 100), background);
+  EXPECT_NE(last["three, all"].At(160, 100), background);
+  EXPECT_NE(last["three, all"].At(252, 100), background);
 }

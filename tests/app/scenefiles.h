@@ -1,8 +1,8 @@
 // A small scene for whole runs of the program, written once per test process
 // into a folder of its own: a palette, the shade, haze and blend tables made
 // from it, a checkered texture, a sky picture, an animation of five plain
-// frames, a table file that is not one, a grid of 800 triangles and the cube
-// and wall models of tests/data/app; and the configuration text naming them.
+// frames, a table file that is not one, a grid of 800 triangles, rows of
+// squares as separate meshes, and the cube and wall models of tests/data/app; and the configuration text naming them.
 #pragma once
 
 #include <cstdio>
@@ -74,6 +74,27 @@ inline std::string GridGeo(int n, float side) {
   return text;
 }
 
+// An ASC model of count squares of side 80 in a row, 110 apart, facing the
+// camera like wall.geo, each a mesh of its own. ASC files keep the model's y
+// in their Z.
+inline std::string SquaresAsc(int count) {
+  std::string text = "Ambient light color: Red=0.1 Green=0.1 Blue=0.1\n";
+  const float corners[4][2] = {{-40, -40}, {40, -40}, {40, 40}, {-40, 40}};
+  char line[128];
+  for (int m = 0; m < count; ++m) {
+    const float x = -110.0f + 110.0f * static_cast<float>(m);
+    text += "\nNamed object: \"Square" + std::to_string(m) + "\"\nTri-mesh, Vertices: 4     Faces: 2\nVertex list:\n";
+    for (int v = 0; v < 4; ++v) {
+      std::snprintf(line, sizeof line, "Vertex %d:  X:%g     Y:0     Z:%g\n", v,
+                    static_cast<double>(x + corners[v][0]), static_cast<double>(corners[v][1]));
+      text += line;
+    }
+    text += "Face list:\nFace 0:    A:3 B:1 C:2 AB:1 BC:1 CA:0\nSmoothing:  1\n"
+            "Face 1:    A:3 B:0 C:1 AB:1 BC:1 CA:0\nSmoothing:  1\n";
+  }
+  return text;
+}
+
 inline void SavePicture(const std::string& path, int width, int height, int (*pixel)(int, int),
                         RGBPALETTE& palette) {
   IMAGE picture(IMAGE_TOP_DOWN);
@@ -131,6 +152,8 @@ inline std::string Build() {
   testsupport::WriteFile(dir + "/frames.flc", Animation(palette));
   testsupport::WriteFile(dir + "/broken.tab", "not a colour table\n");
   testsupport::WriteFile(dir + "/grid.geo", GridGeo(20, 20.0f));
+  testsupport::WriteFile(dir + "/squares3.asc", SquaresAsc(3));
+  testsupport::WriteFile(dir + "/squares1.asc", SquaresAsc(1));
   for (const char* model : {"cube.geo", "wall.geo"})
     testsupport::WriteFile(dir + "/" + model,
                            testsupport::ReadFile(std::string(CORV_TEST_DATA_DIR) + "/app/" + model));
@@ -152,6 +175,7 @@ struct SCENE {
   std::string object = "cube.geo";
   std::string position = "0.0 0.0 300.0";
   std::string rotate = "0.0 0.0 0.0";
+  std::string loadAll = "YES";
   std::string clockwise = "NO";
   std::string texture = "checker.bmp";
   std::string type = "STATIC";
@@ -172,7 +196,7 @@ inline std::string ConfigText(const SCENE& s) {
          "\n    HAZE FILE = " + s.hazeFile + "\n    HAZE SCALE = 400.0\n  END\n\n"
          "OBJECT\n  BEGIN\n    FILE = " + s.object + "\n    POSITION = " + s.position +
          "\n    SCALE = 1.0\n    MAX VISIBLE DISTANCE = 5000.0\n    ROTATE = " + s.rotate +
-         "\n    LOAD ALL = YES\n    CLOCKWISE = " + s.clockwise + "\n  END\n\n"
+         "\n    LOAD ALL = " + s.loadAll + "\n    CLOCKWISE = " + s.clockwise + "\n  END\n\n"
          "MATERIAL\n  BEGIN\n    FILE = " + s.texture + "\n    TYPE = " + s.type +
          "\n    AMBIENT = 40 40 40\n    MAP TEXTURE = " + s.mapTexture +
          "\n    U0 V0 = 0.0 0.0\n    U1 V1 = 1.0 0.0\n    U2 V2 = 1.0 1.0\n    TRANSPARENT = " + s.transparent +
