@@ -446,7 +446,10 @@ TEST(HeadlessRun, TheBenchmarkPrintsTwoRates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.more[0] + (c.more.size() > 1 ? " " + c.more[1] : ""));
     OPTIONS o;
-    o.keys = "ms 400 down Escape\nms 500 up Escape\nms 700 down Escape\n";
+    // Escape pressed and let go again and again, so that a slow start-up
+    // (a checked build) that misses the first presses still gets two.
+    for (int ms = 300; ms <= 6000; ms += 300)
+      o.keys += "ms " + std::to_string(ms) + " down Escape\nms " + std::to_string(ms + 100) + " up Escape\n";
     o.more = c.more;
     RUN run = RunScene(SCENE(), "bench", o);
     EXPECT_EQ(run.result.status, 0) << run.result.error;
