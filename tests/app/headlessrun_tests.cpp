@@ -4,6 +4,7 @@
 // captures, an animated texture, and the benchmark.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -53,12 +54,18 @@ RUN RunScene(const SCENE& scene, const std::string& name, const OPTIONS& o) {
   }
   args.push_back(config);
   args.insert(args.end(), o.more.begin(), o.more.end());
+  auto captureFile = [&](int frame) {
+    char file[512];
+    std::snprintf(file, sizeof file, pattern.c_str(), frame);
+    return std::string(file);
+  };
+  // No capture of an earlier run of the same name may pass for this one's.
+  for (int f : o.capture)
+    std::remove(captureFile(f).c_str());
   RUN run;
   run.result = testsupport::RunProgram(testsupport::CorvandelPath(), args, scenefiles::Dir());
   for (int f : o.capture) {
-    char file[512];
-    std::snprintf(file, sizeof file, pattern.c_str(), f);
-    run.captures[f] = ReadPng(file);
+    run.captures[f] = ReadPng(captureFile(f));
     EXPECT_TRUE(run.captures[f].ok) << name << ": no capture of frame " << f << "\n" << run.result.error;
   }
   return run;
