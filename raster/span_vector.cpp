@@ -19,11 +19,12 @@ bool enabled = true;
 
 }  // namespace
 
-bool HaveBytePermute() { return detected && enabled; }
+bool wideActive = detected;
 
 bool EnableWideSpans(bool enable) {
   const bool previous = enabled;
   enabled = enable;
+  wideActive = detected && enabled;
   return previous;
 }
 

@@ -7,8 +7,12 @@
 
 namespace spanvector {
 
+// Whether the wide loops run: the processor has them and they are enabled.
+// Read once per section, so kept inline.
+extern bool wideActive;
+
 // True when the processor has 512-bit byte permutes (and they are enabled).
-bool HaveBytePermute();
+inline bool HaveBytePermute() { return wideActive; }
 // Enables or disables the wide loops (for tests of the portable ones);
 // returns the previous setting.
 bool EnableWideSpans(bool enable);
