@@ -66,7 +66,8 @@ public:
         haze(st.hazeTable),
         shadeLevels(st.shadeLevels),
         hazeLevels(st.hazeLevels),
-        wide(spanvector::HaveBytePermute()) {
+        wide(spanvector::HaveBytePermute()),
+        shuffle(spanvector::HaveByteShuffle()) {
     if constexpr (S == Source::TextureFlat) {
       // The section's one level: the left edge's, never stepped.
       const int32_t level = std::clamp(st.leftShade >> 16, 0, std::max(shadeLevels - 1, 0));
@@ -78,10 +79,12 @@ public:
 
   [[gnu::always_inline]] void Draw(uint8_t* dst, const Span& span) const {
     if constexpr (S == Source::Flat && T == Treatment::None) {
-      Fill(dst, color, span.count, wide);
+      Fill(dst, color, span.count, wide, shuffle);
     } else if constexpr (S == Source::Flat && T == Treatment::Blend) {
       if (wide && span.count >= 16)
         spanvector::MapInPlace(dst, span.count, blend);
+      else if (shuffle && span.count >= 32)
+        spanvector::MapInPlace32(dst, span.count, blend);
       else
         Loop<false, false>(dst, span);
     } else if constexpr (K::gouraud && K::hazed) {
@@ -112,6 +115,7 @@ public:
   const int32_t shadeLevels;
   const int32_t hazeLevels;
   const bool wide;
+  const bool shuffle;
 
 private:
   // One pixel from its source byte (texel or colour), levels and destination.
@@ -136,13 +140,17 @@ private:
     return x;
   }
 
-  // A run of one colour: short runs by overlapping word stores, long ones by memset.
-  [[gnu::always_inline]] static void Fill(uint8_t* dst, uint8_t c, int32_t count, bool wideStores) {
+  // A run of one colour: short runs by overlapping word stores, long ones by
+  // vector stores or memset.
+  [[gnu::always_inline]] static void Fill(uint8_t* dst, uint8_t c, int32_t count, bool wideStores,
+                                          bool shuffleStores) {
     const uint64_t word = 0x0101010101010101ull * c;
     if (count >= 8) {
       if (count > 32) {
         if (count >= 64 && wideStores)
           spanvector::Fill(dst, c, count);
+        else if (shuffleStores)
+          spanvector::Fill32(dst, c, count);
         else
           std::memset(dst, c, static_cast<size_t>(count));
         return;
