@@ -138,7 +138,8 @@ private:
                           int faceMode, bool* textured, bool* gouraud, bool* hazed);
   // The sections of a sorted triangle; the flags say which values its edges step.
   template <bool Textured, bool Gouraud, bool Hazed>
-  void DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord);
+  void DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord,
+                      int32_t clip);
   void DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color);
   // The three tables both benchmark entries take.
   void SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze);

@@ -162,7 +162,8 @@ inline int32_t EdgeStep(int32_t start, int32_t end, const float* recip, int32_t 
       PrepareFast(texture, flatShade, &color, shadeMode, faceMode, &textured, &gouraud, &hazed);
   const uint32_t colorWord = static_cast<uint32_t>(color) * 0x01010101u;
   const FXPVERTEX* v[3] = {v0, v1, v2};
-  if (!InsideSafeRange(v, 3, viewPort)) {
+  const Extent extent = ExtentOf(v0, v1, v2);
+  if (!InsideSafeRange(extent, viewPort)) {
     G3DSCREENVERTEX polygon[3];
     for (int i = 0; i < 3; ++i) polygon[i] = ScreenVertex(*v[i]);
     DrawGuarded(polygon, 3, routine, colorWord, textured, gouraud, hazed);
@@ -170,16 +171,21 @@ inline int32_t EdgeStep(int32_t start, int32_t end, const float* recip, int32_t 
   }
   SORTEDPOLY sorted;
   if (SortPolyHorz(v0, v1, v2, &sorted) == 0) return;
+  // A left edge that steps leftwards may end a fraction of a pixel past its
+  // last vertex, so a corner on the viewport's left column asks for clipping.
+  // (The split point of a general triangle lies between its corners.)
+  const int32_t clip =
+      (extent.minColumn <= viewPort.left || extent.maxColumn > viewPort.right) ? 1 : 0;
   // One copy of the section set-up for each kind of edge values.
   switch ((textured ? 4 : 0) | (gouraud ? 2 : 0) | (hazed ? 1 : 0)) {
-    case 0: return DrawSortedFast<false, false, false>(sorted, routine, colorWord);
-    case 1: return DrawSortedFast<false, false, true>(sorted, routine, colorWord);
-    case 2: return DrawSortedFast<false, true, false>(sorted, routine, colorWord);
-    case 3: return DrawSortedFast<false, true, true>(sorted, routine, colorWord);
-    case 4: return DrawSortedFast<true, false, false>(sorted, routine, colorWord);
-    case 5: return DrawSortedFast<true, false, true>(sorted, routine, colorWord);
-    case 6: return DrawSortedFast<true, true, false>(sorted, routine, colorWord);
-    default: return DrawSortedFast<true, true, true>(sorted, routine, colorWord);
+    case 0: return DrawSortedFast<false, false, false>(sorted, routine, colorWord, clip);
+    case 1: return DrawSortedFast<false, false, true>(sorted, routine, colorWord, clip);
+    case 2: return DrawSortedFast<false, true, false>(sorted, routine, colorWord, clip);
+    case 3: return DrawSortedFast<false, true, true>(sorted, routine, colorWord, clip);
+    case 4: return DrawSortedFast<true, false, false>(sorted, routine, colorWord, clip);
+    case 5: return DrawSortedFast<true, false, true>(sorted, routine, colorWord, clip);
+    case 6: return DrawSortedFast<true, true, false>(sorted, routine, colorWord, clip);
+    default: return DrawSortedFast<true, true, true>(sorted, routine, colorWord, clip);
   }
 }
 
@@ -190,7 +196,8 @@ void G3DDRAW::SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERT
 }
 
 template <bool Textured, bool Gouraud, bool Hazed>
-void G3DDRAW::DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord) {
+void G3DDRAW::DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord,
+                             int32_t clip) {
   SpanState& st = spanState;
   const FXPVERTEX* top = sorted.top;
   const FXPVERTEX* bottom = sorted.bottom;
@@ -199,14 +206,6 @@ void G3DDRAW::DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint
   st.rowStep = rowInc;
   st.row = destination->SetOffset(0, 0) + static_cast<std::ptrdiff_t>(rowInc) * top->y;
 
-  // A left edge that steps leftwards may end a fraction of a pixel past its
-  // last vertex, so a vertex on the viewport's left column asks for clipping.
-  auto outside = [&](const FXPVERTEX* p) {
-    const int32_t column = p->x >> 16;
-    return column <= viewPort.left || column > viewPort.right;
-  };
-  const int32_t clip =
-      (outside(top) || outside(bottom) || outside(sorted.left) || outside(sorted.right)) ? 1 : 0;
   int32_t skip = top->y < viewPort.top ? viewPort.top - top->y : 0;
   auto edge = [&](bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows) {
     StartEdge(st, reciprocalTable, leftSide, from, to, rows, Textured, Gouraud, Hazed, 0);

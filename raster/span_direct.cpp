@@ -137,16 +137,23 @@ void DrawSection(uint32_t colorWord, int32_t lines, int32_t skip) {
     }
   }
 
+  // Only the values this routine steps have moved.
   st.leftX = lx;
   st.rightX = rx;
-  st.leftU = lu;
-  st.rightU = ru;
-  st.leftV = lv;
-  st.rightV = rv;
-  st.leftShade = ls;
-  st.rightShade = rs;
-  st.leftHaze = lh;
-  st.rightHaze = rh;
+  if constexpr (K::textured) {
+    st.leftU = lu;
+    st.rightU = ru;
+    st.leftV = lv;
+    st.rightV = rv;
+  }
+  if constexpr (K::gouraud) {
+    st.leftShade = ls;
+    st.rightShade = rs;
+  }
+  if constexpr (K::hazed) {
+    st.leftHaze = lh;
+    st.rightHaze = rh;
+  }
   st.row = row;
 }
 
