@@ -187,11 +187,15 @@ private:
     // lanes (only the low 16 bits of u and v select a texel), the
     // destination read as one word, and one table row for the block when its
     // level does not change across it. The last part block goes pixel by
-    // pixel below.
+    // pixel below, its texel indices still from the lanes when the span is
+    // long enough to have set them up.
     const int32_t whole = count & ~7;
-    if (whole > 0) {
-      [[maybe_unused]] __m128i lanesU, lanesV, stepU, stepV;
-      if constexpr (K::textured) {
+    const __m128i rowMask = _mm_set1_epi16(static_cast<short>(0xFF00));
+    [[maybe_unused]] __m128i lanesU, lanesV, stepU, stepV;
+    [[maybe_unused]] bool lanes = false;
+    if constexpr (K::textured) {
+      lanes = count >= 4;
+      if (lanes) {
         const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
         lanesU = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(u)),
                                _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(du)), ramp));
@@ -200,7 +204,8 @@ private:
         stepU = _mm_set1_epi16(static_cast<short>(du * 8));
         stepV = _mm_set1_epi16(static_cast<short>(dv * 8));
       }
-      const __m128i rowMask = _mm_set1_epi16(static_cast<short>(0xFF00));
+    }
+    if (whole > 0) {
       // Shade rows in 16-bit lanes too, for a textured Gouraud span whose
       // levels lie inside a table of at most 256 rows: the 8-bit shade value
       // then fits 16 bits and its high byte is the row.
@@ -315,6 +320,24 @@ private:
       v += dv * static_cast<uint32_t>(whole);
     }
 
+    if constexpr (K::textured) {
+      if (lanes) {
+        if (i < count) {
+          alignas(16) uint16_t index[8];
+          _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                          _mm_or_si128(_mm_and_si128(lanesV, rowMask), _mm_srli_epi16(lanesU, 8)));
+          for (int32_t k = 0; i < count; ++i, ++k) {
+            uint8_t d = 0;
+            if constexpr (K::blended) d = dst[i];
+            dst[i] = Pixel<ClampShade, ClampHaze>(texels[index[k]], s, h, d, shadeRows, blendRows,
+                                                  hazeRows, sLevels, hLevels);
+            s += ds;
+            h += dh;
+          }
+        }
+        return;
+      }
+    }
     for (; i < count; ++i) {
       uint8_t x = c;
       if constexpr (K::textured) {
