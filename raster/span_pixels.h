@@ -187,22 +187,22 @@ private:
     // lanes (only the low 16 bits of u and v select a texel), the
     // destination read as one word, and one table row for the block when its
     // level does not change across it. The last part block goes pixel by
-    // pixel below, its texel indices still from the lanes when the span is
-    // long enough to have set them up.
+    // pixel below, its texel indices still from the lanes when the span had
+    // whole blocks to set them up for.
     const int32_t whole = count & ~7;
     const __m128i rowMask = _mm_set1_epi16(static_cast<short>(0xFF00));
     [[maybe_unused]] __m128i lanesU, lanesV, stepU, stepV;
     [[maybe_unused]] bool lanes = false;
     if constexpr (K::textured) {
-      lanes = count >= 4;
+      lanes = whole > 0;
       if (lanes) {
         const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-        lanesU = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(u)),
-                               _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(du)), ramp));
-        lanesV = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(v)),
-                               _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(dv)), ramp));
-        stepU = _mm_set1_epi16(static_cast<short>(du * 8));
-        stepV = _mm_set1_epi16(static_cast<short>(dv * 8));
+        const __m128i pixelU = _mm_set1_epi16(static_cast<short>(du));
+        const __m128i pixelV = _mm_set1_epi16(static_cast<short>(dv));
+        lanesU = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(u)), _mm_mullo_epi16(pixelU, ramp));
+        lanesV = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(v)), _mm_mullo_epi16(pixelV, ramp));
+        stepU = _mm_slli_epi16(pixelU, 3);
+        stepV = _mm_slli_epi16(pixelV, 3);
       }
     }
     if (whole > 0) {
@@ -214,9 +214,9 @@ private:
       if constexpr (S == Source::TextureGouraud && K::shade8 && !ClampShade) {
         shadeLanes = sLevels <= 256;
         const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-        lanesS = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(s)),
-                               _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(ds)), ramp));
-        stepS = _mm_set1_epi16(static_cast<short>(ds * 8));
+        const __m128i pixelS = _mm_set1_epi16(static_cast<short>(ds));
+        lanesS = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(s)), _mm_mullo_epi16(pixelS, ramp));
+        stepS = _mm_slli_epi16(pixelS, 3);
       }
       // The eight pixels from dst + i on, into out.
       auto block = [&](uint8_t* out, const uint8_t* d) __attribute__((always_inline)) {
