@@ -316,8 +316,6 @@ private:
 #pragma GCC unroll 8
         for (int k = 0; k < 8; ++k) reinterpret_cast<volatile uint8_t*>(dst)[i + k] = out[k];
       }
-      u += du * static_cast<uint32_t>(whole);
-      v += dv * static_cast<uint32_t>(whole);
     }
 
     if constexpr (K::textured) {
@@ -331,8 +329,8 @@ private:
             if constexpr (K::blended) d = dst[i];
             dst[i] = Pixel<ClampShade, ClampHaze>(texels[index[k]], s, h, d, shadeRows, blendRows,
                                                   hazeRows, sLevels, hLevels);
-            s += ds;
-            h += dh;
+            s = fxp::Add(s, ds);
+            h = fxp::Add(h, dh);
           }
         }
         return;
