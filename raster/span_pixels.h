@@ -185,10 +185,10 @@ private:
 
     // Eight pixels at a time: the texel indices of all eight from 16-bit
     // lanes (only the low 16 bits of u and v select a texel), the
-    // destination read as one word, and one table row for the block when its
-    // level does not change across it. The last part block goes pixel by
-    // pixel below, its texel indices still from the lanes when the span had
-    // whole blocks to set them up for.
+    // destination bytes read before any of the block is stored, and one
+    // table row for the block when its level does not change across it. The
+    // last part block goes pixel by pixel below, its texel indices still from
+    // the lanes when the span had whole blocks to set them up for.
     const int32_t whole = count & ~7;
     const __m128i rowMask = _mm_set1_epi16(static_cast<short>(0xFF00));
     [[maybe_unused]] __m128i lanesU, lanesV, stepU, stepV;
@@ -218,7 +218,7 @@ private:
         lanesS = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(s)), _mm_mullo_epi16(pixelS, ramp));
         stepS = _mm_slli_epi16(pixelS, 3);
       }
-      // The eight pixels from dst + i on, into out.
+      // The eight pixels over the destination bytes d, into out.
       auto block = [&](uint8_t* out, const uint8_t* d) __attribute__((always_inline)) {
         uint8_t x[8];
         if constexpr (K::textured) {
@@ -298,17 +298,13 @@ private:
         s = fxp::Add(s, 8 * ds);
         h = fxp::Add(h, 8 * dh);
       };
-      // The destination word of the next block is read before this block is
-      // stored: a read just after the stores next to it waits for them.
-      [[maybe_unused]] uint64_t next = 0;
-      if constexpr (K::blended) std::memcpy(&next, dst, 8);
       for (; i < whole; i += 8) {
         uint8_t d[8] = {};
         if constexpr (K::blended) {
-          const uint64_t before = next;
-          if (i + 8 < whole) std::memcpy(&next, dst + i + 8, 8);
+          uint64_t word;
+          std::memcpy(&word, dst + i, 8);
 #pragma GCC unroll 8
-          for (int k = 0; k < 8; ++k) d[k] = static_cast<uint8_t>(before >> (8 * k));
+          for (int k = 0; k < 8; ++k) d[k] = static_cast<uint8_t>(word >> (8 * k));
         }
         uint8_t out[8];
         block(out, d);
