@@ -97,6 +97,29 @@ CORV_SHUFFLE inline __m256i Map32(__m256i d, const uint8_t* row) {
   return out;
 }
 
+// The same for two vectors at once: each group of 16 entries is loaded once
+// for both, and the two selections run side by side.
+CORV_SHUFFLE inline void Map64(__m256i d0, __m256i d1, const uint8_t* row, __m256i* out0,
+                               __m256i* out1) {
+  const __m256i lowMask = _mm256_set1_epi8(0x0F);
+  const __m256i highMask = _mm256_set1_epi8(static_cast<char>(0xF0));
+  const __m256i low0 = _mm256_and_si256(d0, lowMask), high0 = _mm256_and_si256(d0, highMask);
+  const __m256i low1 = _mm256_and_si256(d1, lowMask), high1 = _mm256_and_si256(d1, highMask);
+  __m256i a = _mm256_setzero_si256(), b = _mm256_setzero_si256();
+  __m256i nibble = _mm256_setzero_si256();
+  const __m256i step = _mm256_set1_epi8(0x10);
+#pragma GCC unroll 16
+  for (int k = 0; k < 16; ++k) {
+    const __m256i entries =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16 * k)));
+    a = _mm256_blendv_epi8(a, _mm256_shuffle_epi8(entries, low0), _mm256_cmpeq_epi8(high0, nibble));
+    b = _mm256_blendv_epi8(b, _mm256_shuffle_epi8(entries, low1), _mm256_cmpeq_epi8(high1, nibble));
+    nibble = _mm256_add_epi8(nibble, step);
+  }
+  *out0 = a;
+  *out1 = b;
+}
+
 }  // namespace
 
 CORV_SHUFFLE void MapInPlace32(uint8_t* dst, int32_t count, const uint8_t* row) {
@@ -104,7 +127,15 @@ CORV_SHUFFLE void MapInPlace32(uint8_t* dst, int32_t count, const uint8_t* row) 
   // from what they held before anything was stored.
   const __m256i last =
       Map32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + count - 32)), row);
-  for (int32_t i = 0; i + 32 <= count; i += 32) {
+  int32_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    __m256i* p = reinterpret_cast<__m256i*>(dst + i);
+    __m256i a, b;
+    Map64(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1), row, &a, &b);
+    _mm256_storeu_si256(p, a);
+    _mm256_storeu_si256(p + 1, b);
+  }
+  if (i + 32 <= count) {
     __m256i* p = reinterpret_cast<__m256i*>(dst + i);
     _mm256_storeu_si256(p, Map32(_mm256_loadu_si256(p), row));
   }
