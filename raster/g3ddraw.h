@@ -136,8 +136,10 @@ private:
   // Chooses the direct routine and sets the span tables; false when nothing is drawn.
   SPANROUTINE PrepareFast(IMAGE* texture, int32_t flatShade, int* color, int shadeMode,
                           int faceMode, bool* textured, bool* gouraud, bool* hazed);
+  // The sections of a sorted triangle; the flags say which values its edges step.
+  template <bool Textured, bool Gouraud, bool Hazed>
   void DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord,
-                      bool textured, bool gouraud, bool hazed);
+                      int32_t clip);
   void DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color);
   // The three tables both benchmark entries take.
   void SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze);

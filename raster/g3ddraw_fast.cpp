@@ -117,27 +117,6 @@ SPANROUTINE G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int* color, 
   return ROUTINES[source][blend ? 1 : haze ? 2 : 0];
 }
 
-// Flattened: the per-triangle helpers are inlined, the path runs for every triangle.
-[[gnu::flatten]] void G3DDRAW::DrawPolyFast(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
-                           IMAGE* texture, int32_t flatShade, int color, int shadeMode,
-                           int faceMode) {
-  if (destination == nullptr || destination->GetBuffer() == nullptr) return;
-  bool textured = false, gouraud = false, hazed = false;
-  const SPANROUTINE routine =
-      PrepareFast(texture, flatShade, &color, shadeMode, faceMode, &textured, &gouraud, &hazed);
-  const uint32_t colorWord = static_cast<uint32_t>(color) * 0x01010101u;
-  const FXPVERTEX* v[3] = {v0, v1, v2};
-  if (!InsideSafeRange(v, 3, viewPort)) {
-    G3DSCREENVERTEX polygon[3];
-    for (int i = 0; i < 3; ++i) polygon[i] = ScreenVertex(*v[i]);
-    DrawGuarded(polygon, 3, routine, colorWord, textured, gouraud, hazed);
-    return;
-  }
-  SORTEDPOLY sorted;
-  if (SortPolyHorz(v0, v1, v2, &sorted) == 0) return;
-  DrawSortedFast(sorted, routine, colorWord, textured, gouraud, hazed);
-}
-
 namespace {
 
 // Per-line step of one edge value: (end - start) / rows through the table.
@@ -146,13 +125,13 @@ inline int32_t EdgeStep(int32_t start, int32_t end, const float* recip, int32_t 
   return fxp::TruncInRange(static_cast<float>(fxp::Sub(end, start)) * recip[rows]);
 }
 
-}  // namespace
-
-void G3DDRAW::SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to,
-                             int32_t rows, bool textured, bool gouraud, bool hazed,
-                             int32_t advance) {
-  SpanState& st = spanState;
-  const float* recip = reciprocalTable;
+// Starts one edge of a section: its values at `from`, `advance` lines down,
+// and their per-line steps towards `to` over `rows` lines. Inlined where the
+// kinds of value are known at compile time.
+[[gnu::always_inline]] inline void StartEdge(SpanState& st, const float* recip, bool leftSide,
+                                             const FXPVERTEX* from, const FXPVERTEX* to,
+                                             int32_t rows, bool textured, bool gouraud,
+                                             bool hazed, int32_t advance) {
   const bool still = rows <= 0;
   auto set = [&](int32_t& value, int32_t& step, int32_t a, int32_t b) {
     step = still ? 0 : EdgeStep(a, b, recip, rows);
@@ -171,8 +150,54 @@ void G3DDRAW::SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERT
         from->haze, to->haze);
 }
 
+}  // namespace
+
+// Flattened: the per-triangle helpers are inlined, the path runs for every triangle.
+[[gnu::flatten]] void G3DDRAW::DrawPolyFast(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                           IMAGE* texture, int32_t flatShade, int color, int shadeMode,
+                           int faceMode) {
+  if (destination == nullptr || destination->GetBuffer() == nullptr) return;
+  bool textured = false, gouraud = false, hazed = false;
+  const SPANROUTINE routine =
+      PrepareFast(texture, flatShade, &color, shadeMode, faceMode, &textured, &gouraud, &hazed);
+  const uint32_t colorWord = static_cast<uint32_t>(color) * 0x01010101u;
+  const FXPVERTEX* v[3] = {v0, v1, v2};
+  const Extent extent = ExtentOf(v0, v1, v2);
+  if (!InsideSafeRange(extent, viewPort)) {
+    G3DSCREENVERTEX polygon[3];
+    for (int i = 0; i < 3; ++i) polygon[i] = ScreenVertex(*v[i]);
+    DrawGuarded(polygon, 3, routine, colorWord, textured, gouraud, hazed);
+    return;
+  }
+  SORTEDPOLY sorted;
+  if (SortPolyHorz(v0, v1, v2, &sorted) == 0) return;
+  // A left edge that steps leftwards may end a fraction of a pixel past its
+  // last vertex, so a corner on the viewport's left column asks for clipping.
+  // (The split point of a general triangle lies between its corners.)
+  const int32_t clip =
+      (extent.minColumn <= viewPort.left || extent.maxColumn > viewPort.right) ? 1 : 0;
+  // One copy of the section set-up for each kind of edge values.
+  switch ((textured ? 4 : 0) | (gouraud ? 2 : 0) | (hazed ? 1 : 0)) {
+    case 0: return DrawSortedFast<false, false, false>(sorted, routine, colorWord, clip);
+    case 1: return DrawSortedFast<false, false, true>(sorted, routine, colorWord, clip);
+    case 2: return DrawSortedFast<false, true, false>(sorted, routine, colorWord, clip);
+    case 3: return DrawSortedFast<false, true, true>(sorted, routine, colorWord, clip);
+    case 4: return DrawSortedFast<true, false, false>(sorted, routine, colorWord, clip);
+    case 5: return DrawSortedFast<true, false, true>(sorted, routine, colorWord, clip);
+    case 6: return DrawSortedFast<true, true, false>(sorted, routine, colorWord, clip);
+    default: return DrawSortedFast<true, true, true>(sorted, routine, colorWord, clip);
+  }
+}
+
+void G3DDRAW::SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to,
+                             int32_t rows, bool textured, bool gouraud, bool hazed,
+                             int32_t advance) {
+  StartEdge(spanState, reciprocalTable, leftSide, from, to, rows, textured, gouraud, hazed, advance);
+}
+
+template <bool Textured, bool Gouraud, bool Hazed>
 void G3DDRAW::DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord,
-                             bool textured, bool gouraud, bool hazed) {
+                             int32_t clip) {
   SpanState& st = spanState;
   const FXPVERTEX* top = sorted.top;
   const FXPVERTEX* bottom = sorted.bottom;
@@ -181,17 +206,9 @@ void G3DDRAW::DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint
   st.rowStep = rowInc;
   st.row = destination->SetOffset(0, 0) + static_cast<std::ptrdiff_t>(rowInc) * top->y;
 
-  // A left edge that steps leftwards may end a fraction of a pixel past its
-  // last vertex, so a vertex on the viewport's left column asks for clipping.
-  auto outside = [&](const FXPVERTEX* p) {
-    const int32_t column = p->x >> 16;
-    return column <= viewPort.left || column > viewPort.right;
-  };
-  const int32_t clip =
-      (outside(top) || outside(bottom) || outside(sorted.left) || outside(sorted.right)) ? 1 : 0;
   int32_t skip = top->y < viewPort.top ? viewPort.top - top->y : 0;
-  auto edge = [&](bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to) {
-    SetSectionEdge(leftSide, from, to, to->y - from->y, textured, gouraud, hazed);
+  auto edge = [&](bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows) {
+    StartEdge(st, reciprocalTable, leftSide, from, to, rows, Textured, Gouraud, Hazed, 0);
   };
 
   switch (sorted.polyCase) {
@@ -200,24 +217,24 @@ void G3DDRAW::DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint
       int32_t lines = sorted.height;
       if (bottom->y > viewPort.bottom) lines = viewPort.bottom - top->y + 1;
       if (sorted.polyCase == SORTEDPOLY_FLAT_TOP) {
-        edge(true, sorted.left, bottom);
-        edge(false, sorted.right, bottom);
+        edge(true, sorted.left, bottom, bottom->y - sorted.left->y);
+        edge(false, sorted.right, bottom, bottom->y - sorted.right->y);
       } else {
-        edge(true, top, sorted.left);
-        edge(false, top, sorted.right);
+        edge(true, top, sorted.left, sorted.left->y - top->y);
+        edge(false, top, sorted.right, sorted.right->y - top->y);
       }
       routine(colorWord, lines, skip, clip);
       break;
     }
     case SORTEDPOLY_ONE_ROW:
-      SetSectionEdge(true, sorted.left, sorted.left, 0, textured, gouraud, hazed);
-      SetSectionEdge(false, sorted.right, sorted.right, 0, textured, gouraud, hazed);
+      edge(true, sorted.left, sorted.left, 0);
+      edge(false, sorted.right, sorted.right, 0);
       routine(colorWord, 1, 0, clip);
       break;
     default: {
       const bool longLeft = sorted.left == &splitVertex;
-      SetSectionEdge(longLeft, top, bottom, bottom->y - top->y, textured, gouraud, hazed);
-      SetSectionEdge(!longLeft, top, middle, middle->y - top->y, textured, gouraud, hazed);
+      edge(longLeft, top, bottom, bottom->y - top->y);
+      edge(!longLeft, top, middle, middle->y - top->y);
       int32_t lines = middle->y - top->y;
       if (middle->y > viewPort.bottom) lines = viewPort.bottom - top->y + 1;
       if (skip <= lines) {
@@ -227,7 +244,7 @@ void G3DDRAW::DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint
         skip -= lines;
         routine(colorWord, lines, lines, clip);
       }
-      SetSectionEdge(!longLeft, middle, bottom, bottom->y - middle->y, textured, gouraud, hazed);
+      edge(!longLeft, middle, bottom, bottom->y - middle->y);
       lines = bottom->y - middle->y + 1;
       if (bottom->y > viewPort.bottom) lines = viewPort.bottom - middle->y + 1;
       routine(colorWord, lines, skip, clip);

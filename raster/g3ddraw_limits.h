@@ -30,13 +30,21 @@ inline Bounds SafeBounds(const RECTANGLE& viewPort) {
                 std::min(viewPort.bottom + GUARD_MARGIN, SAFE_COORDINATE)};
 }
 
-inline bool InsideSafeRange(const FXPVERTEX* const* v, int count, const RECTANGLE& viewPort) {
+// The columns and rows a screen triangle spans, from its corners.
+struct Extent {
+  int32_t minColumn, maxColumn, minRow, maxRow;
+};
+
+inline Extent ExtentOf(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2) {
+  const int32_t c0 = v0->x >> 16, c1 = v1->x >> 16, c2 = v2->x >> 16;
+  return Extent{std::min({c0, c1, c2}), std::max({c0, c1, c2}), std::min({v0->y, v1->y, v2->y}),
+                std::max({v0->y, v1->y, v2->y})};
+}
+
+inline bool InsideSafeRange(const Extent& e, const RECTANGLE& viewPort) {
   const Bounds b = SafeBounds(viewPort);
-  for (int i = 0; i < count; ++i) {
-    const int32_t column = v[i]->x >> 16;
-    if (column < b.left || column > b.right || v[i]->y < b.top || v[i]->y > b.bottom) return false;
-  }
-  return true;
+  return e.minColumn >= b.left && e.maxColumn <= b.right && e.minRow >= b.top &&
+         e.maxRow <= b.bottom;
 }
 
 inline bool InsideSafeRange(const G3DSCREENVERTEX* v, int count, const RECTANGLE& viewPort) {

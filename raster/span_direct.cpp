@@ -91,7 +91,6 @@ void DrawSection(uint32_t colorWord, int32_t lines, int32_t skip) {
         const float r = recip[std::min(width, RECIPROCAL_COUNT - 1)];
         Span span;
         span.count = xr - xl + 1;
-        span.room = clipRight - xl + 1;
         if constexpr (K::textured) {
           span.du = static_cast<uint32_t>(RoundNearest(static_cast<float>(fxp::Sub(ru, lu) >> 8) * r));
           span.dv = static_cast<uint32_t>(RoundNearest(static_cast<float>(fxp::Sub(rv, lv) >> 8) * r));
@@ -138,16 +137,23 @@ void DrawSection(uint32_t colorWord, int32_t lines, int32_t skip) {
     }
   }
 
+  // Only the values this routine steps have moved.
   st.leftX = lx;
   st.rightX = rx;
-  st.leftU = lu;
-  st.rightU = ru;
-  st.leftV = lv;
-  st.rightV = rv;
-  st.leftShade = ls;
-  st.rightShade = rs;
-  st.leftHaze = lh;
-  st.rightHaze = rh;
+  if constexpr (K::textured) {
+    st.leftU = lu;
+    st.rightU = ru;
+    st.leftV = lv;
+    st.rightV = rv;
+  }
+  if constexpr (K::gouraud) {
+    st.leftShade = ls;
+    st.rightShade = rs;
+  }
+  if constexpr (K::hazed) {
+    st.leftHaze = lh;
+    st.rightHaze = rh;
+  }
   st.row = row;
 }
 

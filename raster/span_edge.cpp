@@ -35,13 +35,6 @@ void SpanState::SetSpanShadeTable(const uint8_t* table, int32_t levels) {
 
 void SpanState::SetSpanTexture(const uint8_t* texels) { edgeTexture = texels; }
 
-void SpanState::SetClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  clipLeft = left;
-  clipTop = top;
-  clipRight = right;
-  clipBottom = bottom;
-}
-
 namespace {
 
 // 16.16 x per line along an edge: the truncated quotient of the x difference

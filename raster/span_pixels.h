@@ -36,7 +36,6 @@ struct Kind {
 // first drawn pixel with their per-pixel steps (u, v with 8 fraction bits).
 struct Span {
   int32_t count = 0;
-  int32_t room = 0;  // pixels from the first one to the end of the clip rectangle's row
   uint32_t u = 0, v = 0, du = 0, dv = 0;
   int32_t s = 0, ds = 0, h = 0, dh = 0;
   bool levelsInside = true;
@@ -67,7 +66,8 @@ public:
         haze(st.hazeTable),
         shadeLevels(st.shadeLevels),
         hazeLevels(st.hazeLevels),
-        wide(spanvector::HaveBytePermute()) {
+        wide(spanvector::HaveBytePermute()),
+        shuffle(spanvector::HaveByteShuffle()) {
     if constexpr (S == Source::TextureFlat) {
       // The section's one level: the left edge's, never stepped.
       const int32_t level = std::clamp(st.leftShade >> 16, 0, std::max(shadeLevels - 1, 0));
@@ -79,10 +79,12 @@ public:
 
   [[gnu::always_inline]] void Draw(uint8_t* dst, const Span& span) const {
     if constexpr (S == Source::Flat && T == Treatment::None) {
-      Fill(dst, color, span.count, wide);
+      Fill(dst, color, span.count, wide, shuffle);
     } else if constexpr (S == Source::Flat && T == Treatment::Blend) {
       if (wide && span.count >= 16)
         spanvector::MapInPlace(dst, span.count, blend);
+      else if (shuffle && span.count >= 32)
+        spanvector::MapInPlace32(dst, span.count, blend);
       else
         Loop<false, false>(dst, span);
     } else if constexpr (K::gouraud && K::hazed) {
@@ -113,6 +115,7 @@ public:
   const int32_t shadeLevels;
   const int32_t hazeLevels;
   const bool wide;
+  const bool shuffle;
 
 private:
   // One pixel from its source byte (texel or colour), levels and destination.
@@ -137,13 +140,17 @@ private:
     return x;
   }
 
-  // A run of one colour: short runs by overlapping word stores, long ones by memset.
-  [[gnu::always_inline]] static void Fill(uint8_t* dst, uint8_t c, int32_t count, bool wideStores) {
+  // A run of one colour: short runs by overlapping word stores, long ones by
+  // vector stores or memset.
+  [[gnu::always_inline]] static void Fill(uint8_t* dst, uint8_t c, int32_t count, bool wideStores,
+                                          bool shuffleStores) {
     const uint64_t word = 0x0101010101010101ull * c;
     if (count >= 8) {
       if (count > 32) {
         if (count >= 64 && wideStores)
           spanvector::Fill(dst, c, count);
+        else if (shuffleStores)
+          spanvector::Fill32(dst, c, count);
         else
           std::memset(dst, c, static_cast<size_t>(count));
         return;
@@ -178,40 +185,41 @@ private:
 
     // Eight pixels at a time: the texel indices of all eight from 16-bit
     // lanes (only the low 16 bits of u and v select a texel), the
-    // destination read and written as one word, and one table row for the
-    // block when its level does not change across it. A last part block is
-    // written through a mask when the row has room for a whole word, its
-    // extra pixels computed with clamped levels and then discarded.
+    // destination bytes read before any of the block is stored, and one
+    // table row for the block when its level does not change across it. The
+    // last part block goes pixel by pixel below, its texel indices still from
+    // the lanes when the span had whole blocks to set them up for.
     const int32_t whole = count & ~7;
-    const bool maskedTail = (count & 7) != 0 && whole + 8 <= span.room;
-    if (whole > 0 || maskedTail) {
-      [[maybe_unused]] __m128i lanesU, lanesV, stepU, stepV;
-      if constexpr (K::textured) {
+    const __m128i rowMask = _mm_set1_epi16(static_cast<short>(0xFF00));
+    [[maybe_unused]] __m128i lanesU, lanesV, stepU, stepV;
+    [[maybe_unused]] bool lanes = false;
+    if constexpr (K::textured) {
+      lanes = whole > 0;
+      if (lanes) {
         const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-        lanesU = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(u)),
-                               _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(du)), ramp));
-        lanesV = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(v)),
-                               _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(dv)), ramp));
-        stepU = _mm_set1_epi16(static_cast<short>(du * 8));
-        stepV = _mm_set1_epi16(static_cast<short>(dv * 8));
+        const __m128i pixelU = _mm_set1_epi16(static_cast<short>(du));
+        const __m128i pixelV = _mm_set1_epi16(static_cast<short>(dv));
+        lanesU = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(u)), _mm_mullo_epi16(pixelU, ramp));
+        lanesV = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(v)), _mm_mullo_epi16(pixelV, ramp));
+        stepU = _mm_slli_epi16(pixelU, 3);
+        stepV = _mm_slli_epi16(pixelV, 3);
       }
-      const __m128i rowMask = _mm_set1_epi16(static_cast<short>(0xFF00));
+    }
+    if (whole > 0) {
       // Shade rows in 16-bit lanes too, for a textured Gouraud span whose
       // levels lie inside a table of at most 256 rows: the 8-bit shade value
-      // then fits 16 bits and its high byte is the row. Lanes past the span
-      // (a masked last block) are held to the last row.
-      [[maybe_unused]] __m128i lanesS, stepS, lastRow;
+      // then fits 16 bits and its high byte is the row.
+      [[maybe_unused]] __m128i lanesS, stepS;
       [[maybe_unused]] bool shadeLanes = false;
       if constexpr (S == Source::TextureGouraud && K::shade8 && !ClampShade) {
         shadeLanes = sLevels <= 256;
         const __m128i ramp = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-        lanesS = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(s)),
-                               _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(ds)), ramp));
-        stepS = _mm_set1_epi16(static_cast<short>(ds * 8));
-        lastRow = _mm_set1_epi16(static_cast<short>((sLevels - 1) << 8));
+        const __m128i pixelS = _mm_set1_epi16(static_cast<short>(ds));
+        lanesS = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(s)), _mm_mullo_epi16(pixelS, ramp));
+        stepS = _mm_slli_epi16(pixelS, 3);
       }
-      // The eight pixels from dst + i on, into out.
-      auto block = [&]<bool CS, bool CH>(uint8_t* out, const uint8_t* d) __attribute__((always_inline)) {
+      // The eight pixels over the destination bytes d, into out.
+      auto block = [&](uint8_t* out, const uint8_t* d) __attribute__((always_inline)) {
         uint8_t x[8];
         if constexpr (K::textured) {
           const __m128i index = _mm_or_si128(_mm_and_si128(lanesV, rowMask), _mm_srli_epi16(lanesU, 8));
@@ -230,11 +238,9 @@ private:
         }
         if constexpr (S == Source::TextureGouraud && K::shade8 && !ClampShade) {
           if (shadeLanes) {
-            // min(row, lastRow) as a - (a -sat b), unsigned, in SSE2.
             const __m128i row = _mm_and_si128(lanesS, rowMask);
-            const __m128i held = _mm_sub_epi16(row, _mm_subs_epu16(row, lastRow));
-            const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(held));
-            const uint64_t hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(held, held)));
+            const uint64_t lo = static_cast<uint64_t>(_mm_cvtsi128_si64(row));
+            const uint64_t hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(row, row)));
             lanesS = _mm_add_epi16(lanesS, stepS);
 #pragma GCC unroll 4
             for (int k = 0; k < 4; ++k) {
@@ -245,7 +251,8 @@ private:
             for (int k = 0; k < 8; ++k) {
               uint8_t y = x[k];
               if constexpr (K::blended) y = blendRows[static_cast<uint32_t>(y) << 8 | d[k]];
-              if constexpr (K::hazed) y = hazeRows[LevelOf<K::haze8, CH>(fxp::Add(h, k * dh), hLevels) * 256 + y];
+              if constexpr (K::hazed)
+                y = hazeRows[LevelOf<K::haze8, ClampHaze>(fxp::Add(h, k * dh), hLevels) * 256 + y];
               out[k] = y;
             }
             s = fxp::Add(s, 8 * ds);
@@ -255,15 +262,17 @@ private:
         }
         bool sameShade = true, sameHaze = true;
         if constexpr (K::gouraud)
-          sameShade = LevelOf<K::shade8, CS>(s, sLevels) == LevelOf<K::shade8, CS>(fxp::Add(s, 7 * ds), sLevels);
+          sameShade = LevelOf<K::shade8, ClampShade>(s, sLevels) ==
+                      LevelOf<K::shade8, ClampShade>(fxp::Add(s, 7 * ds), sLevels);
         if constexpr (K::hazed)
-          sameHaze = LevelOf<K::haze8, CH>(h, hLevels) == LevelOf<K::haze8, CH>(fxp::Add(h, 7 * dh), hLevels);
+          sameHaze = LevelOf<K::haze8, ClampHaze>(h, hLevels) ==
+                     LevelOf<K::haze8, ClampHaze>(fxp::Add(h, 7 * dh), hLevels);
         if (sameShade && sameHaze) {
           // One level for the block: every pixel reads the same rows.
           const uint8_t* sRow = shadeRows;
           const uint8_t* hRow = hazeRows;
-          if constexpr (K::gouraud) sRow += LevelOf<K::shade8, CS>(s, sLevels) * 256;
-          if constexpr (K::hazed) hRow += LevelOf<K::haze8, CH>(h, hLevels) * 256;
+          if constexpr (K::gouraud) sRow += LevelOf<K::shade8, ClampShade>(s, sLevels) * 256;
+          if constexpr (K::hazed) hRow += LevelOf<K::haze8, ClampHaze>(h, hLevels) * 256;
 #pragma GCC unroll 8
           for (int k = 0; k < 8; ++k) {
             uint8_t y = x[k];
@@ -283,55 +292,46 @@ private:
         } else {
 #pragma GCC unroll 8
           for (int k = 0; k < 8; ++k)
-            out[k] = Pixel<CS, CH>(x[k], fxp::Add(s, k * ds), fxp::Add(h, k * dh), d[k], shadeRows,
-                                   blendRows, hazeRows, sLevels, hLevels);
+            out[k] = Pixel<ClampShade, ClampHaze>(x[k], fxp::Add(s, k * ds), fxp::Add(h, k * dh), d[k],
+                                                  shadeRows, blendRows, hazeRows, sLevels, hLevels);
         }
         s = fxp::Add(s, 8 * ds);
         h = fxp::Add(h, 8 * dh);
       };
-      // The destination word of the next block is read before this block is
-      // stored: a read just after the stores next to it waits for them.
-      [[maybe_unused]] uint64_t next = 0;
-      if constexpr (K::blended) {
-        if (whole > 0) std::memcpy(&next, dst, 8);
-      }
       for (; i < whole; i += 8) {
         uint8_t d[8] = {};
         if constexpr (K::blended) {
-          const uint64_t before = next;
-          if (i + 8 < whole || maskedTail) std::memcpy(&next, dst + i + 8, 8);
+          uint64_t word;
+          std::memcpy(&word, dst + i, 8);
 #pragma GCC unroll 8
-          for (int k = 0; k < 8; ++k) d[k] = static_cast<uint8_t>(before >> (8 * k));
+          for (int k = 0; k < 8; ++k) d[k] = static_cast<uint8_t>(word >> (8 * k));
         }
         uint8_t out[8];
-        block.template operator()<ClampShade, ClampHaze>(out, d);
+        block(out, d);
         // Byte stores: assembling one word would chain every pixel after the last.
 #pragma GCC unroll 8
         for (int k = 0; k < 8; ++k) reinterpret_cast<volatile uint8_t*>(dst)[i + k] = out[k];
       }
-      if (maskedTail) {
-        // Whole words only, so that nothing goes through memory byte by byte.
-        uint64_t before;
-        if (K::blended && whole > 0)
-          before = next;
-        else
-          std::memcpy(&before, dst + i, 8);
-        uint8_t d[8], out[8];
-#pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k) d[k] = static_cast<uint8_t>(before >> (8 * k));
-        block.template operator()<K::gouraud, K::hazed>(out, d);
-        uint64_t after = 0;
-#pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k) after |= static_cast<uint64_t>(out[k]) << (8 * k);
-        const uint64_t keep = ~0ull << (8 * (count - i));
-        after = (after & ~keep) | (before & keep);
-        std::memcpy(dst + i, &after, 8);
-        return;
-      }
-      u += du * static_cast<uint32_t>(whole);
-      v += dv * static_cast<uint32_t>(whole);
     }
 
+    if constexpr (K::textured) {
+      if (lanes) {
+        if (i < count) {
+          alignas(16) uint16_t index[8];
+          _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                          _mm_or_si128(_mm_and_si128(lanesV, rowMask), _mm_srli_epi16(lanesU, 8)));
+          for (int32_t k = 0; i < count; ++i, ++k) {
+            uint8_t d = 0;
+            if constexpr (K::blended) d = dst[i];
+            dst[i] = Pixel<ClampShade, ClampHaze>(texels[index[k]], s, h, d, shadeRows, blendRows,
+                                                  hazeRows, sLevels, hLevels);
+            s = fxp::Add(s, ds);
+            h = fxp::Add(h, dh);
+          }
+        }
+        return;
+      }
+    }
     for (; i < count; ++i) {
       uint8_t x = c;
       if constexpr (K::textured) {

@@ -7,8 +7,18 @@
 
 namespace spanvector {
 
+// Whether the wide loops run: the processor has them and they are enabled.
+// Read once per section, so kept inline.
+extern bool wideActive;
+
 // True when the processor has 512-bit byte permutes (and they are enabled).
-bool HaveBytePermute();
+inline bool HaveBytePermute() { return wideActive; }
+
+// Whether the 256-bit loops run: the processor has 256-bit byte shuffles and
+// the wide loops are enabled.
+extern bool shuffleActive;
+inline bool HaveByteShuffle() { return shuffleActive; }
+
 // Enables or disables the wide loops (for tests of the portable ones);
 // returns the previous setting.
 bool EnableWideSpans(bool enable);
@@ -19,5 +29,11 @@ void MapInPlace(uint8_t* dst, int32_t count, const uint8_t* row);
 
 // count bytes of c from dst on, count >= 64, with 64-byte stores.
 void Fill(uint8_t* dst, uint8_t c, int32_t count);
+
+// The same with 256-bit shuffles, 32 pixels per step; count >= 32.
+void MapInPlace32(uint8_t* dst, int32_t count, const uint8_t* row);
+
+// count bytes of c from dst on, count >= 32, with 32-byte stores.
+void Fill32(uint8_t* dst, uint8_t c, int32_t count);
 
 }  // namespace spanvector

@@ -49,7 +49,13 @@ struct SpanState {
   void SetGradients(const FXPGRADIENT& gradient);
   void SetSpanShadeTable(const uint8_t* table, int32_t levels);
   void SetSpanTexture(const uint8_t* texels);
-  void SetClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // Set for every triangle, so kept inline.
+  void SetClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    clipLeft = left;
+    clipTop = top;
+    clipRight = right;
+    clipBottom = bottom;
+  }
 };
 
 // Entries of the reciprocal table; edge heights and span widths stay below it.
