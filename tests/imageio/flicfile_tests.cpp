@@ -94,7 +94,7 @@ TEST(FlicLoad, RefusesCountsAndSizesTheFileCannotHold) {
     return b;
   };
   auto cut = [](Bytes b, size_t n) {
-    b.resize(b.size() - n);
+    b.resize(b.size() > n ? b.size() - n : 0);
     return b;
   };
   Bytes zeroChunk = Frame({Chunk(FLIC_CHUNK_BLACK, {})});
