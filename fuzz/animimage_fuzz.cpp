@@ -13,18 +13,6 @@
 
 namespace {
 
-void Require(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-  }
-}
-
-const std::string& SavePath() {
-  static const std::string path = std::string(WriteInputFile(nullptr, 0)) + ".saved";
-  return path;
-}
-
 std::vector<uint8_t> Pixels(ANIMIMAGE& image, int frame) {
   image.SetFrame(frame);
   const uint8_t* pixels = image.GetBuffer();

@@ -13,18 +13,6 @@
 
 namespace {
 
-void Require(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-  }
-}
-
-const std::string& SavePath() {
-  static const std::string path = std::string(WriteInputFile(nullptr, 0)) + ".saved";
-  return path;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

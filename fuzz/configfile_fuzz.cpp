@@ -15,13 +15,6 @@
 
 namespace {
 
-void Require(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-  }
-}
-
 bool Terminated(const char* text) { return std::memchr(text, 0, SETTINGS_TEXT_SIZE) != nullptr; }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The readers that take a file name get every fuzz input through one
-// temporary file per process, rewritten for each input.
+// temporary file per process, rewritten for each input; a target that saves
+// and reloads writes beside it. A broken promise ends the run.
 #pragma once
 
 #include <unistd.h>
@@ -30,4 +31,18 @@ inline const char* WriteInputFile(const uint8_t* data, size_t size) {
     std::fclose(out);
   }
   return path.c_str();
+}
+
+// Where a target saves what it loaded, to read it back.
+inline const std::string& SavePath() {
+  static const std::string path = std::string(WriteInputFile(nullptr, 0)) + ".saved";
+  return path;
+}
+
+// Ends the run with a message when a loaded object breaks its promise.
+inline void Require(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+  }
 }
