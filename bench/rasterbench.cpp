@@ -191,20 +191,35 @@ Prepared Prepare(const TriSet& s, bool constC) {
   return p;
 }
 
-void DrawPass(G3DDRAW& draw, const Mode& m, const Prepared& p, int count, Resources& r) {
-  IMAGE* tex = m.faceMode == 2 ? &r.texture : nullptr;
-  COLORTABLE* blend = m.blend ? &r.blend : nullptr;
-  COLORTABLE* haze = m.haze ? &r.haze : nullptr;
+// Draws the first `count` triangles of the set `passes` times over, one
+// TestDrawTriangle (or TestDrawTriangle2) call per triangle. The arguments
+// that stay the same for the whole run are worked out once, so that for a set
+// of one triangle the loop around the call stays small.
+void DrawPass(G3DDRAW& draw, const Mode& m, const Prepared& p, int count, Resources& r,
+              int passes = 1) {
+  IMAGE* const tex = m.faceMode == 2 ? &r.texture : nullptr;
+  COLORTABLE* const blend = m.blend ? &r.blend : nullptr;
+  COLORTABLE* const shade = &r.shade;
+  COLORTABLE* const haze = m.haze ? &r.haze : nullptr;
+  const int shadeMode = m.shadeMode, faceMode = m.faceMode;
   draw.hazing = m.haze ? 1 : 0;
-  const FXPVERTEX* v = p.v.data();
+  const FXPVERTEX* const first = p.v.data();
+  const int32_t* const flat = p.flat.data();
+  const int* const color = p.color.data();
   if (m.path == Path::Direct) {
-    for (int i = 0; i < count; ++i, v += 3)
-      draw.TestDrawTriangle(&v[0], &v[1], &v[2], tex, p.flat[i], p.color[i], m.shadeMode, m.faceMode,
-                            blend, &r.shade, haze);
+    for (int pass = 0; pass < passes; ++pass) {
+      const FXPVERTEX* v = first;
+      for (int i = 0; i < count; ++i, v += 3)
+        draw.TestDrawTriangle(&v[0], &v[1], &v[2], tex, flat[i], color[i], shadeMode, faceMode,
+                              blend, shade, haze);
+    }
   } else {
-    for (int i = 0; i < count; ++i, v += 3)
-      draw.TestDrawTriangle2(&v[0], &v[1], &v[2], tex, p.flat[i], p.color[i], m.shadeMode,
-                             m.faceMode, blend, &r.shade, haze);
+    for (int pass = 0; pass < passes; ++pass) {
+      const FXPVERTEX* v = first;
+      for (int i = 0; i < count; ++i, v += 3)
+        draw.TestDrawTriangle2(&v[0], &v[1], &v[2], tex, flat[i], color[i], shadeMode, faceMode,
+                               blend, shade, haze);
+    }
   }
 }
 
@@ -255,12 +270,12 @@ long long TimeCase(Case& c, G3DDRAW& draw, Resources& r, double* secs) {
   if (passes > 1 && pixels > 0 && passes * pixels > 2000000)
     passes = std::max(1, static_cast<int>(2000000 / pixels));
   draw.SetDestination(c.image);
-  for (int p = 0; p < passes; ++p) DrawPass(draw, *c.mode, c.prepared, s.count, r);
+  DrawPass(draw, *c.mode, c.prepared, s.count, r, passes);
   long long tris = 0;
   const double t0 = Now();
   double t;
   do {
-    for (int p = 0; p < passes; ++p) DrawPass(draw, *c.mode, c.prepared, s.count, r);
+    DrawPass(draw, *c.mode, c.prepared, s.count, r, passes);
     tris += static_cast<long long>(passes) * s.count;
     t = Now();
   } while (t - t0 < minTime);
