@@ -189,6 +189,23 @@ inline int32_t EdgeStep(int32_t start, int32_t end, const float* recip, int32_t 
   }
 }
 
+void G3DDRAW::SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze) {
+  shadeTable = shade;
+  hazeTable = haze;
+  spanState.blendTable = blend != nullptr ? blend->GetTable() : nullptr;
+}
+
+// The direct path's benchmark entry: the whole path is inlined into it, so a
+// triangle costs one call.
+[[gnu::flatten]] void G3DDRAW::TestDrawTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1,
+                                                const FXPVERTEX* v2, IMAGE* texture,
+                                                int32_t flatShade, int color, int shadeMode,
+                                                int faceMode, COLORTABLE* blend,
+                                                COLORTABLE* shade, COLORTABLE* haze) {
+  SetTestTables(blend, shade, haze);
+  DrawPolyFast(v0, v1, v2, texture, flatShade, color, shadeMode, faceMode);
+}
+
 void G3DDRAW::SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to,
                              int32_t rows, bool textured, bool gouraud, bool hazed,
                              int32_t advance) {

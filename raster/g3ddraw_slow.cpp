@@ -1,5 +1,5 @@
-// The edge-table path and the two benchmark entries that draw a given screen
-// triangle through either path.
+// The edge-table path and its benchmark entry, which draws a given screen
+// triangle through it (the direct path's entry is in g3ddraw_fast.cpp).
 #include <algorithm>
 
 #include "graphics/colortable.h"
@@ -32,20 +32,6 @@ void G3DDRAW::DrawPolySlow(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVE
   st.SetRowPointer(destination->SetOffset(0, edgeTable.topLine), destination->GetRowInc());
   st.SetEdgeTables(edgeTable.leftEdges, edgeTable.rightEdges);
   pair.fill(color, edgeTable.numLines);
-}
-
-void G3DDRAW::SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze) {
-  shadeTable = shade;
-  hazeTable = haze;
-  spanState.blendTable = blend != nullptr ? blend->GetTable() : nullptr;
-}
-
-void G3DDRAW::TestDrawTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
-                               IMAGE* texture, int32_t flatShade, int color, int shadeMode,
-                               int faceMode, COLORTABLE* blend, COLORTABLE* shade,
-                               COLORTABLE* haze) {
-  SetTestTables(blend, shade, haze);
-  DrawPolyFast(v0, v1, v2, texture, flatShade, color, shadeMode, faceMode);
 }
 
 void G3DDRAW::TestDrawTriangle2(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
