@@ -72,11 +72,9 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-              const std::string& workingDirectory) {
-  RunResult result;
-  std::string outPath = TempPath("run-stdout.txt");
-  std::string errPath = TempPath("run-stderr.txt");
+pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& workingDirectory, const std::string& outPath, const std::string& errPath,
+                   char* const* envp) {
   std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -92,9 +90,18 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   if (!workingDirectory.empty())
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp != nullptr ? envp : environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0)
+  return rc == 0 ? pid : -1;
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+              const std::string& workingDirectory) {
+  RunResult result;
+  std::string outPath = TempPath("run-stdout.txt");
+  std::string errPath = TempPath("run-stderr.txt");
+  pid_t pid = SpawnProgram(program, args, workingDirectory, outPath, errPath, nullptr);
+  if (pid <= 0)
     return result;
   int status = 0;
   waitpid(pid, &status, 0);

@@ -1,6 +1,8 @@
 // Helpers shared by the tests: temporary files, running programs, fixtures.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,13 @@ struct RunResult {
   std::string output; // standard output
   std::string error;  // standard error
 };
+
+// Starts a program with arguments (no shell) in the background, standard
+// input from /dev/null, output and errors into the given files; envp null
+// passes this process's environment. Returns the process id, or -1.
+pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& workingDirectory, const std::string& outPath, const std::string& errPath,
+                   char* const* envp);
 
 // Runs a program with arguments (no shell) and collects its output.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
