@@ -17,7 +17,7 @@
 #include "app/renderer.h"
 #include "app/scenesettings.h"
 #include "platform/pc/scancodes.h"
-#include "tests/app/scenefiles.h"
+#include "tests/app/scenestart.h"
 #include "tests/support/pcfixture.h"
 
 namespace {
@@ -72,16 +72,8 @@ TEST_F(FrameAllocation, FramesAllocateNothing) {
   scene.follow = "YES";
   const std::string config = scenefiles::WriteConfig(scene, "allocation");
 
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(scenefiles::Dir().c_str()), 0);
-  sceneSettings = SCENESETTINGS{};
-  appState.CreateStartupObjects();
-  ASSERT_EQ(ReadConfigFile(config.c_str()), 1);
   RENDERER renderer;
-  const int started = StartRenderer(renderer);
-  ASSERT_EQ(chdir(previous), 0);
-  ASSERT_EQ(started, 1);
+  ASSERT_EQ(scenefiles::StartScene(config, renderer), 1);
 
   DrawFrame(renderer);
   for (PCKEY key : {PCKEY::A, PCKEY::LEFT, PCKEY::LEFTSHIFT, PCKEY::MINUS, PCKEY::F})

@@ -9,7 +9,7 @@
 #include "app/configreader.h"
 #include "app/renderer.h"
 #include "app/scenesettings.h"
-#include "tests/app/scenefiles.h"
+#include "tests/app/scenestart.h"
 #include "tests/support/pcfixture.h"
 
 class RendererStart : public PCTEST {};
@@ -29,17 +29,10 @@ TEST_F(RendererStart, AModeTheAdapterCannotSetEndsTheStartUp) {
     scenefiles::SCENE scene;
     scene.mode = c.mode;
     const std::string config = scenefiles::WriteConfig(scene, "mode");
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(scenefiles::Dir().c_str()), 0);
-    sceneSettings = SCENESETTINGS{};
-    appState.CreateStartupObjects();
-    ASSERT_EQ(ReadConfigFile(config.c_str()), 1);
     testing::internal::CaptureStdout();
     RENDERER renderer;
-    const int started = StartRenderer(renderer);
+    const int started = scenefiles::StartScene(config, renderer);
     const std::string printed = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(chdir(previous), 0);
     EXPECT_EQ(started, c.started);
     const std::string end = "\n**** World Is Created ****\n";
     if (c.started == 0) {
