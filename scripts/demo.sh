@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the renderer and runs the sample scene,
-# which the build writes into build/samples/.
+# Installs what is missing, builds the renderer and runs a sample scene,
+# which the build writes into build/samples/: the torus, or the gallery's
+# scene named first. --list shows the gallery.
+#   bash scripts/demo.sh [SCENE] [HOST OPTIONS]
 source "$(dirname "$0")/common.sh"
+GALLERY="$ROOT/samples/gallery.txt"
+config=demo.cfg
+if [ "${1:-}" = "--list" ]; then
+  awk '!/^#/ && NF { d = ""; for (i = 4; i <= NF; i++) d = d (i > 4 ? " " : "") $i; printf "%-9s %s\n", $1, d }' "$GALLERY"
+  exit 0
+fi
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  config="$(awk -v n="$1" '!/^#/ && $1 == n { print $2 }' "$GALLERY")"
+  if [ -z "$config" ]; then
+    echo "demo.sh: no scene '$1' in the gallery; bash scripts/demo.sh --list shows them" >&2
+    exit 2
+  fi
+  shift
+fi
 ensure_packages
 build_tree build
 cd "$ROOT/build/samples"
-exec "$ROOT/build/host/corvandel" "$@" demo.cfg
+exec "$ROOT/build/host/corvandel" "$@" "$config"

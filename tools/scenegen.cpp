@@ -27,7 +27,10 @@ const char* const kUsage =
     "  background                    a 320 x 200 night sky with stars in a palette of\n"
     "                                its own (BMP, PCX or GIF by the extension)\n"
     "  torus R r SEGMENTS SIDES      a torus of ring radius R and tube radius r as an\n"
-    "                                ASC model, the texture wrapped once around it\n\n"
+    "                                ASC model, the texture wrapped once around it\n"
+    "  terrain SIZE CELLS HEIGHT     rolling hills SIZE across on a grid of CELLS x\n"
+    "                                CELLS squares, at most HEIGHT high, as an ASC\n"
+    "                                model with the texture laid once over it\n\n"
     "Exit status: 0 done, 1 the file could not be written, 2 wrong usage.\n";
 
 constexpr int RAMPS = 8;
@@ -224,6 +227,48 @@ int WriteTorus(const std::string& name, double ring, double tube, int segments, 
   return 0;
 }
 
+// A square grid centred on the origin, lying flat (the model's z is up, as
+// the ASC files of the modelling programs have it), heights from a few
+// crossing waves, two triangles a square, front faces up. The waves
+// are sums of sines, so the hills are smooth and the same everywhere.
+int WriteTerrain(const std::string& name, double size, int cells, double height) {
+  FILE* file = fileSystem.Open(name.c_str(), FILE_WRITE);
+  if (file == nullptr) {
+    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
+    return 1;
+  }
+  const int side = cells + 1;
+  const double tiles = 3.0; // the texture repeats across
+  std::fprintf(file, "Ambient light color: Red=0.039216 Green=0.039216 Blue=0.039216\n\n");
+  std::fprintf(file,
+               "Named object: \"Terrain\"\nTri-mesh, Vertices: %d     Faces: %d\nMapped\nVertex list:\n",
+               side * side, cells * cells * 2);
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < side; ++j) {
+      const double u = static_cast<double>(j) / cells, v = static_cast<double>(i) / cells;
+      const double x = (u - 0.5) * size, y = (v - 0.5) * size;
+      const double wave = 0.45 * std::sin(u * 9.0 + 0.5) * std::cos(v * 7.0) +
+                          0.35 * std::sin(u * 4.0 - v * 11.0) + 0.2 * std::cos(u * 17.0 + v * 5.0);
+      std::fprintf(file, "Vertex %d:  X:%f     Y:%f     Z:%f     U:%f     V:%f\n", i * side + j, x, y,
+                   height * (0.5 + 0.5 * wave), u * tiles, v * tiles);
+    }
+  std::fprintf(file, "Face list:\n");
+  int face = 0;
+  for (int i = 0; i < cells; ++i)
+    for (int j = 0; j < cells; ++j) {
+      const int p00 = i * side + j, p01 = p00 + 1, p10 = p00 + side, p11 = p10 + 1;
+      std::fprintf(file, "Face %d:    A:%d B:%d C:%d AB:1 BC:1 CA:0\nSmoothing:  1\n", face++, p11, p10, p00);
+      std::fprintf(file, "Face %d:    A:%d B:%d C:%d AB:1 BC:1 CA:0\nSmoothing:  1\n", face++, p00, p01, p11);
+    }
+  const bool written = std::ferror(file) == 0;
+  fileSystem.Close(file);
+  if (!written) {
+    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 bool Number(const char* text, double& value) {
   char* end = nullptr;
   value = std::strtod(text, &end);
@@ -267,6 +312,10 @@ int main(int argc, char* argv[]) {
       Number(words[3], segments) && Number(words[4], sides) && ring > 0 && tube > 0 && segments >= 3 &&
       sides >= 3 && segments <= 256 && sides <= 256)
     return WriteTorus(output, ring, tube, static_cast<int>(segments), static_cast<int>(sides));
+  double size = 0, cells = 0, height = 0;
+  if (command == "terrain" && count == 4 && Number(words[1], size) && Number(words[2], cells) &&
+      Number(words[3], height) && size > 0 && cells >= 1 && cells <= 128 && height >= 0)
+    return WriteTerrain(output, size, static_cast<int>(cells), height);
   std::fputs(kUsage, stderr);
   return 2;
 }
