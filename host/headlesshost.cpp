@@ -24,6 +24,8 @@ HEADLESSHOST::HEADLESSHOST(PCMACHINE& machine, HEADLESSSETTINGS s) : pc(machine)
   auto byAt = [](const KEYEVENT& a, const KEYEVENT& b) { return a.at < b.at; };
   std::stable_sort(frameEvents.begin(), frameEvents.end(), byAt);
   std::stable_sort(timeEvents.begin(), timeEvents.end(), byAt);
+  if (!settings.videoFile.empty())
+    video = std::make_unique<VIDEOCAPTURE>(settings.videoFile, settings.videoStep);
 }
 
 HEADLESSHOST::~HEADLESSHOST() { Stop(); }
@@ -63,10 +65,21 @@ int HEADLESSHOST::Finish() {
       captureFailed = true;
     }
   }
+  std::string error;
+  if (video != nullptr && !video->Finish(error)) {
+    std::fprintf(stderr, "video: %s\n", error.c_str());
+    captureFailed = true;
+  }
+  if (!settings.recordKeysFile.empty() &&
+      !recorder.Write(settings.recordKeysFile, settings.recordHeader, error)) {
+    std::fprintf(stderr, "key recording: %s\n", error.c_str());
+    captureFailed = true;
+  }
   return captureFailed ? 1 : 0;
 }
 
-void HEADLESSHOST::Deliver(const KEYEVENT& e) {
+void HEADLESSHOST::Deliver(const KEYEVENT& e, KEYWHEN when, uint64_t at) {
+  recorder.Add(when, at, e.bytes);
   for (uint8_t b : e.bytes)
     pc.RaiseKeyboardInterrupt(b);
 }
@@ -77,7 +90,7 @@ void HEADLESSHOST::OnVectorSet(uint8_t vector) {
     return;
   keyboardTaken = true;
   for (const KEYEVENT& e : frameZeroEvents)
-    Deliver(e);
+    Deliver(e, KEYWHEN::FRAME, 0);
 }
 
 void HEADLESSHOST::OnFrameShown(uint64_t frameNumber) {
@@ -91,9 +104,11 @@ void HEADLESSHOST::OnFrameShown(uint64_t frameNumber) {
       Capture(frameNumber, picture);
     }
   }
+  if (video != nullptr)
+    video->OnFrameShown(frameNumber, pc.Monitor());
   // After their frame, whoever holds the keyboard then.
   while (nextFrameEvent < frameEvents.size() && frameEvents[nextFrameEvent].at <= frameNumber)
-    Deliver(frameEvents[nextFrameEvent++]);
+    Deliver(frameEvents[nextFrameEvent++], KEYWHEN::FRAME, frameNumber);
 }
 
 void HEADLESSHOST::Capture(uint64_t frame, const MONITORPICTURE& picture) {
@@ -118,6 +133,6 @@ void HEADLESSHOST::RunTimeEvents() {
     if (stopping)
       return;
     guard.unlock();
-    Deliver(e);
+    Deliver(e, KEYWHEN::TIME, e.at);
   }
 }

@@ -8,13 +8,16 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/framelist.h"
+#include "host/keyrecorder.h"
 #include "host/keyscript.h"
+#include "host/videocapture.h"
 #include "platform/pc/pcmachine.h"
 
 struct HEADLESSSETTINGS {
@@ -23,6 +26,10 @@ struct HEADLESSSETTINGS {
   std::string capturePattern;     // empty: no captures
   FRAMELIST captureFrames;
   bool squarePixels = false;
+  std::string videoFile; // empty: no video
+  int videoStep = 1;
+  std::string recordKeysFile; // empty: no recording
+  std::string recordHeader;   // its comment lines
 };
 
 class HEADLESSHOST : public PCHOSTLISTENER {
@@ -43,7 +50,7 @@ public:
 
 private:
   void Stop();
-  void Deliver(const KEYEVENT& e);
+  void Deliver(const KEYEVENT& e, KEYWHEN when, uint64_t at);
   void Capture(uint64_t frame, const MONITORPICTURE& picture);
   void RunTimeEvents();
 
@@ -57,6 +64,8 @@ private:
   uint64_t lastFrame = 0;
   MONITORPICTURE lastPicture;
   bool captureFailed = false;
+  std::unique_ptr<VIDEOCAPTURE> video;
+  KEYRECORDER recorder;
 
   std::thread timer;
   std::mutex timerLock;

@@ -7,6 +7,7 @@
 
 #include "host/capturefile.h"
 #include "host/framelist.h"
+#include "host/videocapture.h"
 
 namespace {
 
@@ -100,6 +101,36 @@ bool ApplyNoPace(HOSTOPTIONS& o, const char*, std::string&) {
   return true;
 }
 
+bool ApplyRecordKeys(HOSTOPTIONS& o, const char* value, std::string& error) {
+  if (*value == '\0') {
+    error = "needs a file name";
+    return false;
+  }
+  o.recordKeysFile = value;
+  return true;
+}
+
+bool ApplyCaptureVideo(HOSTOPTIONS& o, const char* value, std::string& error) {
+  VIDEOCAPTURE::KIND kind;
+  if (!VIDEOCAPTURE::KindOf(value, kind, error))
+    return false;
+  o.videoFile = value;
+  return true;
+}
+
+bool ApplyVideoStep(HOSTOPTIONS& o, const char* value, std::string& error) {
+  char* end = nullptr;
+  errno = 0;
+  long n = std::strtol(value, &end, 10);
+  if (*value == '\0' || *end != '\0' || errno != 0 || n < 1 || n > VIDEOCAPTURE::MAX_STEP) {
+    error = "'" + std::string(value) + "' is not a step from 1 to " + std::to_string(VIDEOCAPTURE::MAX_STEP);
+    return false;
+  }
+  o.videoStep = static_cast<int>(n);
+  o.videoStepGiven = true;
+  return true;
+}
+
 } // namespace
 
 bool IsScriptedRun(const HOSTOPTIONS& options) {
@@ -109,6 +140,10 @@ bool IsScriptedRun(const HOSTOPTIONS& options) {
 bool CheckHostOptions(const HOSTOPTIONS& options, std::string& error) {
   if (options.capturePattern.empty() && (options.captureFramesGiven || options.squarePixels)) {
     error = "--capture-frames and --capture-square need --capture";
+    return false;
+  }
+  if (options.videoStepGiven && options.videoFile.empty()) {
+    error = "--video-step needs --capture-video";
     return false;
   }
   if (!options.capturePattern.empty()) {
@@ -136,8 +171,15 @@ const std::vector<HOSTOPTIONSPEC>& HostOptionTable() {
        ApplyCapture},
       {"--capture-frames", "LIST", "frames to capture: last (default), all, or e.g. 1,5,10-20",
        ApplyCaptureFrames},
-      {"--capture-square", nullptr, "stretch captures to square pixels (320x200 becomes 320x240)", ApplySquare},
-      {"--scale", "N", "open the window N times the mode's size (1-16; default: as large as fits)", ApplyScale},
+      {"--capture-square", nullptr, "stretch captures to square pixels (320x200 becomes 320x240)",
+       ApplySquare},
+      {"--capture-video", "FILE", "write what the monitor shows as an animated FILE.gif or FILE.flc",
+       ApplyCaptureVideo},
+      {"--video-step", "N", "put one frame in N into the video (default 1: all 70 a second)", ApplyVideoStep},
+      {"--record-keys", "FILE", "write the run's key events as a key script that replays it",
+       ApplyRecordKeys},
+      {"--scale", "N", "open the window N times the mode's size (1-16; default: as large as fits)",
+       ApplyScale},
       {"--fullscreen", nullptr, "start full screen (Alt+Enter switches)", ApplyFullscreen},
       {"--square-pixels", nullptr, "show 320x200 and 640x400 with square pixels instead of at 4:3",
        ApplySquarePixels},
@@ -241,10 +283,13 @@ std::string HostOptionsHelp() {
           "Frame events make a run exact and repeatable; time events are for runs that\n"
           "show no frames, such as the benchmark.\n"
           "Captures are paletted PNG files at the mode's resolution with the pixel\n"
-          "aspect in their pHYs chunk.\n"
+          "aspect in their pHYs chunk. Videos hold the shown frames at the mode's\n"
+          "resolution with their palettes; GIF players slow down frames shorter than\n"
+          "2/100 s, so a GIF to share wants --video-step 2 or more.\n"
           "\nIn the window: Alt+Enter switches full screen; F12 or PrintScreen saves the\n"
-          "screen as NAME-0001.png, -0002 and so on in the current folder; closing the\n"
-          "window presses Escape for the program. Without a usable display the program\n"
-          "runs on without a window.\n";
+          "screen as NAME-0001.png, -0002 and so on in the current folder; F11 starts\n"
+          "and stops a recording, NAME-0001.gif with NAME-0001.keys, the key script that\n"
+          "replays the run up to its end; closing the window presses Escape for the\n"
+          "program. Without a usable display the program runs on without a window.\n";
   return text;
 }

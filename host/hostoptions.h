@@ -22,6 +22,11 @@ struct HOSTOPTIONS {
   bool windowSquarePixels = false; // --square-pixels
   bool wholeScale = false;    // --whole-scale
   bool noPace = false;
+  // Recording.
+  std::string recordKeysFile; // --record-keys; empty when not given
+  std::string videoFile;      // --capture-video; empty when not given
+  int videoStep = 1;          // --video-step
+  bool videoStepGiven = false;
 };
 
 struct HOSTOPTIONSPEC {

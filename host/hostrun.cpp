@@ -10,6 +10,15 @@
 
 namespace {
 
+// The comment lines at the top of a key recording: the program, its
+// version and what it ran.
+std::string RecordingHeader(const char* hostName, int argc, const char* const argv[]) {
+  std::string header = std::string("Key recording of ") + hostName + " " + CORV_VERSION + ":";
+  for (int i = 1; i < argc; ++i)
+    header += std::string(" ") + argv[i];
+  return header + "\nReplay it with --keys FILE: the same keys after the same frames.";
+}
+
 int RunHeadless(const HOSTOPTIONS& options, HOSTPROGRAM program, int argc, const char* const argv[],
                 const char* hostName) {
   HEADLESSSETTINGS settings;
@@ -27,6 +36,10 @@ int RunHeadless(const HOSTOPTIONS& options, HOSTPROGRAM program, int argc, const
   std::string error;
   settings.captureFrames.Parse(options.captureFrames, error);
   settings.squarePixels = options.squarePixels;
+  settings.videoFile = options.videoFile;
+  settings.videoStep = options.videoStep;
+  settings.recordKeysFile = options.recordKeysFile;
+  settings.recordHeader = RecordingHeader(hostName, argc, argv);
 
   HEADLESSHOST host(ThePC(), std::move(settings));
   host.Start();
