@@ -57,6 +57,12 @@ int RunInWindow(const HOSTOPTIONS& options, HOSTPROGRAM program, int argc, const
   settings.pace = !options.noPace;
   settings.layout.squarePixels = options.windowSquarePixels;
   settings.layout.wholeFactorsOnly = options.wholeScale;
+  settings.videoFile = options.videoFile;
+  settings.videoStep = options.videoStep;
+  if (options.videoStepGiven)
+    settings.recordingStep = options.videoStep;
+  settings.recordKeysFile = options.recordKeysFile;
+  settings.recordHeader = RecordingHeader(hostName, argc, argv);
   WINDOWHOST host(ThePC(), std::move(settings));
   return host.Run(program, argc, argv);
 }

@@ -12,6 +12,8 @@ namespace {
 HOSTKEY HostKeyOf(int scancode, bool altHeld) {
   if (scancode == SDL_SCANCODE_F12 || scancode == SDL_SCANCODE_PRINTSCREEN)
     return HOSTKEY::SCREENSHOT;
+  if (scancode == SDL_SCANCODE_F11)
+    return HOSTKEY::RECORD;
   if (altHeld && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER))
     return HOSTKEY::FULLSCREEN;
   return HOSTKEY::NONE;

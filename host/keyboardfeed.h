@@ -1,7 +1,7 @@
 // KEYBOARDFEED: the window's key events on their way to the emulated PC's
-// keyboard. It keeps the host's own keys (screenshot, fullscreen) from the
-// program, drops the host's auto-repeat, sends a break code only for a key
-// whose make code it sent, and can let go of every held key at once (when
+// keyboard. It keeps the host's own keys (screenshot, fullscreen, recording)
+// from the program, drops the host's auto-repeat, sends a break code only for
+// a key whose make code it sent, and can let go of every held key at once (when
 // the window loses the focus, or closes).
 #pragma once
 
@@ -11,7 +11,7 @@
 
 #include "platform/pc/scancodes.h"
 
-enum class HOSTKEY : uint8_t { NONE, SCREENSHOT, FULLSCREEN };
+enum class HOSTKEY : uint8_t { NONE, SCREENSHOT, FULLSCREEN, RECORD };
 
 class KEYBOARDFEED {
 public:

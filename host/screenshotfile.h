@@ -11,3 +11,11 @@
 // or "" with a message in error.
 std::string SaveScreenshot(const MONITORPICTURE& picture, const std::string& folder, const std::string& baseName,
                            std::string& error);
+
+// Claims folder/baseName-NNNN.extension (".png", say) under the first
+// number whose file does not exist, nor its sibling with siblingExtension
+// when one is given: created empty, so two programs never take one name.
+// Returns the path without the extension, or "" with a message in error.
+std::string ClaimNumberedName(const std::string& folder, const std::string& baseName,
+                              const std::string& extension, const std::string& siblingExtension,
+                              std::string& error);

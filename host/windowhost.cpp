@@ -58,9 +58,10 @@ struct WINDOWHOST::SCREEN {
 
 WINDOWHOST::WINDOWHOST(PCMACHINE& machine, WINDOWSETTINGS s)
     : pc(machine), settings(std::move(s)), screen(std::make_unique<SCREEN>()),
-      feed([this](uint8_t b) { pc.RaiseKeyboardInterrupt(b); }),
-      closing([this](uint8_t b) { pc.RaiseKeyboardInterrupt(b); }) {
+      feed([this](uint8_t b) { Queue(b); }), closing([this](uint8_t b) { Queue(b); }) {
   screen->fullscreen = settings.fullscreen;
+  if (!settings.videoFile.empty())
+    video = std::make_unique<VIDEOCAPTURE>(settings.videoFile, settings.videoStep);
 }
 
 WINDOWHOST::~WINDOWHOST() {
@@ -83,17 +84,128 @@ int WINDOWHOST::Run(HOSTPROGRAM program, int argc, const char* const argv[]) {
   worker.join();
   pc.SetListener(nullptr);
   CloseWindow();
-  return status;
+  FinishRun();
+  return status != 0 ? status : (writeFailed ? 1 : 0);
+}
+
+// After the run: F11's recording if one is on, the run's video and its key
+// recording.
+void WINDOWHOST::FinishRun() {
+  if (recording != nullptr)
+    FinishRecording(lastFrame);
+  std::string error;
+  if (video != nullptr && !video->Finish(error)) {
+    std::fprintf(stderr, "%s: video: %s\n", settings.programName.c_str(), error.c_str());
+    writeFailed = true;
+  }
+  if (!settings.recordKeysFile.empty() &&
+      !recorder.Write(settings.recordKeysFile, settings.recordHeader, error)) {
+    std::fprintf(stderr, "%s: key recording: %s\n", settings.programName.c_str(), error.c_str());
+    writeFailed = true;
+  }
+}
+
+// ---- Keys on their way to the program --------------------------------------
+
+void WINDOWHOST::Queue(uint8_t byte) {
+  std::lock_guard<std::mutex> guard(keyLock);
+  if (pendingKeys.empty())
+    pendingSinceUs = SteadyMicroseconds();
+  pendingKeys.push_back(byte);
+}
+
+// Under the lock, so that keys reach the program in the order typed, whichever
+// thread delivers them.
+void WINDOWHOST::Deliver(KEYWHEN when, uint64_t at) {
+  std::lock_guard<std::mutex> guard(keyLock);
+  if (pendingKeys.empty())
+    return;
+  recorder.Add(when, at, pendingKeys);
+  for (uint8_t b : pendingKeys)
+    pc.RaiseKeyboardInterrupt(b);
+  pendingKeys.clear();
+}
+
+void WINDOWHOST::DeliverLateKeys() {
+  {
+    std::lock_guard<std::mutex> guard(keyLock);
+    const int64_t wait = keyboardTaken.load() ? KEY_WAIT_US : KEY_WAIT_BEFORE_US;
+    if (pendingKeys.empty() || SteadyMicroseconds() - pendingSinceUs < wait)
+      return;
+  }
+  Deliver(KEYWHEN::TIME, static_cast<uint64_t>(pc.ClockMicroseconds() / 1000));
+}
+
+void WINDOWHOST::OnVectorSet(uint8_t vector) {
+  // Frame 0 is the moment the program takes the keyboard.
+  if (vector != 9 || keyboardTaken.load() || pc.Vector(9).offset == pc.BiosKeyboardVector().offset)
+    return;
+  keyboardTaken = true;
+  Deliver(KEYWHEN::FRAME, 0);
+}
+
+// ---- Recording with F11 (the program's thread) -------------------------------
+
+void WINDOWHOST::StartRecording(uint64_t frame) {
+  const std::string& name = settings.programName;
+  std::string error;
+  recordingStem = ClaimNumberedName(settings.screenshotFolder, name, ".gif", ".keys", error);
+  if (recordingStem.empty()) {
+    std::fprintf(stderr, "%s: no recording: %s\n", name.c_str(), error.c_str());
+    return;
+  }
+  recording = std::make_unique<VIDEOCAPTURE>(recordingStem + ".gif", settings.recordingStep, frame);
+  recordingFrom = frame;
+  recordingOn = true;
+  WakeWindow();
+  std::fprintf(stderr, "%s: recording to %s.gif (F11 stops)\n", name.c_str(), recordingStem.c_str());
+}
+
+// The video ends with this frame; the key script replays the run from its
+// start to this frame, then presses Escape.
+void WINDOWHOST::FinishRecording(uint64_t frame) {
+  const std::string& name = settings.programName;
+  std::string error;
+  const bool videoOk = recording->Finish(error);
+  if (!videoOk) {
+    std::fprintf(stderr, "%s: recording: %s\n", name.c_str(), error.c_str());
+    std::remove((recordingStem + ".gif").c_str());
+  }
+  const std::string header = settings.recordHeader + "\nThe video " + recordingStem + ".gif shows frames " +
+                             std::to_string(recordingFrom) + " to " + std::to_string(frame) + ".";
+  const bool keysOk = recorder.Write(recordingStem + ".keys", header, error, frame, frame);
+  if (!keysOk)
+    std::fprintf(stderr, "%s: recording: %s\n", name.c_str(), error.c_str());
+  if (videoOk && keysOk)
+    std::fprintf(stderr, "%s: recording saved to %s.gif and %s.keys\n", name.c_str(), recordingStem.c_str(),
+                 recordingStem.c_str());
+  recording.reset();
+  recordingOn = false;
+  WakeWindow();
 }
 
 // ---- The program's thread --------------------------------------------------
 
-void WINDOWHOST::OnFrameShown(uint64_t) {
+void WINDOWHOST::OnFrameShown(uint64_t frameNumber) {
+  lastFrame = frameNumber;
   closing.OnFrameShown();
   WakeWindow();
   // Also before the window has opened: the first frames must not rush.
   if (settings.pace && !withoutDisplay.load() && !closing.Started())
     Pace();
+  if (video != nullptr)
+    video->OnFrameShown(frameNumber, pc.Monitor());
+  // F11's recording starts with this frame, or ends with it.
+  const bool toggle = recordRequested.exchange(false);
+  const bool stop = toggle && recording != nullptr;
+  if (toggle && !stop)
+    StartRecording(frameNumber);
+  if (recording != nullptr)
+    recording->OnFrameShown(frameNumber, pc.Monitor());
+  if (stop)
+    FinishRecording(frameNumber);
+  // After their frame, as a key script's frame events.
+  Deliver(KEYWHEN::FRAME, frameNumber);
 }
 
 void WINDOWHOST::Pace() {
@@ -135,6 +247,11 @@ void WINDOWHOST::Step() {
     pc.Monitor().WaitForNew(s.seen, std::chrono::milliseconds(20));
   }
   closing.Tick(SteadyMicroseconds());
+  DeliverLateKeys();
+  if (s.window != nullptr && recordingOn.load() != titleRecording) {
+    titleRecording = recordingOn.load();
+    SDL_SetWindowTitle(s.window, Title().c_str());
+  }
   if (pc.Monitor().Generation() != s.seen) {
     s.seen = pc.Monitor().Read(s.picture);
     TakePicture();
@@ -159,7 +276,7 @@ void WINDOWHOST::TakePicture() {
   s.shownWidth = s.picture.width;
   s.shownHeight = s.picture.height;
   s.shownMode = s.picture.modeNumber;
-  SDL_SetWindowTitle(s.window, ModeTitle(settings.programName, s.picture).c_str());
+  SDL_SetWindowTitle(s.window, Title().c_str());
   int across = 1, down = 1;
   s.picture.PixelAspect(across, down);
   int scale = settings.scale;
@@ -339,6 +456,10 @@ void WINDOWHOST::HandleEvent(const SDL_Event& e) {
     case HOSTKEY::FULLSCREEN:
       ToggleFullscreen();
       break;
+    case HOSTKEY::RECORD:
+      // Started and stopped on the program's thread, right after a frame.
+      recordRequested = true;
+      break;
     case HOSTKEY::NONE:
       break;
     }
@@ -357,6 +478,11 @@ void WINDOWHOST::RequestClose() {
     return;
   feed.Close();
   closing.Start(SteadyMicroseconds());
+}
+
+std::string WINDOWHOST::Title() const {
+  return ModeTitle(settings.programName, screen->picture) +
+         (titleRecording ? " - recording (F11 stops)" : "");
 }
 
 void WINDOWHOST::ToggleFullscreen() {

@@ -4,7 +4,11 @@
 // and closes when it goes back to text; it shows the monitor's picture
 // through the DAC at the display's refresh, scaled as windowlayout.h says.
 // Host keys stay here (Alt+Enter fullscreen, F12 or PrintScreen screenshot,
-// the window's close, which types Escape: closingkeys.h). Frames the program
+// F11 recording, the window's close, which types Escape: closingkeys.h).
+// Keys reach the program right after the next frame it shows (or as it takes
+// the keyboard), never while it draws one, so that every run can be written
+// down as a key script that replays it frame for frame; a program that shows
+// no frames gets them after a moment, by the clock. Frames the program
 // shows faster than the emulated display refreshes are held back to one per
 // refresh unless pacing is off. Without a usable display the program runs
 // on without a window, after one line saying so.
@@ -13,12 +17,16 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "host/closingkeys.h"
 #include "host/framepacer.h"
 #include "host/hostrun.h"
 #include "host/keyboardfeed.h"
+#include "host/keyrecorder.h"
+#include "host/videocapture.h"
 #include "host/windowlayout.h"
 #include "platform/pc/pcmachine.h"
 
@@ -31,6 +39,11 @@ struct WINDOWSETTINGS {
   bool pace = true;
   WINDOWLAYOUTOPTIONS layout;
   std::string screenshotFolder = ".";
+  std::string videoFile; // --capture-video: the whole run; empty: none
+  int videoStep = 1;
+  int recordingStep = 2;      // of F11's GIF
+  std::string recordKeysFile; // --record-keys: empty: none
+  std::string recordHeader;   // the key recordings' comment lines
 };
 
 class WINDOWHOST : public PCHOSTLISTENER {
@@ -44,6 +57,12 @@ public:
   int Run(HOSTPROGRAM program, int argc, const char* const argv[]);
 
   void OnFrameShown(uint64_t frameNumber) override;
+  void OnVectorSet(uint8_t vector) override;
+
+  // Keys held back from the program longer than this without a frame
+  // shown go by the clock: once it has the keyboard, and before.
+  static constexpr int64_t KEY_WAIT_US = 100000;
+  static constexpr int64_t KEY_WAIT_BEFORE_US = 1000000;
 
 private:
   struct SCREEN; // the SDL side, kept out of this header
@@ -59,6 +78,13 @@ private:
   void SaveScreen();
   void WakeWindow();
   void Pace();
+  void Queue(uint8_t byte);
+  void Deliver(KEYWHEN when, uint64_t at);
+  void DeliverLateKeys();
+  void StartRecording(uint64_t frame);
+  void FinishRecording(uint64_t frame);
+  void FinishRun();
+  std::string Title() const;
 
   PCMACHINE& pc;
   WINDOWSETTINGS settings;
@@ -69,4 +95,21 @@ private:
   std::atomic<bool> withoutDisplay{false}; // no window can open: no pacing either
   std::atomic<bool> wakePending{false};
   std::atomic<uint32_t> wakeEvent{0}; // SDL event type, 0 until video starts
+
+  // Keys on their way to the program, and every delivery, recorded.
+  std::mutex keyLock;
+  std::vector<uint8_t> pendingKeys;
+  int64_t pendingSinceUs = 0;
+  std::atomic<bool> keyboardTaken{false};
+  KEYRECORDER recorder;
+  // The program's thread: the run's video, F11's recording.
+  uint64_t lastFrame = 0;
+  std::unique_ptr<VIDEOCAPTURE> video;
+  std::unique_ptr<VIDEOCAPTURE> recording;
+  std::string recordingStem; // NAME-0001 of .gif and .keys
+  uint64_t recordingFrom = 0;
+  std::atomic<bool> recordRequested{false};
+  std::atomic<bool> recordingOn{false};
+  bool titleRecording = false; // the window's thread: what the title says
+  bool writeFailed = false;    // a video or key recording of the options
 };

@@ -52,7 +52,7 @@ TEST(VideoMemory, TenThousandFramesTakeNoMoreThanTwoHundred) {
     ASSERT_GT(few.kilobytes, 0);
     ASSERT_GT(many.kilobytes, 0);
     EXPECT_GT(many.fileSize, few.fileSize + 100 * 1024);
-    EXPECT_LT(many.kilobytes - few.kilobytes, 1024) << few.kilobytes << " KB for 200 frames, " << many.kilobytes
-                                                   << " KB for 10,000";
+    EXPECT_LT(many.kilobytes - few.kilobytes, 1024)
+        << few.kilobytes << " KB for 200 frames, " << many.kilobytes << " KB for 10,000";
   }
 }
