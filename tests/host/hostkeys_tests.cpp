@@ -126,11 +126,11 @@ TEST(KeyboardFeed, PassesKeysOnceAndKeepsTheHostsOwn) {
   };
   const Step steps[] = {
       {Step::DOWN, U_A, {0x1E}},
-      {Step::REPEAT, U_A, {}}, // the host's auto-repeat
-      {Step::DOWN, U_A, {}},   // a second press without a release
+      {Step::REPEAT, U_A, {}},   // the host's auto-repeat
+      {Step::DOWN, U_A, {}},     // a second press without a release
       {Step::UP, U_A, {0x9E}},
-      {Step::UP, U_A, {}}, // a release without a press
-      {Step::UP, U_B, {}}, // pressed before the window had the focus
+      {Step::UP, U_A, {}},       // a release without a press
+      {Step::UP, U_B, {}},       // pressed before the window had the focus
       {Step::DOWN, U_F12, {}, HOSTKEY::SCREENSHOT},
       {Step::REPEAT, U_F12, {}}, // one screenshot per press
       {Step::UP, U_F12, {}},
@@ -141,12 +141,12 @@ TEST(KeyboardFeed, PassesKeysOnceAndKeepsTheHostsOwn) {
       {Step::DOWN, U_LALT, {0x38}},
       {Step::ALTDOWN, U_RETURN, {}, HOSTKEY::FULLSCREEN},
       {Step::UP, U_LALT, {0xB8}},
-      {Step::UP, U_RETURN, {}}, // its release stays in the host too
+      {Step::UP, U_RETURN, {}},  // its release stays in the host too
       {Step::ALTDOWN, U_KP_ENTER, {}, HOSTKEY::FULLSCREEN},
       {Step::UP, U_KP_ENTER, {}},
       {Step::DOWN, U_RETURN, {0x1C}}, // without Alt, Enter is the program's
       {Step::UP, U_RETURN, {0x9C}},
-      {Step::DOWN, U_F13, {}}, // no such PC key
+      {Step::DOWN, U_F13, {}},        // no such PC key
   };
   for (const Step& s : steps) {
     sent.clear();
