@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "graphics/grafix.h"
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
+#include "imageio/flicwriter.h"
 #include "platform/globals.h"
 
 namespace {
@@ -30,7 +32,10 @@ const char* const kUsage =
     "                                ASC model, the texture wrapped once around it\n"
     "  terrain SIZE CELLS HEIGHT     rolling hills SIZE across on a grid of CELLS x\n"
     "                                CELLS squares, at most HEIGHT high, as an ASC\n"
-    "                                model with the texture laid once over it\n\n"
+    "                                model with the texture laid once over it\n"
+    "  flic FRAMES                   a 256 x 256 FLC animation of FRAMES frames in the\n"
+    "                                scene palette: a band of light sweeping over\n"
+    "                                tiles, a seamless loop\n\n"
     "Exit status: 0 done, 1 the file could not be written, 2 wrong usage.\n";
 
 constexpr int RAMPS = 8;
@@ -269,6 +274,57 @@ int WriteTerrain(const std::string& name, double size, int cells, double height)
   return 0;
 }
 
+// A band of light sweeping diagonally over violet and teal tiles, once round
+// over the frames, so the last frame leads back into the first. Written with
+// the FLC writer, which stores only what changes from frame to frame: the
+// pixels the band leaves and reaches.
+int WriteFlic(const std::string& name, int frameCount) {
+  RGBPALETTE palette;
+  ScenePalette(palette);
+  const int side = 256;
+  std::vector<uint8_t> tiles(static_cast<size_t>(side) * side);
+  NOISE noise;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const int ix = x % 64, iy = y % 64;
+      const int ramp = ((x / 64 + y / 64) % 2 == 0) ? VIOLET : TEAL;
+      int b = 16 + noise.Next(2);
+      if (ix < 2 || iy < 2)
+        b = 3;
+      tiles[static_cast<size_t>(y) * side + x] = static_cast<uint8_t>(ramp * RAMP_SIZE + b);
+    }
+  FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
+    return 1;
+  }
+  FLICWRITER writer;
+  bool ok = writer.Start(file, side, side, 40);
+  const double pi = std::acos(-1.0);
+  std::vector<uint8_t> frame(tiles.size());
+  for (int f = 0; f < frameCount && ok; ++f) {
+    const double band = 2.0 * side * f / frameCount; // along x + y, 0 to 512
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const uint8_t t = tiles[static_cast<size_t>(y) * side + x];
+        // The distance to the band across the wrap, in pixels.
+        double d = std::fabs(std::fmod(x + y - band + 3.0 * side, 2.0 * side) - side);
+        d = side - d;
+        const int light = d < 40.0 ? static_cast<int>(std::lround(14.0 * std::cos(d / 40.0 * pi / 2.0))) : 0;
+        frame[static_cast<size_t>(y) * side + x] = Shade(t / RAMP_SIZE, t % RAMP_SIZE + light);
+      }
+    ok = writer.AddFrame(frame.data(), palette.GetEntry());
+  }
+  ok = ok && writer.Finish();
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) {
+    std::remove(name.c_str());
+    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 bool Number(const char* text, double& value) {
   char* end = nullptr;
   value = std::strtod(text, &end);
@@ -312,6 +368,10 @@ int main(int argc, char* argv[]) {
       Number(words[3], segments) && Number(words[4], sides) && ring > 0 && tube > 0 && segments >= 3 &&
       sides >= 3 && segments <= 256 && sides <= 256)
     return WriteTorus(output, ring, tube, static_cast<int>(segments), static_cast<int>(sides));
+  double frames = 0;
+  if (command == "flic" && count == 2 && Number(words[1], frames) && frames >= 1 &&
+      frames <= FLICWRITER::MAX_FRAMES)
+    return WriteFlic(output, static_cast<int>(frames));
   double size = 0, cells = 0, height = 0;
   if (command == "terrain" && count == 4 && Number(words[1], size) && Number(words[2], cells) &&
       Number(words[3], height) && size > 0 && cells >= 1 && cells <= 128 && height >= 0)
