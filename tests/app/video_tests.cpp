@@ -1,7 +1,8 @@
 // Video captures and key recordings of whole headless runs of a gallery
 // scene: the GIF and FLC files hold exactly the frames and palettes that the
 // PNG captures of the same run show, read back by the project's own FLIC
-// reader, by Pillow and by ffmpeg; one frame in N with its timing; a key
+// reader, by Pillow and by ffmpeg, and flicplay plays the FLC back frame for
+// frame; one frame in N with its timing; a key
 // recording replays to the same video; and the runs' errors.
 #include <gtest/gtest.h>
 
@@ -109,6 +110,17 @@ TEST(VideoCapture, FlcHoldsEveryShownFrameWithItsPalette) {
                 std::vector<uint8_t>(png.palette[i].begin(), png.palette[i].end()))
           << "frame " << k + 1 << ", colour " << i;
   }
+}
+
+TEST(VideoCapture, FlicplayPlaysTheCaptureBackFrameForFrame) {
+  // Played once at its own speed (one refresh a frame) and captured again:
+  // the same frames, so the same file.
+  const std::string captured = Video("video-flicplay.flc", 1);
+  const std::string played = testsupport::TempPath("video-flicplay-again.flc");
+  testsupport::RunResult run = testsupport::RunProgram(
+      CORV_FLICPLAY_EXE, {"--headless", "--capture-video", played, "--once", captured});
+  ASSERT_EQ(run.status, 0) << run.error;
+  EXPECT_TRUE(testsupport::ReadFile(played) == testsupport::ReadFile(captured));
 }
 
 TEST(VideoCapture, PillowAndFfmpegPlayBothFormatsFrameExact) {
