@@ -106,7 +106,7 @@ bool ApplyRecordKeys(HOSTOPTIONS& o, const char* value, std::string& error) {
     error = "needs a file name";
     return false;
   }
-  o.recordKeysFile = value;
+  o.recordKeys = value;
   return true;
 }
 
@@ -114,7 +114,7 @@ bool ApplyCaptureVideo(HOSTOPTIONS& o, const char* value, std::string& error) {
   VIDEOCAPTURE::KIND kind;
   if (!VIDEOCAPTURE::KindOf(value, kind, error))
     return false;
-  o.videoFile = value;
+  o.captureVideo = value;
   return true;
 }
 
@@ -142,7 +142,7 @@ bool CheckHostOptions(const HOSTOPTIONS& options, std::string& error) {
     error = "--capture-frames and --capture-square need --capture";
     return false;
   }
-  if (options.videoStepGiven && options.videoFile.empty()) {
+  if (options.videoStepGiven && options.captureVideo.empty()) {
     error = "--video-step needs --capture-video";
     return false;
   }

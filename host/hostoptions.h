@@ -23,8 +23,8 @@ struct HOSTOPTIONS {
   bool wholeScale = false;    // --whole-scale
   bool noPace = false;
   // Recording.
-  std::string recordKeysFile; // --record-keys; empty when not given
-  std::string videoFile;      // --capture-video; empty when not given
+  std::string recordKeys;   // --record-keys; empty when not given
+  std::string captureVideo; // --capture-video; empty when not given
   int videoStep = 1;          // --video-step
   bool videoStepGiven = false;
 };

@@ -36,9 +36,9 @@ int RunHeadless(const HOSTOPTIONS& options, HOSTPROGRAM program, int argc, const
   std::string error;
   settings.captureFrames.Parse(options.captureFrames, error);
   settings.squarePixels = options.squarePixels;
-  settings.videoFile = options.videoFile;
+  settings.videoFile = options.captureVideo;
   settings.videoStep = options.videoStep;
-  settings.recordKeysFile = options.recordKeysFile;
+  settings.recordKeysFile = options.recordKeys;
   settings.recordHeader = RecordingHeader(hostName, argc, argv);
 
   HEADLESSHOST host(ThePC(), std::move(settings));
@@ -57,11 +57,11 @@ int RunInWindow(const HOSTOPTIONS& options, HOSTPROGRAM program, int argc, const
   settings.pace = !options.noPace;
   settings.layout.squarePixels = options.windowSquarePixels;
   settings.layout.wholeFactorsOnly = options.wholeScale;
-  settings.videoFile = options.videoFile;
+  settings.videoFile = options.captureVideo;
   settings.videoStep = options.videoStep;
   if (options.videoStepGiven)
     settings.recordingStep = options.videoStep;
-  settings.recordKeysFile = options.recordKeysFile;
+  settings.recordKeysFile = options.recordKeys;
   settings.recordHeader = RecordingHeader(hostName, argc, argv);
   WINDOWHOST host(ThePC(), std::move(settings));
   return host.Run(program, argc, argv);
