@@ -14,13 +14,18 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "%s: %s (see --help)\n", programName, parsed.error.c_str());
     return 2;
   }
-  if (options.showHelp) {
+  if (options.help) {
     std::fputs(HostUsage(programName).c_str(), stdout);
     return 0;
   }
-  if (options.showVersion) {
+  if (options.version) {
     std::printf("corvandel 2.0\n");
     return 0;
   }
-  return RunOnHost(options, &CorvandelMain, parsed.programArgs, programName);
+  HOSTPROGRAMINFO info;
+  info.program = &CorvandelMain;
+  // The program's own rule: "/b" as the second of exactly two arguments is
+  // the benchmark, which shows no frames.
+  info.showsNoFrames = parsed.programArgs.size() == 3 && parsed.programArgs[2] == "/b";
+  return RunOnHost(options, info, parsed.programArgs, programName);
 }

@@ -204,8 +204,8 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "pcview: %s (see --help)\n", parsed.error.c_str());
     return 2;
   }
-  if (options.showHelp || options.showVersion) {
-    std::fputs(options.showHelp ? (std::string(kUsage) + HostOptionsHelp()).c_str() : "pcview 2.0\n", stdout);
+  if (options.help || options.version) {
+    std::fputs(options.help ? (std::string(kUsage) + HostOptionsHelp()).c_str() : "pcview 2.0\n", stdout);
     return 0;
   }
   return RunOnHost(options, &PcviewMain, parsed.programArgs, "pcview");
