@@ -91,7 +91,8 @@ void HEADLESSHOST::TimedEscape(int64_t nowUs) {
     }
     return;
   }
-  const int64_t waitUs = std::min<int64_t>(settings.escapeAfterFrames, INT64_MAX / 1000000) * 1000000 / FRAME_RATE;
+  const int64_t waitUs =
+      std::min<int64_t>(settings.escapeAfterFrames, INT64_MAX / 1000000) * 1000000 / FRAME_RATE;
   if (nowUs - timedPhaseUs >= waitUs) {
     pc.RaiseKeyboardInterrupt(ESCAPE_MAKE);
     timedPressBytes = pc.KeyBytesRaised();

@@ -11,9 +11,9 @@ struct HOSTOPTIONS {
   bool help = false;
   bool version = false;
   bool headless = false;
-  std::string keys;        // the key script (host/keyscript.h); empty when not given
-  long long frames = -1;   // -1 when not given
-  std::string capture;     // the capture name; empty when not given
+  std::string keys;      // the key script (host/keyscript.h); empty when not given
+  long long frames = -1; // -1 when not given
+  std::string capture;   // the capture name; empty when not given
   std::string captureFrames = "last";
   bool captureFramesGiven = false;
   bool captureSquare = false;

@@ -44,6 +44,10 @@ void STOPSIGNALS::Install() {
   (void)installed;
 }
 
-bool STOPSIGNALS::Requested() { return requested.load(); }
+bool STOPSIGNALS::Requested() {
+  return requested.load();
+}
 
-void STOPSIGNALS::SetRequested(bool value) { requested.store(value); }
+void STOPSIGNALS::SetRequested(bool value) {
+  requested.store(value);
+}

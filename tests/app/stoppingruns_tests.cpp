@@ -81,9 +81,11 @@ private:
   int status = -2;
 };
 
-const std::regex kFrameRate("\n\\*\\*\\*\\* World Is Created \\*\\*\\*\\*\nFrame rate was [0-9]+\\.[0-9][0-9] fps\\.\n$");
-const std::regex kTwoRates("\n\\*\\*\\*\\* World Is Created \\*\\*\\*\\*\n1\\. Frame rate was [0-9]+\\.[0-9][0-9] fps\\.\n"
-                           "2\\. Frame rate was [0-9]+\\.[0-9][0-9] fps\\.\n$");
+const std::regex
+    kFrameRate("\n\\*\\*\\*\\* World Is Created \\*\\*\\*\\*\nFrame rate was [0-9]+\\.[0-9][0-9] fps\\.\n$");
+const std::regex
+    kTwoRates("\n\\*\\*\\*\\* World Is Created \\*\\*\\*\\*\n1\\. Frame rate was [0-9]+\\.[0-9][0-9] fps\\.\n"
+              "2\\. Frame rate was [0-9]+\\.[0-9][0-9] fps\\.\n$");
 
 } // namespace
 
