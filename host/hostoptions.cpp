@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/configcheck.h"
 #include "host/capturefile.h"
 #include "host/framelist.h"
 
@@ -100,6 +101,15 @@ bool ApplyNoPace(HOSTOPTIONS& o, const char*, std::string&) {
   return true;
 }
 
+bool ApplyCheck(HOSTOPTIONS& o, const char* value, std::string& error) {
+  if (*value == '\0') {
+    error = "needs a scene file";
+    return false;
+  }
+  o.check = value;
+  return true;
+}
+
 } // namespace
 
 bool IsScriptedRun(const HOSTOPTIONS& options) {
@@ -150,6 +160,9 @@ const std::vector<HOSTOPTIONSPEC>& HostOptionTable() {
        ApplyWholeScale},
       {"--no-pace", nullptr, "show frames as fast as the program makes them, not one per 70 Hz refresh",
        ApplyNoPace},
+      {"--check", "CONFIG",
+       "check the scene file CONFIG and print only its warnings; exit 0 when there are none, 1 otherwise",
+       ApplyCheck, true},
   };
   return table;
 }
@@ -220,7 +233,10 @@ std::string HostUsage(const char* programName) {
   text += " [HOST OPTIONS] CONFIG-FILE [/b]\n\n"
           "Renders the scene that CONFIG-FILE describes; with /b as the second of\n"
           "exactly two arguments it measures the two triangle drawing paths instead.\n"
-          "The scene file's sections and keys: docs/scene-file.md in the sources.\n\n"
+          "The scene file (docs/scene-file.md in the sources tells each line's meaning)\n"
+          "is these lines in this order, indented as you like:\n" +
+          ConfigLayoutText() +
+          "\n"
           "Keys while it runs (held keys repeat every frame):\n"
           "  Left, Right     turn left or right 3 degrees\n"
           "  Up, Down        tilt the view down or up 3 degrees (as a flight stick does)\n"
@@ -230,12 +246,22 @@ std::string HostUsage(const char* programName) {
           "  S, T, W         solid, textured or wireframe faces\n"
           "  Minus, Equals   the material more or less transparent (when it is TRANSPARENT)\n"
           "  Escape          end, printing the frame rate\n\n";
-  return text + HostOptionsHelp();
+  return text + HostOptionsHelp(true);
 }
 
-std::string HostOptionsHelp() {
+bool CheckNoRendererOptions(const HOSTOPTIONS& options, std::string& error) {
+  if (!options.check.empty()) {
+    error = "--check is the renderer's option (corvandel --check CONFIG)";
+    return false;
+  }
+  return true;
+}
+
+std::string HostOptionsHelp(bool withRendererOptions) {
   std::string text = "Host options (anywhere on the command line; a lone -- ends them):\n";
   for (const HOSTOPTIONSPEC& s : HostOptionTable()) {
+    if (s.rendererOnly && !withRendererOptions)
+      continue;
     std::string left = std::string("  ") + s.name;
     if (s.valueName != nullptr)
       left += std::string(" ") + s.valueName;

@@ -23,6 +23,8 @@ struct HOSTOPTIONS {
   bool squarePixels = false;
   bool wholeScale = false;
   bool noPace = false;
+  // The renderer's own.
+  std::string check; // the scene file to check; empty when not given
 };
 
 struct HOSTOPTIONSPEC {
@@ -31,6 +33,7 @@ struct HOSTOPTIONSPEC {
   const char* help;
   // Applies the option; false (with a message in error) refuses its value.
   bool (*apply)(HOSTOPTIONS& options, const char* value, std::string& error);
+  bool rendererOnly = false; // only the renderer takes it (and lists it in --help)
 };
 
 const std::vector<HOSTOPTIONSPEC>& HostOptionTable();
@@ -60,4 +63,6 @@ bool CheckHostOptions(const HOSTOPTIONS& options, std::string& error);
 std::string HostUsage(const char* programName);
 // The host options part of it, for other programs run on the host.
 // The table's lines, then the key scripts, the window and how runs end.
-std::string HostOptionsHelp();
+std::string HostOptionsHelp(bool withRendererOptions = false);
+// The other programs refuse the renderer's own options; false with a message.
+bool CheckNoRendererOptions(const HOSTOPTIONS& options, std::string& error);

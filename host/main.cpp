@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/configcheck.h"
 #include "app/corvandel.h"
 #include "host/hostoptions.h"
 #include "host/hostrun.h"
@@ -21,6 +22,13 @@ int main(int argc, char* argv[]) {
   if (options.version) {
     std::printf("corvandel 2.0\n");
     return 0;
+  }
+  if (!options.check.empty()) {
+    // Only the warnings: the scene is neither echoed nor built.
+    const std::vector<std::string> warnings = CheckConfigFile(options.check);
+    for (const std::string& w : warnings)
+      std::fprintf(stderr, "%s\n", w.c_str());
+    return warnings.empty() ? 0 : 1;
   }
   HOSTPROGRAMINFO info;
   info.program = &CorvandelMain;

@@ -187,6 +187,8 @@ int main(int argc, char* argv[]) {
   HOSTOPTIONS host;
   HOSTPARSERESULT parsed = ParseHostOptions(argc, argv, host, true);
   if (!parsed.ok) return UsageError(parsed.error);
+  std::string hostError;
+  if (!CheckNoRendererOptions(host, hostError)) return UsageError(hostError);
   const std::vector<std::string>& ownArgs = parsed.programArgs;
   std::vector<const char*> own;
   for (const std::string& a : ownArgs) own.push_back(a.c_str());
