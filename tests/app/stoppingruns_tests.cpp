@@ -51,10 +51,10 @@ public:
   }
   std::string Output() const { return testsupport::ReadFile(outPath); }
   std::string Error() const { return testsupport::ReadFile(errPath); }
-  // True once the output holds text (within kWaitMs).
-  bool WaitForOutput(const std::string& text) const {
+  // True once standard output (or error) holds text (within kWaitMs).
+  bool WaitForOutput(const std::string& text, bool error = false) const {
     for (int ms = 0; ms < kWaitMs; ms += 10) {
-      if (Output().find(text) != std::string::npos)
+      if ((error ? Error() : Output()).find(text) != std::string::npos)
         return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -118,8 +118,7 @@ TEST(StoppingRuns, StopSignalsEndEveryRunThroughItsShutDown) {
     // program runs.
     ASSERT_TRUE(run.WaitForOutput("**** World Is Created ****\n")) << run.Output() << run.Error();
     if (c.windowHost) {
-      EXPECT_NE(run.Error().find("running without a window; press Ctrl-C to end, or use --frames N\n"),
-                std::string::npos)
+      EXPECT_TRUE(run.WaitForOutput("running without a window; press Ctrl-C to end, or use --frames N\n", true))
           << run.Error();
     }
     run.Signal(c.signal);
