@@ -63,6 +63,10 @@ int CHILDPROCESS::Wait(int timeoutMs) {
   return pid > 0 ? -1 : status;
 }
 
+bool CHILDPROCESS::Signal(int number) {
+  return Running() && kill(pid, number) == 0;
+}
+
 void CHILDPROCESS::Kill() {
   if (!Running())
     return;

@@ -26,6 +26,8 @@ public:
   int Wait(int timeoutMs);
   bool Running();
   void Kill();
+  // Sends the signal while it runs; false when it has ended.
+  bool Signal(int number);
   std::string Output() const; // standard output so far
   std::string Error() const;  // standard error so far
 

@@ -3,10 +3,12 @@
 // written as a key script that, replayed headless, shows exactly the frames
 // the window's video holds; F11 starts and stops a recording named like the
 // screenshots, says so in the title, and its key script replays the run to
-// the frame where it stopped.
+// the frame where it stopped. A stop signal ends a recorded run as the close
+// button does.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -112,6 +114,31 @@ TEST_F(RecordingTest, AWindowRunEndedByItsCloseButtonReplaysHeadlessToTheSameFra
   EXPECT_EQ(FrameCount(replayVideo), frames);
   EXPECT_TRUE(testsupport::ReadFile(windowVideo) == testsupport::ReadFile(replayVideo))
       << "the replay shows other frames than the window did";
+}
+
+TEST_F(RecordingTest, AStopSignalEndsTheWindowRunAndTheRecordingIsWritten) {
+  const std::string keys = testsupport::TempPath("window-signal.keys");
+  const std::string windowVideo = testsupport::TempPath("window-signal.flc");
+  const std::string replayVideo = testsupport::TempPath("window-signal-replay.flc");
+  Start(testsupport::CorvandelPath(), {"--record-keys", keys, "--capture-video", windowVideo, "lowpoly.cfg"},
+        CORV_SAMPLES_DIR);
+  const unsigned long window = x->WaitForWindow("corvandel - 320x200, mode 13h", kWaitMs);
+  ASSERT_NE(window, 0u) << child.Error();
+  x->Focus(window);
+  Sleep(150);
+  Tap("Right", 200);
+  Sleep(100);
+  ASSERT_TRUE(child.Signal(SIGINT));
+  ASSERT_EQ(child.Wait(kWaitMs), 0) << child.Error();
+  const std::string script = testsupport::ReadFile(keys);
+  EXPECT_TRUE(std::regex_search(script, std::regex("\nframe [0-9]+ down Right\n"))) << script;
+  EXPECT_TRUE(std::regex_search(script, std::regex("\nframe [0-9]+ down Escape\n"))) << script;
+  testsupport::RunResult replay = testsupport::RunProgram(
+      testsupport::CorvandelPath(), {"--keys", keys, "--capture-video", replayVideo, "lowpoly.cfg"},
+      CORV_SAMPLES_DIR);
+  ASSERT_EQ(replay.status, 0) << replay.error;
+  EXPECT_GT(FrameCount(windowVideo), 10);
+  EXPECT_TRUE(testsupport::ReadFile(windowVideo) == testsupport::ReadFile(replayVideo));
 }
 
 TEST_F(RecordingTest, F11RecordsAVideoAndTheKeysThatReplayTheRunToItsEnd) {
