@@ -110,31 +110,39 @@ void WINDOWHOST::FinishRun() {
 
 void WINDOWHOST::Queue(uint8_t byte) {
   std::lock_guard<std::mutex> guard(keyLock);
-  if (pendingKeys.empty())
-    pendingSinceUs = SteadyMicroseconds();
-  pendingKeys.push_back(byte);
+  pendingKeys.push_back(PENDINGKEY{byte, SteadyMicroseconds()});
+}
+
+void WINDOWHOST::Deliver(KEYWHEN when, uint64_t at) {
+  std::lock_guard<std::mutex> guard(keyLock);
+  DeliverFirst(pendingKeys.size(), when, at);
 }
 
 // Under the lock, so that keys reach the program in the order typed, whichever
 // thread delivers them.
-void WINDOWHOST::Deliver(KEYWHEN when, uint64_t at) {
-  std::lock_guard<std::mutex> guard(keyLock);
-  if (pendingKeys.empty())
+void WINDOWHOST::DeliverFirst(size_t count, KEYWHEN when, uint64_t at) {
+  if (count == 0)
     return;
-  recorder.Add(when, at, pendingKeys);
-  for (uint8_t b : pendingKeys)
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < count; ++i)
+    bytes.push_back(pendingKeys[i].byte);
+  recorder.Add(when, at, bytes);
+  for (uint8_t b : bytes)
     pc.RaiseKeyboardInterrupt(b);
-  pendingKeys.clear();
+  pendingKeys.erase(pendingKeys.begin(), pendingKeys.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
+// Only the keys that have waited long enough, so that a release and the
+// next press keep the time between them (the benchmark waits for Escape to
+// be let go before it waits for the next press).
 void WINDOWHOST::DeliverLateKeys() {
-  {
-    std::lock_guard<std::mutex> guard(keyLock);
-    const int64_t wait = keyboardTaken.load() ? KEY_WAIT_US : KEY_WAIT_BEFORE_US;
-    if (pendingKeys.empty() || SteadyMicroseconds() - pendingSinceUs < wait)
-      return;
-  }
-  Deliver(KEYWHEN::TIME, static_cast<uint64_t>(pc.ClockMicroseconds() / 1000));
+  std::lock_guard<std::mutex> guard(keyLock);
+  const int64_t wait = keyboardTaken.load() ? KEY_WAIT_US : KEY_WAIT_BEFORE_US;
+  const int64_t now = SteadyMicroseconds();
+  size_t late = 0;
+  while (late < pendingKeys.size() && now - pendingKeys[late].sinceUs >= wait)
+    ++late;
+  DeliverFirst(late, KEYWHEN::TIME, static_cast<uint64_t>(pc.ClockMicroseconds() / 1000));
 }
 
 void WINDOWHOST::OnVectorSet(uint8_t vector) {

@@ -80,6 +80,7 @@ private:
   void Pace();
   void Queue(uint8_t byte);
   void Deliver(KEYWHEN when, uint64_t at);
+  void DeliverFirst(size_t count, KEYWHEN when, uint64_t at);
   void DeliverLateKeys();
   void StartRecording(uint64_t frame);
   void FinishRecording(uint64_t frame);
@@ -98,8 +99,11 @@ private:
 
   // Keys on their way to the program, and every delivery, recorded.
   std::mutex keyLock;
-  std::vector<uint8_t> pendingKeys;
-  int64_t pendingSinceUs = 0;
+  struct PENDINGKEY {
+    uint8_t byte;
+    int64_t sinceUs; // when it was typed
+  };
+  std::vector<PENDINGKEY> pendingKeys;
   std::atomic<bool> keyboardTaken{false};
   KEYRECORDER recorder;
   // The program's thread: the run's video, F11's recording.

@@ -141,6 +141,22 @@ TEST_F(RecordingTest, AStopSignalEndsTheWindowRunAndTheRecordingIsWritten) {
   EXPECT_TRUE(testsupport::ReadFile(windowVideo) == testsupport::ReadFile(replayVideo));
 }
 
+TEST_F(RecordingTest, AProgramThatShowsNoFramesGetsItsKeysByTheClock) {
+  // The benchmark waits for Escape, then for its release, then for Escape
+  // again, showing no frame: closing the window must still end it.
+  const std::string keys = testsupport::TempPath("window-benchmark.keys");
+  Start(testsupport::CorvandelPath(), {"--record-keys", keys, "lowpoly.cfg", "/b"}, CORV_SAMPLES_DIR);
+  const unsigned long window = x->WaitForWindow("corvandel - 320x200, mode 13h", kWaitMs);
+  ASSERT_NE(window, 0u) << child.Error();
+  Sleep(100);
+  x->Close(window);
+  ASSERT_EQ(child.Wait(kWaitMs), 0) << child.Error();
+  EXPECT_NE(child.Output().find("2. Frame rate was"), std::string::npos) << child.Output();
+  const std::string script = testsupport::ReadFile(keys);
+  EXPECT_TRUE(std::regex_search(script, std::regex("\nms [0-9]+ down Escape\nms [0-9]+ up Escape\n")))
+      << script;
+}
+
 TEST_F(RecordingTest, F11RecordsAVideoAndTheKeysThatReplayTheRunToItsEnd) {
   const std::string folder = testsupport::FreshDir("f11-recording");
   Start(PCVIEW_EXE, {"1"}, folder);
