@@ -65,6 +65,7 @@ int RunInWindow(const HOSTOPTIONS& options, HOSTPROGRAM program, int argc, const
     settings.recordingStep = options.videoStep;
   settings.recordKeysFile = options.recordKeys;
   settings.recordHeader = RecordingHeader(hostName, argc, argv);
+  settings.screenshotFolder = options.screenshotFolder;
   WINDOWHOST host(ThePC(), std::move(settings));
   return host.Run(program, argc, argv);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the renderer and runs a sample scene,
-# which the build writes into build/samples/: the torus, or the gallery's
-# scene named first. --list shows the gallery.
+# Installs what is missing, builds the renderer and the sample scenes (not
+# the tests), which the build writes into build/samples/, and runs one: the
+# torus, or the gallery's scene named first. --list shows the gallery.
 #   bash scripts/demo.sh [SCENE] [HOST OPTIONS]
 source "$(dirname "$0")/common.sh"
 GALLERY="$ROOT/samples/gallery.txt"
@@ -19,6 +19,7 @@ if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
   shift
 fi
 ensure_packages
-build_tree build
+configure_tree build
+cmake --build "$ROOT/build" -j "$JOBS" --target corvandel samples
 cd "$ROOT/build/samples"
 exec "$ROOT/build/host/corvandel" "$@" "$config"
