@@ -68,6 +68,8 @@ bool EnterSample(HOSTOPTIONS& options, std::vector<std::string>& programArgs, st
   }
   MakeAbsolute(options.keys);
   MakeAbsolute(options.capture);
+  MakeAbsolute(options.captureVideo);
+  MakeAbsolute(options.recordKeys);
   std::error_code ec;
   options.screenshotFolder = fs::current_path(ec).string();
   if (ec)
