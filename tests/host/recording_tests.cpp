@@ -29,7 +29,7 @@ constexpr int kWaitMs = 30000; // generous: the machine may be busy
 
 std::vector<std::string> WindowEnvironment(const std::string& display) {
   std::vector<std::string> env = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"};
-#ifdef __SANITIZE_ADDRESS__
+#ifdef CORV_ADDRESS_SANITIZER
   // As in window_tests.cpp: SDL's own drawing, and its suppressions.
   env.push_back("SDL_RENDER_DRIVER=software");
   env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");

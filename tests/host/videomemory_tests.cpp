@@ -42,7 +42,7 @@ PEAK CaptureRun(int frames, const std::string& video) {
 } // namespace
 
 TEST(VideoMemory, TenThousandFramesTakeNoMoreThanTwoHundred) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(CORV_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer's allocator keeps freed memory: peaks measure it, not the capture";
 #endif
   for (const char* extension : {"flc", "gif"}) {
