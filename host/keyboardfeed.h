@@ -52,9 +52,9 @@ public:
 private:
   struct PRESS {
     PCKEY key;
-    int entry;        // its key-state entry
-    uint64_t mark;    // the bytes raised up to its make code
-    bool releasing;   // let go on the host, held until the program has seen it
+    int entry;      // its key-state entry
+    uint64_t mark;  // the bytes raised up to its make code
+    bool releasing; // let go on the host, held until the program has seen it
     int64_t releasedUs;
   };
   void Send(PCKEY key, bool pressed);

@@ -340,9 +340,11 @@ TEST_F(WindowTest, AQuickTapCountsOnce) {
     ASSERT_TRUE(x->Key(t.keysym, true));
     ASSERT_TRUE(x->Key(t.keysym, false));
     const std::string down = "down " + std::to_string(t.entry), up = "up " + std::to_string(t.entry);
-    ASSERT_TRUE(WaitUntil([&] { return viewer.Output().find("\n" + up + "\n", static_cast<size_t>(line)) !=
-                                       std::string::npos; },
-                          kWaitMs))
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return viewer.Output().find("\n" + up + "\n", static_cast<size_t>(line)) != std::string::npos;
+        },
+        kWaitMs))
         << viewer.Output().substr(static_cast<size_t>(line));
     // Seen down exactly once, then up.
     const std::string output = viewer.Output();
