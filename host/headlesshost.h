@@ -37,6 +37,7 @@ struct HEADLESSSETTINGS {
   int videoStep = 1;
   std::string recordKeysFile; // empty: no recording
   std::string recordHeader;   // its comment lines
+  std::string programName = "corvandel"; // in the line saying where captures went
 };
 
 class HEADLESSHOST : public PCHOSTLISTENER {
@@ -48,8 +49,9 @@ public:
 
   // Listens to the machine and starts the clock of the time events.
   void Start();
-  // Stops, writes the last-frame capture; 0, or 1 when a capture failed or
-  // a listed frame was never shown (with a message on standard error).
+  // Stops, writes the last-frame capture and says on standard error where
+  // the captures went; 0, or 1 when a capture failed or a listed frame was
+  // never shown (with a message on standard error).
   int Finish();
 
   void OnFrameShown(uint64_t frameNumber) override;
@@ -76,6 +78,8 @@ private:
   bool captureFailed = false;
   std::unique_ptr<VIDEOCAPTURE> video;
   KEYRECORDER recorder;
+  int capturesWritten = 0;
+  std::string firstCapture, lastCapture;
 
   CLOSINGKEYS closing;
   // The timed Escape (the watcher's thread only).

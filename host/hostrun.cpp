@@ -42,6 +42,7 @@ int RunHeadless(const HOSTOPTIONS& options, const HOSTPROGRAMINFO& info, int arg
   settings.videoStep = options.videoStep;
   settings.recordKeysFile = options.recordKeys;
   settings.recordHeader = RecordingHeader(hostName, argc, argv);
+  settings.programName = hostName;
 
   HEADLESSHOST host(ThePC(), std::move(settings));
   host.Start();

@@ -61,6 +61,14 @@ WINDOWHOST::WINDOWHOST(PCMACHINE& machine, WINDOWSETTINGS s)
     : pc(machine), settings(std::move(s)), screen(std::make_unique<SCREEN>()),
       feed([this](uint8_t b) { Queue(b); }), closing([this](uint8_t b) { Queue(b); }) {
   screen->fullscreen = settings.fullscreen;
+  // A press counts from when it reaches the program: after the keys still
+  // waiting before it.
+  feed.WatchReads(
+      [this] {
+        std::lock_guard<std::mutex> guard(keyLock);
+        return pc.KeyBytesRaised() + pendingKeys.size();
+      },
+      [this](int entry, uint64_t mark) { return pc.KeyReadSince(entry, mark); });
   if (!settings.videoFile.empty())
     video = std::make_unique<VIDEOCAPTURE>(settings.videoFile, settings.videoStep);
 }
@@ -258,6 +266,7 @@ void WINDOWHOST::Step() {
   if (STOPSIGNALS::Requested())
     RequestClose();
   closing.Tick(SteadyMicroseconds());
+  feed.Tick(SteadyMicroseconds());
   DeliverLateKeys();
   if (s.window != nullptr && recordingOn.load() != titleRecording) {
     titleRecording = recordingOn.load();
@@ -477,7 +486,7 @@ void WINDOWHOST::HandleEvent(const SDL_Event& e) {
     break;
   }
   case SDL_KEYUP:
-    feed.KeyUp(e.key.keysym.scancode);
+    feed.KeyUp(e.key.keysym.scancode, SteadyMicroseconds());
     break;
   default:
     break;
