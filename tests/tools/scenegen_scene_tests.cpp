@@ -32,7 +32,7 @@ TEST(ScenegenScene, AModelAndAPhotoBecomeASceneThatFliesLitAndTextured) {
   const std::string f = testsupport::FixturesDir() + "/real";
   const std::string dir = testsupport::FreshDir("scene-photo");
   auto made =
-      RunProgram(SCENEGEN_EXE, {"scene", f + "/models/ply/cube_uv.ply", f + "/truecolor/jpeg/hopper.jpg",
+      RunProgram(CORV_SCENEGEN_EXE, {"scene", f + "/models/ply/cube_uv.ply", f + "/truecolor/jpeg/hopper.jpg",
                                 "--background", f + "/truecolor/jpeg/testorig.jpg", "-o", dir});
   ASSERT_EQ(made.status, 0) << made.error;
   EXPECT_NE(made.output.find("cd " + dir + " && "), std::string::npos) << made.output;
@@ -102,7 +102,7 @@ TEST(ScenegenScene, AModelWithoutMappingGetsTheWholeTextureAndBadRequestsAreRefu
   CORV_REQUIRE_FIXTURES();
   const std::string f = testsupport::FixturesDir() + "/real";
   const std::string dir = testsupport::FreshDir("scene-unmapped");
-  auto made = RunProgram(SCENEGEN_EXE, {"scene", f + "/models/obj/cornell_box.obj", f + "/bmp/g/pal8.bmp",
+  auto made = RunProgram(CORV_SCENEGEN_EXE, {"scene", f + "/models/obj/cornell_box.obj", f + "/bmp/g/pal8.bmp",
                                         "--mode", "320x200", "--haze", "--transparent", "-o", dir});
   ASSERT_EQ(made.status, 0) << made.error;
   const std::string config = testsupport::ReadFile(dir + "/scene.cfg");
@@ -124,7 +124,7 @@ TEST(ScenegenScene, AModelWithoutMappingGetsTheWholeTextureAndBadRequestsAreRefu
       {{"scene", f + "/models/obj/box.obj", "-o", nowhere}, 2},
   };
   for (const auto& c : cases) {
-    auto result = RunProgram(SCENEGEN_EXE, c.args);
+    auto result = RunProgram(CORV_SCENEGEN_EXE, c.args);
     EXPECT_EQ(result.status, c.status) << c.args[1] << " " << result.error;
     EXPECT_FALSE(result.error.empty());
   }
