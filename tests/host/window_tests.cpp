@@ -5,6 +5,8 @@
 // the program through its normal shut-down when closed.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -477,6 +479,18 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramThroughItsShutDown) {
   std::string output = viewer.Output();
   ASSERT_NE(output.find(" frames shown.\n"), std::string::npos) << output;
   EXPECT_GT(std::stol(output), 0) << output;
+  EXPECT_FALSE(x->HasWindow(Mode(1).title));
+}
+
+// Ctrl-C with a window open presses Escape as the close button does.
+TEST_F(WindowTest, AStopSignalEndsTheProgramThroughItsShutDown) {
+  StartViewer({"1"});
+  unsigned long window = WaitForViewer(1);
+  ASSERT_NE(window, 0u);
+  viewer.Signal(SIGINT);
+  EXPECT_EQ(viewer.Wait(kWaitMs), 0) << viewer.Error();
+  std::string output = viewer.Output();
+  ASSERT_NE(output.find(" frames shown.\n"), std::string::npos) << output;
   EXPECT_FALSE(x->HasWindow(Mode(1).title));
 }
 
