@@ -1,14 +1,14 @@
 // The window host under an X server of the test's own: the window shows the
 // headless capture of the same frame pixel for pixel at whole factors, keeps
 // the picture through resizing and full screen, passes keys from X on as
-// scan code set 1 bytes to the key-state table, keeps its own keys, and ends
-// the program through its normal shut-down when closed.
+// scan code set 1 bytes to the key-state table (a quick tap too), keeps its
+// own keys, and ends the program through its normal shut-down when closed or
+// sent a stop signal.
 #include <gtest/gtest.h>
-
-#include <csignal>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
