@@ -266,7 +266,7 @@ int SCENEMAKER::Make(const SCENEREQUEST& r) {
                  r.width, r.height, MODEL_DISTANCE, r.haze ? "YES" : "NO");
     std::fprintf(f,
                  "OBJECT\n  BEGIN\n    FILE = model.3ds\n    POSITION = 0.0 0.0 %.1f\n    SCALE = 1.0\n"
-                 "    MAX VISIBLE DISTANCE = 5000.0\n    ROTATE = 0.0 1.0 0.0\n    LOAD ALL = YES\n"
+                 "    MAX VISIBLE DISTANCE = 5000.0\n    ROTATE = 0.5 1.0 0.0\n    LOAD ALL = YES\n"
                  "    CLOCKWISE = NO\n  END\n\n",
                  MODEL_DISTANCE);
     std::fprintf(f,
