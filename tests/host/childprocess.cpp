@@ -63,8 +63,9 @@ int CHILDPROCESS::Wait(int timeoutMs) {
   return pid > 0 ? -1 : status;
 }
 
-bool CHILDPROCESS::Signal(int number) {
-  return Running() && kill(pid, number) == 0;
+void CHILDPROCESS::Signal(int number) {
+  if (pid > 0)
+    kill(pid, number);
 }
 
 void CHILDPROCESS::Kill() {

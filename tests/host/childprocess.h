@@ -26,8 +26,7 @@ public:
   int Wait(int timeoutMs);
   bool Running();
   void Kill();
-  // Sends the signal while it runs; false when it has ended.
-  bool Signal(int number);
+  void Signal(int number);    // sends the signal, if it was started
   std::string Output() const; // standard output so far
   std::string Error() const;  // standard error so far
 

@@ -128,7 +128,8 @@ TEST_F(RecordingTest, AStopSignalEndsTheWindowRunAndTheRecordingIsWritten) {
   Sleep(150);
   Tap("Right", 200);
   Sleep(100);
-  ASSERT_TRUE(child.Signal(SIGINT));
+  ASSERT_TRUE(child.Running());
+  child.Signal(SIGINT);
   ASSERT_EQ(child.Wait(kWaitMs), 0) << child.Error();
   const std::string script = testsupport::ReadFile(keys);
   EXPECT_TRUE(std::regex_search(script, std::regex("\nframe [0-9]+ down Right\n"))) << script;
