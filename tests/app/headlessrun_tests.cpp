@@ -280,6 +280,7 @@ TEST(HeadlessRun, CameraKeysChangeTheViewFromTheNextFrame) {
     const char* b;
     bool same;
   } pairs[] = {
+      // clang-format off
       {"left", "none", false},          {"right", "none", false},
       {"left", "right", false},         {"up", "none", false},
       {"down", "none", false},          {"up", "down", false},
@@ -298,6 +299,7 @@ TEST(HeadlessRun, CameraKeysChangeTheViewFromTheNextFrame) {
       // Both steps start from the same position and cancel.
       {"forward and backward", "none", true},
       {"more transparent", "none", true},
+      // clang-format on
   };
   for (const auto& p : pairs) {
     SCOPED_TRACE(std::string(p.a) + " / " + p.b);
