@@ -43,7 +43,10 @@
     const full = document.fullscreenElement === box;
     const width = full ? window.innerWidth : box.clientWidth;
     const top = box.getBoundingClientRect().top;
-    const height = full ? window.innerHeight : Math.max(200, window.innerHeight - Math.max(top, 0) - 16);
+    // Outside full screen, room is left below for the key help and the
+    // console panel.
+    const below = 16 + document.querySelector('.keys').offsetHeight + consolePanel.offsetHeight;
+    const height = full ? window.innerHeight : Math.max(200, window.innerHeight - Math.max(top, 0) - below);
     let w = Math.min(width, height * shape);
     let h = w / shape;
     box.style.height = full ? '' : Math.floor(h) + 'px';
