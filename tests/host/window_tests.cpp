@@ -473,8 +473,8 @@ TEST(WindowHost, WithoutAUsableDisplayTheProgramSaysSoAndRunsOn) {
     CHILDPROCESS viewer;
     ASSERT_TRUE(viewer.Start(PCVIEW_EXE, {"-k", "1"}, c.set, c.unset));
     std::string expected = "pcview: no usable display (";
-    ASSERT_TRUE(WaitUntil([&] { return viewer.Error().find("running without a window\n") != std::string::npos; },
-                          kWaitMs))
+    const std::string ending = "running without a window; press Ctrl-C to end, or use --frames N\n";
+    ASSERT_TRUE(WaitUntil([&] { return viewer.Error().find(ending) != std::string::npos; }, kWaitMs))
         << viewer.Error();
     std::string error = viewer.Error();
     EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
