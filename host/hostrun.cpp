@@ -46,6 +46,7 @@ int RunInWindow(const HOSTOPTIONS& options, HOSTPROGRAM program, int argc, const
   settings.pace = !options.noPace;
   settings.layout.squarePixels = options.squarePixels;
   settings.layout.wholeFactorsOnly = options.wholeScale;
+  settings.screenshotFolder = options.screenshotFolder;
   WINDOWHOST host(ThePC(), std::move(settings));
   return host.Run(program, argc, argv);
 }

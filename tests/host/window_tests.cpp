@@ -51,7 +51,7 @@ const MODEINFO& Mode(int mode) {
 // What a viewer in a window runs with.
 std::vector<std::string> ViewerEnvironment(const std::string& display) {
   std::vector<std::string> env = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"};
-#ifdef __SANITIZE_ADDRESS__
+#ifdef CORV_ADDRESS_SANITIZER
   // The OpenGL driver is unloaded before the leak check, so its one-time
   // allocations could be neither named nor suppressed: SDL's own drawing
   // instead. The rest is in the suppression file.
