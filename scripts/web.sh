@@ -23,7 +23,7 @@ if [ ! -w /usr/share/emscripten/cache ]; then
   export EM_CACHE="${EM_CACHE:-$HOME/.cache/emscripten}"
 fi
 
-cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+configure_tree build
 cmake --build "$ROOT/build" -j "$JOBS" --target samples
 emcmake cmake -S "$ROOT/web" -B "$ROOT/build-web" -DCMAKE_BUILD_TYPE=Release \
   -DCORV_SCENES_DIR="$ROOT/build/samples" -DCORV_WERROR=ON >/dev/null

@@ -156,7 +156,8 @@
   }
 
   // The program's arguments for the address, or null when it names nothing
-  // the gallery has.
+  // the gallery has; chosen becomes the menu's entry for it.
+  let chosen = '';
   function argumentsFor(gallery) {
     const args = [];
     if (params.get('keys')) args.push('--keys', withExtension(params.get('keys'), '.keys'));
@@ -164,25 +165,30 @@
     const flic = params.get('flic');
     if (flic) {
       const entry = gallery.flics.find((f) => f.name === flic || f.file === flic);
+      if (entry) chosen = 'flic=' + entry.name;
       return entry ? args.concat(['--flic', entry.file]) : null;
     }
-    const name = params.get('scene') || (gallery.scenes.find((s) => s.name === 'demo') || gallery.scenes[0] || {}).name;
-    const entry = gallery.scenes.find((s) => s.name === name || s.file === name);
+    // A scene by its gallery name or by its configuration's; the sample
+    // scene first.
+    const named = (name) => (s) => s.name === name || s.file === name || s.file === name + '.cfg';
+    const entry = params.get('scene')
+      ? gallery.scenes.find(named(params.get('scene')))
+      : gallery.scenes.find(named('demo')) || gallery.scenes[0];
+    if (entry) chosen = 'scene=' + entry.name + (params.get('keys') === entry.name ? '&keys=' + entry.name : '');
     return entry ? args.concat([entry.file]) : null;
   }
 
   function fillMenu(gallery) {
-    const current = params.get('flic') ? 'flic=' + params.get('flic') : 'scene=' + (params.get('scene') || 'demo');
     const add = (label, query) => {
       const option = document.createElement('option');
       option.textContent = label;
       option.value = query;
-      option.selected = query === current || (params.get('keys') && query === current + '&keys=' + params.get('keys'));
+      option.selected = query === chosen;
       menu.appendChild(option);
     };
     for (const s of gallery.scenes) {
-      add(s.name, 'scene=' + s.name);
-      if (s.keys) add(s.name + ' (its key script)', 'scene=' + s.name + '&keys=' + s.name);
+      add(s.name + (s.about ? ': ' + s.about : ''), 'scene=' + s.name);
+      if (s.keys) add(s.name + ', its flight (key script)', 'scene=' + s.name + '&keys=' + s.name);
     }
     for (const f of gallery.flics) add(f.name + ' (animation)', 'flic=' + f.name);
     menu.addEventListener('change', () => {
@@ -193,8 +199,8 @@
   fetch('scenes.json')
     .then((response) => response.json())
     .then((gallery) => {
-      fillMenu(gallery);
       const args = argumentsFor(gallery);
+      fillMenu(gallery);
       if (!args) {
         fail('The gallery has no such scene or animation: ' + location.search);
         return;

@@ -5,7 +5,8 @@
 
 For every gallery scene with a key script, the canvas at the end of the
 scripted run must hold exactly the picture the headless host captures for
-the same scene and script. Keys typed into the page must reach the program
+the same scene and script, and every animation of the gallery must end on
+the frame the headless player shows. Keys typed into the page must reach the program
 by position and turn the view exactly as the same keys in a key script do.
 Every test skips, saying why, when the browser, the web build or the
 desktop build is missing.
@@ -144,6 +145,24 @@ class ScriptedRuns(PageTest):
                 state = self.run_page(f"scene={scene['name']}&keys={scene['name']}")
                 self.assertEqual(state["status"], 0)
                 self.assert_canvas_is(capture, scene["name"])
+
+
+class Animations(PageTest):
+    FRAMES = 40
+
+    def test_every_animation_plays_as_the_headless_player_shows_it(self):
+        flics = self.gallery["flics"]
+        if not flics:
+            self.skipTest("the gallery has no animation")
+        player = os.path.join(SETTINGS["build"], "tools", "flicplay")
+        for flic in flics:
+            with self.subTest(flic=flic["name"]), tempfile.TemporaryDirectory() as folder:
+                capture = os.path.join(folder, "headless.png")
+                subprocess.run([player, "--frames", str(self.FRAMES), "--capture", capture, flic["file"]],
+                               cwd=self.samples(), stdout=subprocess.DEVNULL, check=True, timeout=120)
+                state = self.run_page(f"flic={flic['name']}&frames={self.FRAMES}")
+                self.assertEqual((state["status"], state["frames"]), (0, self.FRAMES))
+                self.assert_canvas_is(capture, "flic-" + flic["name"])
 
 
 class TypedKeys(PageTest):
