@@ -29,6 +29,7 @@ int RunHeadless(const HOSTOPTIONS& options, const HOSTPROGRAMINFO& info, int arg
   std::string error;
   settings.captureFrames.Parse(options.captureFrames, error);
   settings.squarePixels = options.captureSquare;
+  settings.programName = hostName;
 
   HEADLESSHOST host(ThePC(), std::move(settings));
   host.Start();

@@ -6,4 +6,6 @@ ensure_packages
 configure_tree build
 cmake --build "$ROOT/build" -j "$JOBS" --target corvandel samples
 cd "$ROOT/build/samples"
+# Files the run writes (captures, screenshots) land here, named as given.
+echo "demo.sh: running in build/samples/: files the run writes go there" >&2
 exec "$ROOT/build/host/corvandel" "$@" demo.cfg
