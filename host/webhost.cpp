@@ -45,6 +45,9 @@ EM_JS(void, PageKeyPassed, (double frameNumber, int down, const char* name),
 
 WEBHOST::WEBHOST(PCMACHINE& machine, WEBSETTINGS settings)
     : pc(machine), feed([this](uint8_t b) { pc.RaiseKeyboardInterrupt(b); }) {
+  // A tap shorter than a frame is held until the program has read the key.
+  feed.WatchReads([this] { return pc.KeyBytesRaised(); },
+                  [this](int entry, uint64_t mark) { return pc.KeyReadSince(entry, mark); });
   std::vector<KEYEVENT> all = std::move(settings.events);
   if (settings.escapeAfterFrames >= 0) {
     KEYEVENT escape;
@@ -125,13 +128,29 @@ void WEBHOST::Draw() {
 }
 
 void WEBHOST::TakePageKeys(uint64_t frameNumber) {
-  char code[64];
-  for (int flags; (flags = PageTakeKey(code, sizeof code)) >= 0;) {
-    // Which keys the program holds before and after, for the page's record.
-    std::vector<PCKEY> before;
+  // Which keys the program holds before and after each step, for the
+  // page's record of what was passed on.
+  auto heldKeys = [this] {
+    std::vector<PCKEY> keys;
     for (const PCKEYINFO& info : PcKeyTable())
       if (feed.IsHeld(info.key))
-        before.push_back(info.key);
+        keys.push_back(info.key);
+    return keys;
+  };
+  auto record = [&](const std::vector<PCKEY>& before) {
+    for (const PCKEYINFO& info : PcKeyTable()) {
+      const bool was = std::find(before.begin(), before.end(), info.key) != before.end();
+      if (was != feed.IsHeld(info.key))
+        PageKeyPassed(static_cast<double>(frameNumber), was ? 0 : 1, info.name);
+    }
+  };
+  const int64_t nowUs = pc.ClockMicroseconds();
+  std::vector<PCKEY> before = heldKeys();
+  feed.Tick(nowUs);
+  record(before);
+  char code[64];
+  for (int flags; (flags = PageTakeKey(code, sizeof code)) >= 0;) {
+    before = heldKeys();
     const int usage = ScancodeOfKeyCode(code);
     if ((flags & 8) != 0) {
       feed.ReleaseAll();
@@ -147,12 +166,8 @@ void WEBHOST::TakePageKeys(uint64_t frameNumber) {
         break;
       }
     } else {
-      feed.KeyUp(usage);
+      feed.KeyUp(usage, nowUs);
     }
-    for (const PCKEYINFO& info : PcKeyTable()) {
-      const bool was = std::find(before.begin(), before.end(), info.key) != before.end();
-      if (was != feed.IsHeld(info.key))
-        PageKeyPassed(static_cast<double>(frameNumber), was ? 0 : 1, info.name);
-    }
+    record(before);
   }
 }

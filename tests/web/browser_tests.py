@@ -168,6 +168,7 @@ class Animations(PageTest):
 class TypedKeys(PageTest):
     # (KeyboardEvent.code, key, Windows key code) for the protocol's events.
     LEFT = ("ArrowLeft", "ArrowLeft", 37)
+    WIREFRAME = ("KeyW", "w", 87)
     ESCAPE = ("Escape", "Escape", 27)
 
     def type_key(self, key, down, modifiers=0):
@@ -181,20 +182,28 @@ class TypedKeys(PageTest):
         self.page.open(self.url + "?scene=demo")
         self.page.wait_for("window.corvState && corvState.frames >= 10", timeout=120)
         self.type_key(self.LEFT, True)
-        self.wait_frames(20)
+        self.wait_frames(6)  # a little: the torus stays in view
         self.type_key(self.LEFT, False)
+        self.wait_frames(5)
+        # A tap quicker than a frame: wire frames.
+        self.type_key(self.WIREFRAME, True)
+        self.type_key(self.WIREFRAME, False)
         self.wait_frames(5)
         self.type_key(self.ESCAPE, True)
         self.page.wait_for("corvState.ended", timeout=60)
         state = self.page.evaluate("corvState")
         log = state["keyLog"]
-        self.assertEqual([line.split(" ", 2)[2] for line in log], ["down Left", "up Left", "down Escape"], log)
+        self.assertEqual([line.split(" ", 2)[2] for line in log],
+                         ["down Left", "up Left", "down W", "up W", "down Escape"], log)
         with tempfile.TemporaryDirectory() as folder:
             # The same keys at the same frames, played by the headless host.
             self.assert_canvas_is(self.headless_capture("demo.cfg", "\n".join(log) + "\n", folder), "typed-keys")
-            # And the view did turn: without the arrow the picture differs.
-            unturned = self.headless_capture("demo.cfg", log[-1] + "\n", folder)
-            self.assertNotEqual(png_rgb(unturned), canvas_rgb(self.page))
+            # And the view did turn, and the tap did count: without the
+            # arrow, or without the tap, the picture differs.
+            for left_out in ("Left", "W"):
+                script = "".join(line + "\n" for line in log if not line.endswith(" " + left_out))
+                same = png_rgb(self.headless_capture("demo.cfg", script, folder)) == canvas_rgb(self.page)
+                self.assertFalse(same, f"the same picture without {left_out}: {log}")
 
     def test_keys_reach_the_program_by_position_and_focus_loss_lets_go(self):
         self.page.open(self.url + "?scene=demo")
@@ -219,12 +228,17 @@ class TypedKeys(PageTest):
         self.page.evaluate("document.getElementById('screen-box').focus()")
         self.type_key(self.ESCAPE, True)
         self.page.wait_for("corvState.ended", timeout=60)
-        names = [line.split(" ", 2)[2] for line in self.page.evaluate("corvState.keyLog")]
-        self.assertEqual(names, ["down Q", "up Q", "down Keypad7", "up Keypad7", "down RightShift", "up RightShift",
-                                 "down Up", "up Up", "down 1", "up 1", "down NonUsBackslash", "up NonUsBackslash",
-                                 "down KeypadEnter", "up KeypadEnter", "down LeftAlt", "up LeftAlt",
-                                 "down Z", "up Z", "down Escape"])
-
+        log = [line.split(" ", 2)[2] for line in self.page.evaluate("corvState.keyLog")]
+        # Each key went down, then up (a tap is held until the program has
+        # read it, so the releases may come a frame later, in press order).
+        names = ["Q", "Keypad7", "RightShift", "Up", "1", "NonUsBackslash", "KeypadEnter", "LeftAlt", "Z"]
+        for name in names:
+            self.assertIn("down " + name, log)
+            self.assertIn("up " + name, log)
+            self.assertLess(log.index("down " + name), log.index("up " + name), name)
+        self.assertEqual(sorted(log), sorted(["down " + n for n in names] + ["up " + n for n in names] +
+                                             ["down Escape"]), log)
+        self.assertEqual(log[-1], "down Escape")
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
