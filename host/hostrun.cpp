@@ -8,6 +8,7 @@
 #include "host/stopsignals.h"
 #include "host/windowhost.h"
 #include "platform/pc/pcmachine.h"
+#include "platform/version.h"
 
 namespace {
 
