@@ -162,6 +162,7 @@ void WEBHOST::TakePageKeys(uint64_t frameNumber) {
       case HOSTKEY::FULLSCREEN:
         PageHostKey(2);
         break;
+      case HOSTKEY::RECORD: // the window's recordings; the page has none
       case HOSTKEY::NONE:
         break;
       }
