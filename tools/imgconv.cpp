@@ -20,6 +20,7 @@
 #include "imageio/truecolorimage.h"
 #include "platform/filereason.h"
 #include "platform/globals.h"
+#include "platform/version.h"
 #include "tools/pngfiletool.h"
 #include "tools/replacefile.h"
 
@@ -372,7 +373,7 @@ int main(int argc, char* argv[]) {
     return kExitOk;
   }
   if (o.version) {
-    std::printf("imgconv 2.0\n");
+    std::printf("imgconv %s\n", CORV_VERSION);
     return kExitOk;
   }
   if (o.info) {
