@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/filereplace.h"
+
 namespace {
 
 // Finds the one frame-number field: its position, length, width and zero flag.
@@ -144,19 +146,9 @@ bool WriteCapturePng(const std::string& fileName, const MONITORPICTURE& picture,
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
 
-  // Written beside the target and renamed, so that no half file is left.
-  std::string temporary = fileName + ".part";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot write '" + fileName + "'";
-    return false;
-  }
-  bool ok = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), fileName.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    error = "cannot write '" + fileName + "'";
-    return false;
-  }
-  return true;
+  // Written beside the target and put in its place, so that no half file is left.
+  error = FILEREPLACE::Write(fileName, [&](FILE* file) {
+    return std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
+  });
+  return error.empty();
 }

@@ -1,9 +1,18 @@
 // FILESYSTEM: thin layer over the standard library's buffered streams.
 #include "platform/filesystem.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/globals.h"
+
+namespace {
+thread_local int reason = 0;
+} // namespace
+
+int FILESYSTEM::GetReason() { return reason; }
+void FILESYSTEM::SetReason(int code) { reason = code; }
+std::string FILESYSTEM::GetReasonText() { return reason != 0 ? std::string(": ") + std::strerror(reason) : ""; }
 
 void FILESYSTEM::BuildModeText(int flags, char modeText[16]) {
   std::memset(modeText, 0, 16);
@@ -32,12 +41,25 @@ FILE* FILESYSTEM::Open(const char* fileName, int flags) {
   for (const char* p = modeText; *p != '\0' && n < sizeof(libraryMode) - 1; ++p)
     if (*p != 't')
       libraryMode[n++] = *p;
-  return std::fopen(fileName, libraryMode);
+  FILE* stream = std::fopen(fileName, libraryMode);
+  if (stream == nullptr)
+    reason = errno;
+  return stream;
 }
 
-void FILESYSTEM::Close(FILE* stream) {
-  if (stream != nullptr)
-    std::fclose(stream);
+int FILESYSTEM::Close(FILE* stream) {
+  if (stream == nullptr)
+    return 0;
+  int code = 0;
+  if (std::ferror(stream))
+    code = reason != 0 ? reason : EIO;
+  if (std::fclose(stream) != 0 && code == 0)
+    code = errno;
+  if (code == 0)
+    return 1;
+  reason = code;
+  errorHandler.SetError(ERROR_FILE);
+  return 0;
 }
 
 int FILESYSTEM::Seek(FILE* stream, int32_t offset, int origin) {
@@ -47,6 +69,8 @@ int FILESYSTEM::Seek(FILE* stream, int32_t offset, int origin) {
 
 int FILESYSTEM::Read(FILE* stream, void* buffer, size_t count) {
   if (std::fread(buffer, count, 1, stream) != 1) {
+    if (std::ferror(stream))
+      reason = errno;
     errorHandler.SetError(ERROR_FILE);
     return 0;
   }
@@ -55,6 +79,8 @@ int FILESYSTEM::Read(FILE* stream, void* buffer, size_t count) {
 
 int FILESYSTEM::Write(FILE* stream, const void* buffer, size_t count) {
   if (std::fwrite(buffer, count, 1, stream) != 1) {
+    if (std::ferror(stream))
+      reason = errno;
     errorHandler.SetError(ERROR_FILE);
     return 0;
   }
@@ -66,7 +92,10 @@ int FILESYSTEM::GetCh(FILE* stream) {
   return ch == EOF ? -1 : ch;
 }
 
-void FILESYSTEM::PutCh(FILE* stream, int ch) { std::fputc(ch & 0xFF, stream); }
+void FILESYSTEM::PutCh(FILE* stream, int ch) {
+  if (std::fputc(ch & 0xFF, stream) == EOF)
+    reason = errno;
+}
 
 int32_t FILESYSTEM::GetPos(FILE* stream) {
   long pos = std::ftell(stream);

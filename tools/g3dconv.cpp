@@ -140,7 +140,7 @@ int SaveOne(G3DOBJECT* object, const std::string& name) {
   }
   LINKEDLIST single; // carries the object without owning it
   if (!single.AddObject(object) || !G3DSYSTEM::Save3DFile(name.c_str(), &single, 0, 1.0, G3D_FILE_GEO)) {
-    std::fprintf(stderr, "g3dconv: %s: cannot be written\n", name.c_str());
+    std::fprintf(stderr, "g3dconv: %s: cannot be written%s\n", name.c_str(), FILESYSTEM::GetReasonText().c_str());
     return 0;
   }
   std::printf("wrote %s (\"%s\")\n", name.c_str(), object->GetName());

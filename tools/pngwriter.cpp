@@ -9,6 +9,7 @@
 
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
+#include "platform/filereplace.h"
 
 namespace {
 
@@ -44,18 +45,6 @@ bool PNGWRITER::Write(const std::string& path, IMAGE* image, const RGBPALETTE* p
   }
   std::vector<png_bytep> rows;
   for (int y = 0; y < image->GetHeight(); ++y) rows.push_back(image->SetOffset(0, y));
-  std::string temporary = path + ".part";
-  FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (out == nullptr) {
-    error = "cannot write " + path;
-    return false;
-  }
-  bool written = WriteStream(out, image, palette, rows);
-  if (std::fclose(out) != 0) written = false;
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  error = FILEREPLACE::Write(path, [&](FILE* out) { return WriteStream(out, image, palette, rows); });
+  return error.empty();
 }
