@@ -158,7 +158,9 @@ int ReasonOfFailedStream(FILE* stream) {
 
 FILEREPLACE::FILEREPLACE(std::string targetName) : target(std::move(targetName)) {}
 
-FILEREPLACE::~FILEREPLACE() { Abandon(); }
+FILEREPLACE::~FILEREPLACE() {
+  Abandon();
+}
 
 int FILEREPLACE::Fail(int code) {
   error = "cannot write " + target + ": " + std::strerror(code);

@@ -51,8 +51,7 @@ TEST(FileReplace, WhatEachKindOfTargetBecomes) {
   mode_t mask = umask(022);
   const std::string longName(255, 'n');
   const Case cases[] = {
-      {"a new file gets 666 less the umask",
-       [](const std::string& dir) { return dir + "/new.bin"; },
+      {"a new file gets 666 less the umask", [](const std::string& dir) { return dir + "/new.bin"; },
        [](const std::string& dir, const std::string& target) {
          EXPECT_EQ(ReadFile(target), "new");
          EXPECT_EQ(ModeOf(target), 0644u);
@@ -180,8 +179,7 @@ TEST(FileReplace, FailuresLeaveTheOldTargetAndNothingElse) {
   EXPECT_EQ(ReadFile(target), "old");
   EXPECT_EQ(ListDir(dir), std::vector<std::string>{"out.bin"});
   // Names that cannot be written say why.
-  EXPECT_EQ(FILEREPLACE::Write(dir, [](FILE*) { return true; }),
-            "cannot write " + dir + ": Is a directory");
+  EXPECT_EQ(FILEREPLACE::Write(dir, [](FILE*) { return true; }), "cannot write " + dir + ": Is a directory");
   EXPECT_EQ(FILEREPLACE::Write(dir + "/no/such/out.bin", [](FILE*) { return true; }),
             "cannot write " + dir + "/no/such/out.bin: No such file or directory");
 }

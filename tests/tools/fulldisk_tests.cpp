@@ -30,10 +30,12 @@ INPUTS MakeInputs() {
   EXPECT_EQ(RunProgram(SCENEGEN_EXE, {"torus", "10", "3", "8", "6", "-o", in.model}).status, 0);
   using namespace testsupport;
   Bytes fill(24, 1);
-  WriteFile(in.animation,
-            AsString(Flic(0xAF11, 1, 6, 4, 5,
-                          {Frame({Chunk(FLIC_CHUNK_COLOR_8BIT, {1, 0, 1, 3, 10, 20, 30, 40, 50, 60, 70, 80, 90}), Chunk(FLIC_CHUNK_RAW, fill)}),
-                           Frame({})})));
+  WriteFile(
+      in.animation,
+      AsString(Flic(0xAF11, 1, 6, 4, 5,
+                    {Frame({Chunk(FLIC_CHUNK_COLOR_8BIT, {1, 0, 1, 3, 10, 20, 30, 40, 50, 60, 70, 80, 90}),
+                            Chunk(FLIC_CHUNK_RAW, fill)}),
+                     Frame({})})));
   return in;
 }
 
