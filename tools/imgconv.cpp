@@ -17,7 +17,7 @@
 #include "imageio/pcxfiletool.h"
 #include "platform/filereplace.h"
 #include "platform/globals.h"
-#include "tools/pngfiletool.h"
+#include "imageio/pngfiletool.h"
 
 namespace {
 

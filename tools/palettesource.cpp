@@ -8,7 +8,7 @@
 #include "graphics/grafix.h"
 #include "graphics/image.h"
 #include "platform/globals.h"
-#include "tools/pngfiletool.h"
+#include "imageio/pngfiletool.h"
 
 namespace {
 
