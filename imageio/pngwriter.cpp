@@ -20,7 +20,9 @@ struct SINK {
   const char* failure = nullptr;
 };
 
-void OnError(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
+void OnError(png_structp png, png_const_charp) {
+  longjmp(png_jmpbuf(png), 1);
+}
 void OnWarning(png_structp, png_const_charp) {}
 
 void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
@@ -48,8 +50,9 @@ int Encode(SINK* sink, const PNGPICTURE* picture, png_color* colours) {
     return 0;
   }
   png_set_write_fn(png, sink, WriteBytes, FlushNothing);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture->width), static_cast<png_uint_32>(picture->height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture->width), static_cast<png_uint_32>(picture->height),
+               8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, colours, 256);
   if (picture->pixelsPerUnitX != 0 && picture->pixelsPerUnitY != 0)
     png_set_pHYs(png, info, picture->pixelsPerUnitX, picture->pixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
@@ -64,7 +67,8 @@ int Encode(SINK* sink, const PNGPICTURE* picture, png_color* colours) {
 } // namespace
 
 bool PNGWRITER::Write(FILE* file, const PNGPICTURE& picture, std::string& error) {
-  if (file == nullptr || picture.width <= 0 || picture.height <= 0 || picture.palette == nullptr || !picture.row) {
+  if (file == nullptr || picture.width <= 0 || picture.height <= 0 || picture.palette == nullptr ||
+      !picture.row) {
     error = "no picture to write";
     return false;
   }
@@ -79,8 +83,10 @@ bool PNGWRITER::Write(FILE* file, const PNGPICTURE& picture, std::string& error)
   return true;
 }
 
-bool PNGWRITER::Save(const std::string& fileName, IMAGE* image, const RGBPALETTE* palette, std::string& error) {
-  if (image == nullptr || palette == nullptr || !image->IsCreated() || image->GetFormat() != IMAGE_FORMAT_8BIT) {
+bool PNGWRITER::Save(const std::string& fileName, IMAGE* image, const RGBPALETTE* palette,
+                     std::string& error) {
+  if (image == nullptr || palette == nullptr || !image->IsCreated() ||
+      image->GetFormat() != IMAGE_FORMAT_8BIT) {
     error = "no 8-bit image to write";
     return false;
   }
