@@ -153,9 +153,11 @@ int FLICFILE::Load(const char* fileName) {
     }
   }
   numFrames = count;
+  // A failed load leaves nothing to play, not even the frames read so far.
   for (int i = 0; i < count; ++i) {
     if (!ReadFrame(i)) {
       CloseFile();
+      DestroyFrames();
       return 0;
     }
   }

@@ -342,8 +342,8 @@ private:
       uint8_t d = 0;
       if constexpr (K::blended) d = dst[i];
       dst[i] = Pixel<ClampShade, ClampHaze>(x, s, h, d, shadeRows, blendRows, hazeRows, sLevels, hLevels);
-      s += ds;
-      h += dh;
+      s = fxp::Add(s, ds);
+      h = fxp::Add(h, dh);
     }
   }
 };
