@@ -344,7 +344,8 @@ TEST(HeadlessRun, ShadeStepsBeyondTheIntegerRangeWrap) {
   SCENE scene = TurningCube();
   scene.minIntensity = "-100000";
   // Textured and solid faces, both lit by Gouraud shading.
-  for (const std::string& keys : {std::string(), Hold({"S"}, 0, 2)}) {
+  const std::string scripts[] = {"", Hold({"S"}, 0, 2)};
+  for (const std::string& keys : scripts) {
     OPTIONS o;
     o.keys = keys;
     o.frames = 3;
