@@ -62,9 +62,9 @@ int FILESYSTEM::Close(FILE* stream) {
   return 0;
 }
 
-int FILESYSTEM::Seek(FILE* stream, int32_t offset, int origin) {
+int FILESYSTEM::Seek(FILE* stream, int64_t offset, int origin) {
   int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
-  return std::fseek(stream, offset, whence);
+  return fseeko(stream, static_cast<off_t>(offset), whence);
 }
 
 int FILESYSTEM::Read(FILE* stream, void* buffer, size_t count) {
@@ -97,17 +97,15 @@ void FILESYSTEM::PutCh(FILE* stream, int ch) {
     reason = errno;
 }
 
-int32_t FILESYSTEM::GetPos(FILE* stream) {
-  long pos = std::ftell(stream);
-  if (pos < 0 || pos > INT32_MAX)
-    return -1;
-  return static_cast<int32_t>(pos);
+int64_t FILESYSTEM::GetPos(FILE* stream) {
+  off_t pos = ftello(stream);
+  return pos < 0 ? -1 : static_cast<int64_t>(pos);
 }
 
-int32_t FILESYSTEM::GetSize(FILE* stream) {
-  int32_t pos = GetPos(stream);
+int64_t FILESYSTEM::GetSize(FILE* stream) {
+  int64_t pos = GetPos(stream);
   Seek(stream, 0, 2);
-  int32_t size = GetPos(stream);
+  int64_t size = GetPos(stream);
   Seek(stream, pos, 0);
   return size;
 }
