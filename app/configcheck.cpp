@@ -3,6 +3,8 @@
 // learns from the stream's position how far each pattern got.
 #include "app/configcheck.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -238,6 +240,12 @@ std::vector<std::string> CheckConfigFile(const std::string& fileName) {
     warnings.push_back(fileName + ": " +
                        (error == ENOENT ? "the scene file does not exist"
                                         : "the scene file cannot be opened: " + std::string(std::strerror(error))));
+    return warnings;
+  }
+  struct stat st = {};
+  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    warnings.push_back(fileName + ": the scene file is a directory");
     return warnings;
   }
   const TEXT text(fileName);
