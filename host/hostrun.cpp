@@ -29,6 +29,7 @@ int RunHeadless(const HOSTOPTIONS& options, const HOSTPROGRAMINFO& info, int arg
   std::string error;
   settings.captureFrames.Parse(options.captureFrames, error);
   settings.squarePixels = options.captureSquare;
+  settings.programName = hostName;
 
   HEADLESSHOST host(ThePC(), std::move(settings));
   host.Start();
@@ -46,6 +47,7 @@ int RunInWindow(const HOSTOPTIONS& options, HOSTPROGRAM program, int argc, const
   settings.pace = !options.noPace;
   settings.layout.squarePixels = options.squarePixels;
   settings.layout.wholeFactorsOnly = options.wholeScale;
+  settings.screenshotFolder = options.screenshotFolder;
   WINDOWHOST host(ThePC(), std::move(settings));
   return host.Run(program, argc, argv);
 }

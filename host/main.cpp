@@ -6,6 +6,7 @@
 #include "app/corvandel.h"
 #include "host/hostoptions.h"
 #include "host/hostrun.h"
+#include "host/samplescene.h"
 
 int main(int argc, char* argv[]) {
   HOSTOPTIONS options;
@@ -29,6 +30,13 @@ int main(int argc, char* argv[]) {
     for (const std::string& w : warnings)
       std::fprintf(stderr, "%s\n", w.c_str());
     return warnings.empty() ? 0 : 1;
+  }
+  if (!options.sample.empty()) {
+    std::string error;
+    if (!EnterSample(options, parsed.programArgs, error)) {
+      std::fprintf(stderr, "%s: --sample: %s\n", programName, error.c_str());
+      return 2;
+    }
   }
   HOSTPROGRAMINFO info;
   info.program = &CorvandelMain;

@@ -62,6 +62,8 @@ WINDOWHOST::WINDOWHOST(PCMACHINE& machine, WINDOWSETTINGS s)
       feed([this](uint8_t b) { pc.RaiseKeyboardInterrupt(b); }),
       closing([this](uint8_t b) { pc.RaiseKeyboardInterrupt(b); }) {
   screen->fullscreen = settings.fullscreen;
+  feed.WatchReads([this] { return pc.KeyBytesRaised(); },
+                  [this](int entry, uint64_t mark) { return pc.KeyReadSince(entry, mark); });
 }
 
 WINDOWHOST::~WINDOWHOST() {
@@ -138,6 +140,7 @@ void WINDOWHOST::Step() {
   if (STOPSIGNALS::Requested())
     RequestClose();
   closing.Tick(SteadyMicroseconds());
+  feed.Tick(SteadyMicroseconds());
   if (pc.Monitor().Generation() != s.seen) {
     s.seen = pc.Monitor().Read(s.picture);
     TakePicture();
@@ -348,7 +351,7 @@ void WINDOWHOST::HandleEvent(const SDL_Event& e) {
     break;
   }
   case SDL_KEYUP:
-    feed.KeyUp(e.key.keysym.scancode);
+    feed.KeyUp(e.key.keysym.scancode, SteadyMicroseconds());
     break;
   default:
     break;

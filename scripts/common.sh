@@ -30,10 +30,15 @@ ensure_packages() {
   $sudo apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
 }
 
-# build_tree DIR [cmake options...]
-build_tree() {
+# configure_tree DIR [cmake options...]
+configure_tree() {
   local dir="$1"
   shift
   cmake -S "$ROOT" -B "$ROOT/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$ROOT/$dir" -j "$JOBS"
+}
+
+# build_tree DIR [cmake options...]: configures and builds everything.
+build_tree() {
+  configure_tree "$@"
+  cmake --build "$ROOT/$1" -j "$JOBS"
 }

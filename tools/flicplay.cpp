@@ -15,6 +15,7 @@
 #include "imageio/flicfile.h"
 #include "host/hostoptions.h"
 #include "host/hostrun.h"
+#include "platform/filereason.h"
 #include "platform/globals.h"
 #include "tools/flicplayer.h"
 #include "imageio/pngwriter.h"
@@ -173,7 +174,7 @@ int PlayMain(int argc, const char* const argv[]) {
   OPTIONS o;
   if (!ParseOptions(argc, argv, o).empty() || o.file.empty()) return kExitUsage;
   FLICFILE flic;
-  if (!flic.Load(o.file.c_str())) return Failure("cannot read " + o.file + " as a FLI or FLC animation");
+  if (!flic.Load(o.file.c_str())) return Failure(o.file + ": " + UnreadableReason(o.file, "a FLI or FLC animation"));
   std::string message;
   int status = PlayOnScreen(flic, o.play, message);
   if (!message.empty()) std::fprintf(status == 0 ? stdout : stderr, "flicplay: %s\n", message.c_str());
@@ -206,7 +207,7 @@ int main(int argc, char* argv[]) {
   if (o.file.empty()) return UsageError("no file given");
   if (o.info || !o.dumpDir.empty()) {
     FLICFILE flic;
-    if (!flic.Load(o.file.c_str())) return Failure("cannot read " + o.file + " as a FLI or FLC animation");
+    if (!flic.Load(o.file.c_str())) return Failure(o.file + ": " + UnreadableReason(o.file, "a FLI or FLC animation"));
     return o.info ? Info(o, flic) : Dump(o, flic);
   }
   return RunOnHost(host, &PlayMain, ownArgs, "flicplay");

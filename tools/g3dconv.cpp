@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/filereason.h"
 #include "platform/globals.h"
 #include "scene/g3dpolyhedron.h"
 #include "scene/g3dsystem.h"
@@ -17,6 +18,7 @@ namespace {
 const char* const USAGE =
     "usage: g3dconv info FILE\n"
     "       g3dconv convert [--each] [--scale S] IN OUT.geo\n"
+    "       g3dconv --help | --version\n"
     "\n"
     "Model files in 3DS, ASC, GEO or GEM form are recognised by their first bytes.\n"
     "\n"
@@ -46,8 +48,8 @@ const char* FormatName(int type) {
   }
 }
 
-int Usage(const char* problem) {
-  std::fprintf(stderr, "g3dconv: %s\n%s", problem, USAGE);
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "g3dconv: %s\n%s", problem.c_str(), USAGE);
   return 2;
 }
 
@@ -69,7 +71,8 @@ bool IsMapped(const GEOMETRYDATA* data) {
 
 int Load(const char* name, MESHLIST* meshes, double scale) {
   if (!G3DSYSTEM::Load3DFile(name, &meshes->list, 0, scale)) {
-    std::fprintf(stderr, "g3dconv: %s: cannot be read as a model file (missing, damaged or not a model)\n", name);
+    std::fprintf(stderr, "g3dconv: %s: %s\n", name,
+                 UnreadableReason(name, "a model file (3DS, ASC, GEO or GEM)").c_str());
     return 0;
   }
   return 1;
@@ -163,11 +166,11 @@ int Convert(int argc, char** argv) {
       if (end == argv[i] || *end != '\0' || !std::isfinite(scale))
         return Usage("--scale needs a number");
     } else if (argv[i][0] == '-' && argv[i][1] == '-') {
-      return Usage("unknown option");
+      return Usage(std::string("unknown option ") + argv[i]);
     } else if (numNames < 2) {
       names[numNames++] = argv[i];
     } else {
-      return Usage("too many file names");
+      return Usage(std::string("too many file names: ") + argv[i]);
     }
   }
   if (numNames != 2)
@@ -197,14 +200,18 @@ int main(int argc, char** argv) {
     std::fputs(USAGE, stdout);
     return 0;
   }
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("g3dconv 2.0\n");
+    return 0;
+  }
   if (argc < 2)
     return Usage("no command");
   if (std::strcmp(argv[1], "info") == 0) {
     if (argc != 3)
-      return Usage("info needs one file");
+      return Usage(argc < 3 ? "info needs a file" : std::string("info takes one file: ") + argv[3] + " is one more");
     return Info(argv[2]);
   }
   if (std::strcmp(argv[1], "convert") == 0)
     return Convert(argc - 2, argv + 2);
-  return Usage("unknown command");
+  return Usage(std::string("unknown command ") + argv[1]);
 }

@@ -19,6 +19,7 @@
 #include "imageio/pcxfiletool.h"
 #include "imageio/pngfiletool.h"
 #include "imageio/truecolorimage.h"
+#include "platform/filereason.h"
 #include "platform/filereplace.h"
 #include "platform/globals.h"
 
@@ -45,6 +46,7 @@ const char kUsage[] =
     "  -c, --colors N        reduce the picture to at most N colours (2 to 256)\n"
     "  -d, --dither          dither where colours are reduced\n"
     "  -h, --help            this text\n"
+    "      --version         the version\n"
     "\n"
     "SOURCE is a BMP (1, 4 or 8 bits), PCX (256 colours, or 2 to 16 in planes), GIF\n"
     "(its first image) or PNG file (paletted, or grey or colour with at most 256\n"
@@ -64,6 +66,7 @@ struct OPTIONS {
   int paletteFormat = 0; // PALETTEFILE_RIFF or PALETTEFILE_JASC
   bool info = false;
   bool help = false;
+  bool version = false;
   int colors = 0; // 0: as many as the picture has, up to 256
   bool dither = false;
 };
@@ -120,6 +123,8 @@ std::string ParseOptions(int argc, char* argv[], OPTIONS& o) {
     };
     if (a == "-h" || a == "--help") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "-i" || a == "--info") {
       o.info = true;
     } else if (a == "-t" || a == "--to") {
@@ -214,7 +219,7 @@ std::string Why(IMAGEFILETOOL* tool) {
 std::string LoadPicture(const std::string& path, PICTURE& p) {
   FILE* file = fileSystem.Open(path.c_str(), FILE_BINARY);
   if (file == nullptr)
-    return "cannot open " + path + ": " + std::strerror(errno);
+    return path + ": " + FileOpenProblem(path);
   std::unique_ptr<IMAGEFILETOOL> tool;
   if (PNGFILETOOL::IsPNG(file))
     tool = std::make_unique<PNGFILETOOL>(file);
@@ -237,7 +242,7 @@ std::string LoadPicture(const std::string& path, PICTURE& p) {
       p.paletteFrom = COLORREDUCER::WasExact() ? "the colours in the order they appear" : "the colour reducer";
     }
   } else if (tool == nullptr) {
-    error = path + " is not a BMP, PCX, GIF, PNG or JPEG file";
+    error = path + ": is damaged or not a BMP, PCX, GIF, PNG or JPEG file";
   } else if (!tool->LoadImage(&p.image, &p.palette)) {
     auto* png = dynamic_cast<PNGFILETOOL*>(tool.get());
     error = "cannot read " + path + ": " + (png != nullptr ? png->GetError() : Why(tool.get()));
@@ -308,6 +313,7 @@ int WritePalette(const OPTIONS& o) {
   }
   if (!grafix.SavePalette(target.c_str(), &palette, o.paletteFormat))
     return Failure("cannot write " + target + FILESYSTEM::GetReasonText());
+  std::printf("wrote %s\n", target.c_str());
   return kExitOk;
 }
 
@@ -344,6 +350,7 @@ int Convert(const OPTIONS& o) {
   if (!error.empty())
     return Failure(error + (format == FORMAT::PCX && (width > 32767 || height > 32767)
                                 ? " (PCX holds at most 32767 pixels a side)" : ""));
+  std::printf("wrote %s\n", target.c_str());
   return kExitOk;
 }
 
@@ -356,6 +363,10 @@ int main(int argc, char* argv[]) {
     return UsageError(error);
   if (o.help) {
     std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  if (o.version) {
+    std::printf("imgconv 2.0\n");
     return kExitOk;
   }
   if (o.info) {

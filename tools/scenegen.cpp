@@ -2,6 +2,7 @@
 // texture and a night-sky background as pictures, and a torus as an ASC model
 // with texture mapping. Everything is computed, so the same command always
 // writes the same bytes.
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -231,6 +232,26 @@ bool Number(const char* text, double& value) {
   return *text != '\0' && *end == '\0' && std::isfinite(value);
 }
 
+// A usage error: what is wrong, then the usage.
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "scenegen: %s\n\n%s", problem.c_str(), kUsage);
+  return 2;
+}
+
+// Why the torus's arguments are refused, or "".
+std::string TorusProblem(const char* const words[4], double values[4]) {
+  const char* names[4] = {"R", "r", "SEGMENTS", "SIDES"};
+  for (int i = 0; i < 4; ++i) {
+    if (!Number(words[i], values[i]))
+      return std::string("torus: ") + names[i] + " must be a number, not '" + words[i] + "'";
+    if (i < 2 && values[i] <= 0)
+      return std::string("torus: ") + names[i] + " must be above 0, not '" + words[i] + "'";
+    if (i >= 2 && (values[i] < 3 || values[i] > 256))
+      return std::string("torus: ") + names[i] + " must be from 3 to 256, not '" + words[i] + "'";
+  }
+  return "";
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -242,32 +263,47 @@ int main(int argc, char* argv[]) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if ((std::strcmp(argv[i], "-o") == 0 || std::strcmp(argv[i], "--output") == 0) && i + 1 < argc) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("scenegen 2.0\n");
+      return 0;
+    }
+    if (std::strcmp(argv[i], "-o") == 0 || std::strcmp(argv[i], "--output") == 0) {
+      if (i + 1 >= argc)
+        return UsageError(std::string(argv[i]) + " needs a file name");
       output = argv[++i];
       continue;
     }
-    if (count == 8) {
-      std::fputs(kUsage, stderr);
-      return 2;
-    }
+    if (argv[i][0] == '-' && argv[i][1] != '\0' && !std::isdigit(static_cast<unsigned char>(argv[i][1])) &&
+        argv[i][1] != '.')
+      return UsageError(std::string("unknown option ") + argv[i]);
+    if (count == 8)
+      return UsageError(std::string("too many arguments: ") + argv[i]);
     words[count++] = argv[i];
   }
-  if (count == 0 || output.empty()) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  if (count == 0)
+    return UsageError("no command given");
+  if (output.empty())
+    return UsageError("no output file given (-o FILE)");
   const std::string command = words[0];
-  if (command == "palette" && count == 1)
-    return WritePalette(output);
-  if (command == "texture" && count == 1)
-    return WriteTexture(output);
-  if (command == "background" && count == 1)
-    return WriteBackground(output);
-  double ring = 0, tube = 0, segments = 0, sides = 0;
-  if (command == "torus" && count == 5 && Number(words[1], ring) && Number(words[2], tube) &&
-      Number(words[3], segments) && Number(words[4], sides) && ring > 0 && tube > 0 && segments >= 3 &&
-      sides >= 3 && segments <= 256 && sides <= 256)
-    return WriteTorus(output, ring, tube, static_cast<int>(segments), static_cast<int>(sides));
-  std::fputs(kUsage, stderr);
-  return 2;
+  int status = -1;
+  if (command == "palette" || command == "texture" || command == "background") {
+    if (count != 1)
+      return UsageError(command + " takes no arguments: '" + words[1] + "' is one too many");
+    status = command == "palette" ? WritePalette(output) : command == "texture" ? WriteTexture(output)
+                                                                               : WriteBackground(output);
+  } else if (command == "torus") {
+    if (count != 5)
+      return UsageError("torus needs R r SEGMENTS SIDES (four numbers), " + std::to_string(count - 1) +
+                        (count == 2 ? " was" : " were") + " given");
+    double values[4] = {};
+    std::string problem = TorusProblem(words + 1, values);
+    if (!problem.empty())
+      return UsageError(problem);
+    status = WriteTorus(output, values[0], values[1], static_cast<int>(values[2]), static_cast<int>(values[3]));
+  } else {
+    return UsageError("unknown command " + command);
+  }
+  if (status == 0)
+    std::printf("wrote %s\n", output.c_str());
+  return status;
 }

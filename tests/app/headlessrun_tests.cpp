@@ -105,7 +105,7 @@ TEST(HeadlessRun, FailuresOfTheWorldConstructionEndTheRun) {
     const char* what;
     SCENE scene;
     std::string printed; // from the world construction on
-    std::string warning; // the scene file's checker's, on standard error
+    std::string warning; // on standard error: the checker's, or why the file did not load
   } cases[] = {
       {"missing model", [] { SCENE s; s.object = "none.geo"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\nTexture Loaded.\n"
@@ -118,22 +118,23 @@ TEST(HeadlessRun, FailuresOfTheWorldConstructionEndTheRun) {
       {"texture of the animation type", [] { SCENE s; s.type = "ANIM"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
                                "Can not load this Texture! : checker.bmp\nError creating 3D environment!\n",
-       ""},
+       "checker.bmp: no texture of TYPE = ANIM loads (STATIC and FLIC do)\n"},
       {"a picture as an animation", [] { SCENE s; s.type = "FLIC"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
                                "Can not load this Texture! : checker.bmp\nError creating 3D environment!\n",
-       ""},
+       "checker.bmp: is damaged or not a FLI or FLC animation (MATERIAL FILE, TYPE = FLIC)\n"},
       {"shade table that is no table", [] { SCENE s; s.shade = "broken.tab"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nCan not load shade table! : broken.tab\n"
                                "Error creating 3D environment!\n",
-       ""},
+       "broken.tab: is damaged or not a colour table (LIGHT FILE)\n"},
       {"missing background", [] { SCENE s; s.background = "none.bmp"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
                                "Can not load Background Image! : none.bmp\nError creating 3D environment!\n",
        "fail.cfg:54: BACKGROUND FILE \"none.bmp\" does not exist (names are taken from the current folder)\n"},
       // The blend and haze tables end the program with their own line only.
       {"blend table that is no table", [] { SCENE s; s.blend = "broken.tab"; return s; }(),
-       "\n**** Creating World ****\n\nError loading Blending Table!\n", ""},
+       "\n**** Creating World ****\n\nError loading Blending Table!\n",
+       "broken.tab: is damaged or not a colour table (COLOR BLENDING FILE)\n"},
       {"missing haze table", [] { SCENE s; s.haze = "YES"; s.hazeFile = "none.tab"; return s; }(),
        std::string(kCreated) + "Error loading Hazing Table!\n",
        "fail.cfg:10: HAZE FILE \"none.tab\" does not exist (names are taken from the current folder)\n"},

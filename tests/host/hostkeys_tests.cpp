@@ -3,6 +3,7 @@
 // and stray releases from the program; the host options of the window.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ enum USAGE : int {
   U_KP_MINUS = 86, U_KP_PLUS = 87, U_KP_ENTER = 88, U_KP_1 = 89, U_KP_8 = 96, U_KP_0 = 98, U_KP_PERIOD = 99,
   U_NONUSBACKSLASH = 100, U_APPLICATION = 101, U_F13 = 104, U_MUTE = 127, U_LCTRL = 224, U_LSHIFT = 225,
   U_LALT = 226, U_LGUI = 227, U_RCTRL = 228, U_RSHIFT = 229, U_RALT = 230, U_RGUI = 231,
+  U_F = 9, U_S = 22, U_T = 23,
 };
 
 } // namespace
@@ -188,6 +190,70 @@ TEST(KeyboardFeed, LettingGoReleasesEveryHeldKeyOnce) {
   EXPECT_EQ(feed.KeyDown(U_C, false, false), HOSTKEY::NONE);
   EXPECT_EQ(feed.KeyDown(U_F12, false, false), HOSTKEY::NONE);
   EXPECT_EQ(sent, Bytes{});
+}
+
+// Watching the program's reads, a release waits until the program has
+// looked at that key since its press (or the hold limit passes); keys it has
+// read already go up at once, and letting go of everything does not wait.
+TEST(KeyboardFeed, AQuickTapIsHeldUntilTheProgramHasReadIt) {
+  Bytes sent;
+  uint64_t raised = 0; // the bytes the machine has had raised
+  KEYBOARDFEED feed([&](uint8_t b) {
+    sent.push_back(b);
+    ++raised;
+  });
+  std::map<int, uint64_t> read; // entry -> the count when the program last read it
+  feed.WatchReads([&] { return raised; }, [&](int entry, uint64_t mark) { return read[entry] >= mark; });
+  auto press = [&](int usage) { feed.KeyDown(usage, false, false); };
+  auto programReads = [&](int entry) { read[entry] = raised; };
+
+  press(U_F);
+  feed.KeyUp(U_F, 1000);
+  EXPECT_EQ(sent, (Bytes{0x21})) << "let go before the program looked";
+  feed.Tick(2000);
+  EXPECT_EQ(sent, (Bytes{0x21}));
+  programReads(0x1E); // another key: not enough
+  feed.Tick(3000);
+  EXPECT_EQ(sent, (Bytes{0x21}));
+  programReads(0x21);
+  feed.Tick(4000);
+  EXPECT_EQ(sent, (Bytes{0x21, 0xA1}));
+  EXPECT_FALSE(feed.IsHeld(PCKEY::F));
+
+  // Read while held: the release goes at once. A grey key by its own entry.
+  sent.clear();
+  press(U_UP);
+  programReads(0x48);
+  feed.KeyUp(U_UP, 5000);
+  EXPECT_EQ(sent, (Bytes{0xE0, 0x48, 0xE0, 0xC8}));
+
+  // Never read: let go after the hold limit.
+  sent.clear();
+  press(U_S);
+  feed.KeyUp(U_S, 10000);
+  feed.Tick(10000 + KEYBOARDFEED::HOLD_LIMIT_US - 1);
+  EXPECT_EQ(sent, (Bytes{0x1F}));
+  feed.Tick(10000 + KEYBOARDFEED::HOLD_LIMIT_US);
+  EXPECT_EQ(sent, (Bytes{0x1F, 0x9F}));
+
+  // Pressed again while its release waits: it stays down for the new press.
+  sent.clear();
+  press(U_MINUS);
+  feed.KeyUp(U_MINUS, 20000);
+  press(U_MINUS);
+  programReads(0x0C);
+  feed.Tick(30000);
+  EXPECT_EQ(sent, (Bytes{0x0C}));
+  feed.KeyUp(U_MINUS, 40000);
+  EXPECT_EQ(sent, (Bytes{0x0C, 0x8C}));
+
+  // The focus goes: a waiting release is sent at once, once.
+  sent.clear();
+  press(U_T);
+  feed.KeyUp(U_T, 50000);
+  feed.ReleaseAll();
+  feed.Tick(60000 + KEYBOARDFEED::HOLD_LIMIT_US);
+  EXPECT_EQ(sent, (Bytes{0x14, 0x94}));
 }
 
 TEST(HostOptionsWindow, ValuesAndScriptedRuns) {

@@ -322,6 +322,42 @@ TEST_F(WindowTest, KeysFromXReachTheKeyStateTableAsSetOneBytes) {
   EXPECT_NE(output.find(" frames shown.\n"), std::string::npos);
 }
 
+// A key tapped for less than a frame (press and release sent together)
+// still reaches the key-state table, once: the host holds it down until the
+// program, which reads the table once a frame, has read it.
+TEST_F(WindowTest, AQuickTapCountsOnce) {
+  StartViewer({"--scale", "1", "-k", "1"});
+  unsigned long window = WaitForViewer(1);
+  ASSERT_NE(window, 0u);
+  x->Focus(window);
+  const struct {
+    const char* keysym;
+    int entry;
+  } taps[] = {{"f", 33}, {"s", 31}, {"minus", 12}, {"f", 33}};
+  int line = 0;
+  for (const auto& t : taps) {
+    SCOPED_TRACE(t.keysym);
+    ASSERT_TRUE(x->Key(t.keysym, true));
+    ASSERT_TRUE(x->Key(t.keysym, false));
+    const std::string down = "down " + std::to_string(t.entry), up = "up " + std::to_string(t.entry);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return viewer.Output().find("\n" + up + "\n", static_cast<size_t>(line)) != std::string::npos;
+        },
+        kWaitMs))
+        << viewer.Output().substr(static_cast<size_t>(line));
+    // Seen down exactly once, then up.
+    const std::string output = viewer.Output();
+    const size_t at = output.find("\n" + down + "\n", static_cast<size_t>(line));
+    const size_t upAt = output.find("\n" + up + "\n", static_cast<size_t>(line));
+    ASSERT_NE(at, std::string::npos) << output.substr(static_cast<size_t>(line));
+    EXPECT_LT(at, upAt);
+    EXPECT_EQ(output.find("\n" + down + "\n", at + 1), std::string::npos);
+    line = static_cast<int>(upAt);
+  }
+  EXPECT_EQ(EndWithEscape(window), 0) << viewer.Error();
+}
+
 TEST_F(WindowTest, ScreenshotKeysSaveNumberedPngsAndNeverReachTheProgram) {
   std::string folder = testsupport::TempPath("shots");
   std::filesystem::create_directories(folder);

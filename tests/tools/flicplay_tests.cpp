@@ -83,7 +83,10 @@ TEST(FlicplayTool, UsageErrorsAndHelp) {
       {{file, file}, 2, "more than one file"},
       {{"--info", "--dump", "x", file}, 2, "do not go together"},
       {{"--frames", "x", file}, 2, "not a number of frames"},
-      {{"--info", testsupport::TempPath("missing.fli")}, 1, "cannot read"},
+      {{"--info", testsupport::TempPath("missing.fli")}, 1, "missing.fli: does not exist"},
+      {{"--info", testsupport::WriteFile(testsupport::TempPath("damaged.fli"), "not an animation")}, 1,
+       "damaged.fli: is damaged or not a FLI or FLC animation"},
+      {{"--check", "x.cfg", file}, 2, "--check is the renderer's option"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);

@@ -26,8 +26,8 @@ struct INPUTS {
 INPUTS MakeInputs() {
   std::string dir = testsupport::FreshDir("full-disk-inputs");
   INPUTS in{dir + "/texture.bmp", dir + "/torus.asc", dir + "/small.fli"};
-  EXPECT_EQ(RunProgram(SCENEGEN_EXE, {"texture", "-o", in.picture}).status, 0);
-  EXPECT_EQ(RunProgram(SCENEGEN_EXE, {"torus", "10", "3", "8", "6", "-o", in.model}).status, 0);
+  EXPECT_EQ(RunProgram(CORV_SCENEGEN_EXE, {"texture", "-o", in.picture}).status, 0);
+  EXPECT_EQ(RunProgram(CORV_SCENEGEN_EXE, {"torus", "10", "3", "8", "6", "-o", in.model}).status, 0);
   using namespace testsupport;
   Bytes fill(24, 1);
   WriteFile(
@@ -62,9 +62,9 @@ TEST(FullDisk, EveryWriterFailsWithTheReasonAndKeepsTheOldTarget) {
       {"imgconv JASC palette", CORV_IMGCONV_EXE, {"--palette", "jasc", in.picture, "@"}, "out.jasc"},
       {"ctable small shade table", CORV_CTABLE_EXE, {"shade", "2", "-o", "@"}, "shade.tab"},
       {"g3dconv GEO model", G3DCONV_EXE, {"convert", in.model, "@"}, "torus.geo"},
-      {"scenegen palette", SCENEGEN_EXE, {"palette", "-o", "@"}, "scene.pal"},
-      {"scenegen texture", SCENEGEN_EXE, {"texture", "-o", "@"}, "texture.gif"},
-      {"scenegen torus", SCENEGEN_EXE, {"torus", "10", "3", "8", "6", "-o", "@"}, "torus.asc"},
+      {"scenegen palette", CORV_SCENEGEN_EXE, {"palette", "-o", "@"}, "scene.pal"},
+      {"scenegen texture", CORV_SCENEGEN_EXE, {"texture", "-o", "@"}, "texture.gif"},
+      {"scenegen torus", CORV_SCENEGEN_EXE, {"torus", "10", "3", "8", "6", "-o", "@"}, "torus.asc"},
       {"flicplay --dump", CORV_FLICPLAY_EXE, {"--dump", frames, in.animation}, "frames/frame-0000.png"},
       {"headless capture", CORV_PCVIEW_EXE, {"--frames", "1", "--capture", "@", "1"}, "shot.png"},
   };
