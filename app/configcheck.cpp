@@ -254,6 +254,9 @@ std::vector<std::string> CheckConfigFile(const std::string& fileName) {
                        (error == ENOENT
                             ? "the scene file does not exist"
                             : "the scene file cannot be opened: " + std::string(std::strerror(error))));
+    // "-h", "-help": a word meant as an option.
+    if (fileName.size() > 1 && fileName[0] == '-')
+      warnings.back() += " (options begin with \"--\": --help lists them)";
     return warnings;
   }
   struct stat st = {};

@@ -280,6 +280,9 @@ int BMPFILETOOL::WriteInfo(int infoWidth, int infoHeight) {
   infoHeader.planes = 1;
   infoHeader.bitCount = 8;
   infoHeader.imageSize = static_cast<uint32_t>(infoWidth) * static_cast<uint32_t>(infoHeight);
+  // 72 dots per inch: viewers that scale by the resolution need one.
+  infoHeader.xPelsPerMeter = BMP_PELS_PER_METER;
+  infoHeader.yPelsPerMeter = BMP_PELS_PER_METER;
   uint8_t bytes[INFO_HEADER_SIZE];
   PutLE32(bytes, infoHeader.size);
   PutLE32(bytes + 4, static_cast<uint32_t>(infoHeader.width));

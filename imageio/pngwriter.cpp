@@ -95,6 +95,11 @@ bool PNGWRITER::Save(const std::string& fileName, IMAGE* image, const RGBPALETTE
   picture.height = image->GetHeight();
   picture.palette = palette->GetEntry();
   picture.row = [image](int y) { return image->SetOffset(0, y); };
+  // Pixels per unit: a pixel across:down wide is down:across in density.
+  if (aspectAcross > 0 && aspectDown > 0) {
+    picture.pixelsPerUnitX = static_cast<uint32_t>(aspectDown);
+    picture.pixelsPerUnitY = static_cast<uint32_t>(aspectAcross);
+  }
   std::string encoder;
   error = FILEREPLACE::Write(fileName, [&](FILE* file) { return Write(file, picture, encoder); });
   // A failed write names the system's reason; any other failure the encoder's.

@@ -28,6 +28,10 @@ public:
   // Into an open stream, from its position; false with the reason in error.
   static bool Write(FILE* file, const PNGPICTURE& picture, std::string& error);
   // A whole 8-bit image as a file, put in place of the old one only when it
-  // is complete; false with "cannot write NAME: REASON" in error.
+  // is complete; false with "cannot write NAME: REASON" in error. With a
+  // pixel aspect across:down (5:6 for 320x200 shown at 4:3) the pHYs chunk
+  // records it; 0:0 writes none.
   static bool Save(const std::string& fileName, IMAGE* image, const RGBPALETTE* palette, std::string& error);
+  static bool Save(const std::string& fileName, IMAGE* image, const RGBPALETTE* palette, int aspectAcross,
+                   int aspectDown, std::string& error);
 };

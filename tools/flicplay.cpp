@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -158,12 +159,20 @@ int Dump(const OPTIONS& o, FLICFILE& flic) {
   struct stat info {};
   if (stat(o.dumpDir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return Failure(o.dumpDir + " is not a folder");
   if (flic.GetImage() == nullptr) return Failure("no frame image for " + o.file);
+  // The pixel aspect of the screen mode it plays in, shown at 4:3 as
+  // captures have it: 5:6 in 320x200.
+  int modeWidth = 0, modeHeight = 0;
+  ModeSize(o.play.mode > 0 ? o.play.mode : ModeForSize(flic.GetImageWidth(), flic.GetImageHeight()),
+           modeWidth, modeHeight);
+  const int g = std::gcd(4 * modeHeight, 3 * modeWidth);
+  const int across = 4 * modeHeight / g, down = 3 * modeWidth / g;
   for (int i = 0; i < flic.GetNumFrames(); ++i) {
     if (!flic.PlayFrame(1)) return Failure("frame " + std::to_string(i) + " of " + o.file + " cannot be decoded");
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%04d.png", i);
     std::string error;
-    if (!PNGWRITER::Save(o.dumpDir + name, flic.GetImage(), flic.GetPalette(), error)) return Failure(error);
+    if (!PNGWRITER::Save(o.dumpDir + name, flic.GetImage(), flic.GetPalette(), across, down, error))
+      return Failure(error);
   }
   std::printf("%d frames written to %s\n", flic.GetNumFrames(), o.dumpDir.c_str());
   return kExitOk;

@@ -18,6 +18,7 @@
 #include "graphics/rgbpalette.h"
 #include "host/hostoptions.h"
 #include "host/hostrun.h"
+#include "platform/filereason.h"
 #include "platform/globals.h"
 #include "platform/pc/pcmachine.h"
 
@@ -155,7 +156,8 @@ int PcviewMain(int argc, const char* const argv[]) {
   if (argc == 3) {
     COLORTABLE table;
     if (!table.Load(argv[2]) || table.GetPalette() == nullptr) {
-      std::fprintf(stderr, "pcview: cannot read the colour table '%s'\n", argv[2]);
+      std::fprintf(stderr, "pcview: %s: %s\n", argv[2],
+                   UnreadableReason(argv[2], "a colour-table file").c_str());
       return 1;
     }
     palette = *table.GetPalette();

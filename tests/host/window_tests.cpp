@@ -1,12 +1,14 @@
 // The window host under an X server of the test's own: the window shows the
 // headless capture of the same frame pixel for pixel at whole factors, keeps
 // the picture through resizing and full screen, passes keys from X on as
-// scan code set 1 bytes to the key-state table, keeps its own keys, and ends
-// the program through its normal shut-down when closed.
+// scan code set 1 bytes to the key-state table (a quick tap too), keeps its
+// own keys, and ends the program through its normal shut-down when closed or
+// sent a stop signal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -477,6 +479,18 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramThroughItsShutDown) {
   std::string output = viewer.Output();
   ASSERT_NE(output.find(" frames shown.\n"), std::string::npos) << output;
   EXPECT_GT(std::stol(output), 0) << output;
+  EXPECT_FALSE(x->HasWindow(Mode(1).title));
+}
+
+// Ctrl-C with a window open presses Escape as the close button does.
+TEST_F(WindowTest, AStopSignalEndsTheProgramThroughItsShutDown) {
+  StartViewer({"1"});
+  unsigned long window = WaitForViewer(1);
+  ASSERT_NE(window, 0u);
+  viewer.Signal(SIGINT);
+  EXPECT_EQ(viewer.Wait(kWaitMs), 0) << viewer.Error();
+  std::string output = viewer.Output();
+  ASSERT_NE(output.find(" frames shown.\n"), std::string::npos) << output;
   EXPECT_FALSE(x->HasWindow(Mode(1).title));
 }
 

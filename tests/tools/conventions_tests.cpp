@@ -84,15 +84,28 @@ TEST(ToolConventions, MissingAndDamagedFilesAreToldApart) {
     const char* says;
   } cases[] = {
       {"g3dconv", {"info", "none.geo"}, "g3dconv: none.geo: does not exist\n"},
-      {"g3dconv", {"info", "junk.bin"}, "g3dconv: junk.bin: is damaged or not a model file (3DS, ASC, GEO or GEM)\n"},
+      {"g3dconv",
+       {"info", "junk.bin"},
+       "g3dconv: junk.bin: is damaged or not a model file (3DS, ASC, GEO or GEM)\n"},
       {"flicplay", {"--info", "none.flc"}, "flicplay: none.flc: does not exist\n"},
       {"flicplay", {"--info", "junk.bin"}, "flicplay: junk.bin: is damaged or not a FLI or FLC animation\n"},
       {"imgconv", {"none.bmp", "x.pcx"}, "imgconv: none.bmp: does not exist\n"},
-      {"imgconv", {"junk.bin", "x.pcx"}, "imgconv: junk.bin: is damaged or not a BMP, PCX, GIF, PNG or JPEG file\n"},
+      {"imgconv",
+       {"junk.bin", "x.pcx"},
+       "imgconv: junk.bin: is damaged or not a BMP, PCX, GIF, PNG or JPEG file\n"},
       {"ctable", {"info", "none.tab"}, "ctable: none.tab: does not exist\n"},
       {"ctable", {"info", "junk.bin"}, "ctable: junk.bin: is damaged or not a colour-table file\n"},
-      {"ctable", {"shade", "8", "-p", "none.pal", "-o", "s.tab", "--no-progress"}, "ctable: none.pal: does not exist\n"},
+      {"ctable",
+       {"shade", "8", "-p", "none.pal", "-o", "s.tab", "--no-progress"},
+       "ctable: none.pal: does not exist\n"},
+      {"pcview", {"--frames", "1", "1", "none.tab"}, "pcview: none.tab: does not exist\n"},
+      {"pcview",
+       {"--frames", "1", "1", "junk.bin"},
+       "pcview: junk.bin: is damaged or not a colour-table file\n"},
       {"corvandel", {"none.cfg"}, "none.cfg: the scene file does not exist\n"},
+      {"corvandel",
+       {"-h"},
+       "-h: the scene file does not exist (options begin with \"--\": --help lists them)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
