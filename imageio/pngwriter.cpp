@@ -85,6 +85,11 @@ bool PNGWRITER::Write(FILE* file, const PNGPICTURE& picture, std::string& error)
 
 bool PNGWRITER::Save(const std::string& fileName, IMAGE* image, const RGBPALETTE* palette,
                      std::string& error) {
+  return Save(fileName, image, palette, 0, 0, error);
+}
+
+bool PNGWRITER::Save(const std::string& fileName, IMAGE* image, const RGBPALETTE* palette, int aspectAcross,
+                     int aspectDown, std::string& error) {
   if (image == nullptr || palette == nullptr || !image->IsCreated() ||
       image->GetFormat() != IMAGE_FORMAT_8BIT) {
     error = "no 8-bit image to write";
