@@ -36,6 +36,7 @@ int CorvandelMain(int argc, const char* const argv[]) {
 
   if (GetNumArgs() == 0) {
     std::printf("You must specify config file!\n");
+    std::fprintf(stderr, "usage: corvandel [HOST OPTIONS] CONFIG-FILE [/b] (corvandel --help tells more)\n");
     appState.Release();
     return EXIT_FAILED;
   }

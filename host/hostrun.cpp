@@ -31,6 +31,9 @@ int RunHeadless(const HOSTOPTIONS& options, const HOSTPROGRAMINFO& info, int arg
   settings.squarePixels = options.captureSquare;
   settings.programName = hostName;
 
+  // Nothing scripted ends this run: say what does.
+  if (options.keys.empty() && options.frames < 0)
+    std::fprintf(stderr, "%s: running without a window until Ctrl-C (or use --frames N)\n", hostName);
   HEADLESSHOST host(ThePC(), std::move(settings));
   host.Start();
   int status = info.program(argc, argv);

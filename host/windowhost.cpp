@@ -16,6 +16,7 @@
 #include "host/stopsignals.h"
 #include "host/windowpicture.h"
 #include "platform/pc/vgastatus.h"
+#include "platform/stoprequest.h"
 
 namespace {
 
@@ -361,6 +362,8 @@ void WINDOWHOST::HandleEvent(const SDL_Event& e) {
 void WINDOWHOST::RequestClose() {
   if (closing.Started())
     return;
+  // Also ends a wait on the real console (the benchmark's closing key).
+  STOPREQUEST::Raise();
   feed.Close();
   closing.Start(SteadyMicroseconds());
 }

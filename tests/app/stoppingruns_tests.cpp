@@ -118,10 +118,13 @@ TEST(StoppingRuns, StopSignalsEndEveryRunThroughItsShutDown) {
     // Line by line into the file: the world's last line is there while the
     // program runs.
     ASSERT_TRUE(run.WaitForOutput("**** World Is Created ****\n")) << run.Output() << run.Error();
-    if (c.windowHost) {
-      EXPECT_TRUE(run.WaitForOutput("running without a window; press Ctrl-C to end, or use --frames N\n", true))
-          << run.Error();
-    }
+    // One line says how the run ends.
+    EXPECT_TRUE(run.WaitForOutput(c.windowHost
+                                      ? "running without a window; press Ctrl-C to end, or use --frames N\n"
+                                      : "corvandel: running without a window until Ctrl-C (or use --frames "
+                                        "N)\n",
+                                  true))
+        << run.Error();
     run.Signal(c.signal);
     EXPECT_EQ(run.Wait(), 0) << run.Error();
     EXPECT_TRUE(std::regex_search(run.Output(), *c.ending)) << run.Output();
