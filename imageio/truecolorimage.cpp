@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
@@ -93,6 +94,15 @@ int TRUECOLORIMAGE::SetFromIndexed(IMAGE* image, const RGBPALETTE* palette) {
     }
   }
   return 1;
+}
+
+void TRUECOLORIMAGE::SetPixels(int w, int h, std::vector<uint8_t> rgba) {
+  const bool fits = w > 0 && h > 0 && rgba.size() == static_cast<size_t>(w) * h * 4;
+  width = fits ? w : 0;
+  height = fits ? h : 0;
+  pixels = fits ? std::move(rgba) : std::vector<uint8_t>();
+  kind = TRUECOLORKIND::NONE;
+  error.clear();
 }
 
 int TRUECOLORIMAGE::SetSize(int64_t w, int64_t h) {

@@ -1,7 +1,8 @@
 // scenegen: writes the sample scene's own material: its palette, a tiled
 // texture and a night-sky background as pictures, and a torus as an ASC model
 // with texture mapping. Everything is computed, so the same command always
-// writes the same bytes.
+// writes the same bytes. `scenegen scene` makes a whole scene folder from a
+// model and a picture of the user's own.
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -9,12 +10,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "graphics/grafix.h"
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
 #include "platform/filereplace.h"
 #include "platform/globals.h"
+#include "tools/progressbar.h"
+#include "tools/scenemaker.h"
 
 namespace {
 
@@ -29,7 +33,18 @@ const char* const kUsage =
     "  background                    a 320 x 200 night sky with stars in a palette of\n"
     "                                its own (BMP, PCX or GIF by the extension)\n"
     "  torus R r SEGMENTS SIDES      a torus of ring radius R and tube radius r as an\n"
-    "                                ASC model, the texture wrapped once around it\n\n"
+    "                                ASC model, the texture wrapped once around it\n"
+    "  scene MODEL PICTURE [--background PICTURE] [--mode WxH] [--haze]\n"
+    "        [--transparent] -o DIR\n"
+    "                                a scene folder that runs at once: MODEL (any\n"
+    "                                model the renderer or its importer reads) joined,\n"
+    "                                centred and fitted as 3DS, PICTURE (BMP, PCX,\n"
+    "                                GIF, PNG or JPEG) as its texture, the background\n"
+    "                                at the screen's size, one display palette chosen\n"
+    "                                for lighting, its shade, haze and blend tables\n"
+    "                                and scene.cfg; prints the command that flies it.\n"
+    "                                --mode is 320x200, 640x400, 640x480 (the\n"
+    "                                default), 800x600 or 1024x768\n\n"
     "Exit status: 0 done, 1 the file could not be written, 2 wrong usage.\n";
 
 constexpr int RAMPS = 8;
@@ -254,7 +269,63 @@ std::string TorusProblem(const char* const words[4], double values[4]) {
 
 } // namespace
 
+// scenegen scene ...: the arguments after the command word.
+static int SceneCommand(int argc, char* argv[]) {
+  SCENEREQUEST request;
+  std::vector<std::string> files;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if ((a == "-o" || a == "--output") && hasValue) {
+      request.folder = argv[++i];
+    } else if (a == "--background" && hasValue) {
+      request.background = argv[++i];
+    } else if (a == "--mode" && hasValue) {
+      const std::string mode = argv[++i];
+      const int modes[][2] = {{320, 200}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}};
+      bool known = false;
+      for (const auto& m : modes)
+        if (mode == std::to_string(m[0]) + "x" + std::to_string(m[1])) {
+          request.width = m[0];
+          request.height = m[1];
+          known = true;
+        }
+      if (!known) {
+        std::fprintf(stderr, "scenegen: unknown mode %s (320x200, 640x400, 640x480, 800x600 or 1024x768)\n",
+                     mode.c_str());
+        return 2;
+      }
+    } else if (a == "--haze") {
+      request.haze = true;
+    } else if (a == "--transparent") {
+      request.transparent = true;
+    } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "scenegen: unknown option %s (see scenegen --help)\n", a.c_str());
+      return 2;
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.size() != 2 || request.folder.empty()) {
+    std::fputs("scenegen: scene takes MODEL PICTURE and -o DIR (see scenegen --help)\n", stderr);
+    return 2;
+  }
+  request.model = files[0];
+  request.picture = files[1];
+  PROGRESSBAR::InstallCancelHandlers();
+  PROGRESSBAR::Enable(PROGRESSBAR::StandardErrorIsTerminal());
+  return SCENEMAKER::Make(request);
+}
+
 int main(int argc, char* argv[]) {
+  if (argc >= 2 && std::strcmp(argv[1], "scene") == 0) {
+    for (int i = 2; i < argc; ++i)
+      if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+      }
+    return SceneCommand(argc, argv);
+  }
   std::string output;
   int count = 0;
   const char* words[8] = {};
