@@ -2,6 +2,7 @@
 #include "raster/g3ddraw.h"
 
 #include "graphics/image.h"
+#include "platform/extendedfloat.h"
 
 FXPEDGE G3DDRAW::leftEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
 FXPEDGE G3DDRAW::rightEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
@@ -18,7 +19,7 @@ FXPVERTEX G3DDRAW::splitVertex;
 G3DDRAW::G3DDRAW() {
   reciprocalTable[0] = 0.0f;
   for (int i = 1; i < RECIPROCAL_COUNT; ++i)
-    reciprocalTable[i] = static_cast<float>(1.0L / static_cast<long double>(i));
+    reciprocalTable[i] = static_cast<float>(EXTENDED(1) / EXTENDED(i));
   InitFunctionTable();
 }
 

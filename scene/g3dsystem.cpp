@@ -13,6 +13,7 @@
 #include "scene/g3dmateriallib.h"
 #include "scene/g3dmath.h"
 #include "scene/g3dshape.h"
+#include "scene/heapsort.h"
 #include "scene/g3dworld.h"
 
 G3DSYSTEM::G3DSYSTEM() {
@@ -157,9 +158,10 @@ void G3DSYSTEM::PainterSort() {
   // (a merge sort, for tables past a kilobyte), and a frame allocates
   // nothing. The heap stays within the table even when depths are not
   // numbers and the order is no order at all.
+  // Its moves are spelled out (heapsort.h) so that shapes of equal depths
+  // come in the same order with every standard library.
   auto drawnFirst = [](G3DSHAPE* a, G3DSHAPE* b) { return CompareShape(&a, &b) < 0; };
-  std::make_heap(shapeTable, shapeTable + numShapes, drawnFirst);
-  std::sort_heap(shapeTable, shapeTable + numShapes, drawnFirst);
+  HeapSort(shapeTable, numShapes, drawnFirst);
 }
 
 int G3DSYSTEM::CompareShape(const void* a, const void* b) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,7 @@ std::string CorvandelCommand() {
 }
 
 int BuildTable(COLORTABLE& table, const RGBPALETTE& palette, const char* what, const std::string& path,
-               int (*build)(COLORTABLE&)) {
+               const std::function<int(COLORTABLE&)>& build) {
   table.CopyPalette(&palette);
   table.SetProcessIndicator(PROGRESSBAR::Report);
   PROGRESSBAR::Start(what);
@@ -121,6 +122,13 @@ int BuildTable(COLORTABLE& table, const RGBPALETTE& palette, const char* what, c
   if (!table.Save(path.c_str()))
     return Fail(path + ": cannot be written" + FILESYSTEM::GetReasonText());
   return 0;
+}
+
+// A BMP picture written whole or not at all; "" or a message.
+std::string SavePicture(const std::string& path, IMAGE& image, RGBPALETTE& palette) {
+  if (grafix.SaveImage(path.c_str(), &image, IMAGEFILE_BMP, 0, 0, image.GetWidth(), image.GetHeight(), &palette))
+    return "";
+  return "cannot write " + path + FILESYSTEM::GetReasonText();
 }
 
 RGBCOLOR Average(const std::vector<uint8_t>& rgba, double level) {
@@ -227,14 +235,12 @@ int SCENEMAKER::Make(const SCENEREQUEST& r) {
 
   // The tables of that palette.
   const RGBCOLOR hazeColour = r.background.empty() ? RGBCOLOR{30, 30, 40} : Average(background, 1.0);
-  static RGBCOLOR hazeForBuild;
-  hazeForBuild = hazeColour;
   COLORTABLE shade, haze, blend;
   int status = BuildTable(shade, palette, "shade", dir + "shade.tab",
                           [](COLORTABLE& t) { return t.CreateShadeTable(SHADE_LEVELS, SHADE_FROM, 100); });
   if (status == 0)
     status = BuildTable(haze, palette, "haze", dir + "haze.tab",
-                        [](COLORTABLE& t) { return t.CreateHazeTable(hazeForBuild, HAZE_LEVELS); });
+                        [&](COLORTABLE& t) { return t.CreateHazeTable(hazeColour, HAZE_LEVELS); });
   if (status == 0)
     status = BuildTable(blend, palette, "blend", dir + "blend.tab",
                         [](COLORTABLE& t) { return t.CreateBlendTable(BLEND_LEVELS, 0.0f, 90.0f); });
