@@ -124,13 +124,6 @@ int BuildTable(COLORTABLE& table, const RGBPALETTE& palette, const char* what, c
   return 0;
 }
 
-// A BMP picture written whole or not at all; "" or a message.
-std::string SavePicture(const std::string& path, IMAGE& image, RGBPALETTE& palette) {
-  if (grafix.SaveImage(path.c_str(), &image, IMAGEFILE_BMP, 0, 0, image.GetWidth(), image.GetHeight(), &palette))
-    return "";
-  return "cannot write " + path + FILESYSTEM::GetReasonText();
-}
-
 RGBCOLOR Average(const std::vector<uint8_t>& rgba, double level) {
   double sum[3] = {0, 0, 0};
   const size_t pixels = rgba.size() / 4;
