@@ -33,7 +33,7 @@ TEST(ScenegenScene, AModelAndAPhotoBecomeASceneThatFliesLitAndTextured) {
   const std::string dir = testsupport::FreshDir("scene-photo");
   auto made =
       RunProgram(CORV_SCENEGEN_EXE, {"scene", f + "/models/ply/cube_uv.ply", f + "/truecolor/jpeg/hopper.jpg",
-                                "--background", f + "/truecolor/jpeg/testorig.jpg", "-o", dir});
+                                     "--background", f + "/truecolor/jpeg/testorig.jpg", "-o", dir});
   ASSERT_EQ(made.status, 0) << made.error;
   EXPECT_NE(made.output.find("cd " + dir + " && "), std::string::npos) << made.output;
   EXPECT_NE(made.output.find(" scene.cfg\n"), std::string::npos) << made.output;
@@ -102,8 +102,9 @@ TEST(ScenegenScene, AModelWithoutMappingGetsTheWholeTextureAndBadRequestsAreRefu
   CORV_REQUIRE_FIXTURES();
   const std::string f = testsupport::FixturesDir() + "/real";
   const std::string dir = testsupport::FreshDir("scene-unmapped");
-  auto made = RunProgram(CORV_SCENEGEN_EXE, {"scene", f + "/models/obj/cornell_box.obj", f + "/bmp/g/pal8.bmp",
-                                        "--mode", "320x200", "--haze", "--transparent", "-o", dir});
+  auto made =
+      RunProgram(CORV_SCENEGEN_EXE, {"scene", f + "/models/obj/cornell_box.obj", f + "/bmp/g/pal8.bmp",
+                                     "--mode", "320x200", "--haze", "--transparent", "-o", dir});
   ASSERT_EQ(made.status, 0) << made.error;
   const std::string config = testsupport::ReadFile(dir + "/scene.cfg");
   for (const char* line : {"    MODE = 320x200x256\n", "    HAZE = YES\n", "    MAP TEXTURE = YES\n",
@@ -129,4 +130,38 @@ TEST(ScenegenScene, AModelWithoutMappingGetsTheWholeTextureAndBadRequestsAreRefu
     EXPECT_FALSE(result.error.empty());
   }
   EXPECT_FALSE(std::filesystem::exists(nowhere + "/scene.cfg"));
+}
+
+TEST(ScenegenScene, PngAndJpegPicturesLoadAsTextureAndBackgroundDirectly) {
+  // A scene whose configuration names a JPEG texture and a 16-bit PNG
+  // background: both are reduced to 256 colours and brought to the
+  // display palette as the system's own pictures are.
+  CORV_REQUIRE_FIXTURES();
+  const std::string f = testsupport::FixturesDir() + "/real";
+  const std::string dir = testsupport::FreshDir("scene-direct");
+  ASSERT_EQ(
+      RunProgram(CORV_SCENEGEN_EXE, {"scene", f + "/models/obj/box.obj", f + "/bmp/g/pal8.bmp", "-o", dir})
+          .status,
+      0);
+  std::string config = testsupport::ReadFile(dir + "/scene.cfg");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{
+                                     "FILE = texture.bmp", "FILE = " + f + "/truecolor/jpeg/hopper.jpg"},
+                                 {"FILE = NULL", "FILE = " + f + "/truecolor/png/basn2c16.png"}}) {
+    const size_t at = config.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    config.replace(at, from.size(), to);
+  }
+  testsupport::WriteFile(dir + "/scene.cfg", config);
+  auto run = RunProgram(testsupport::CorvandelPath(),
+                        {"--headless", "--frames", "5", "--capture", "direct.png", "scene.cfg"}, dir);
+  ASSERT_EQ(run.status, 0) << run.output << run.error;
+  EXPECT_NE(run.output.find("Background Image Loaded.\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Texture Loaded.\n"), std::string::npos) << run.output;
+  const PNGPICTURE capture = ReadPng(dir + "/direct.png");
+  ASSERT_TRUE(capture.ok);
+  std::set<int> colours;
+  for (int y = 180; y < 300; ++y)
+    for (int x = 260; x < 380; ++x)
+      colours.insert(capture.At(x, y));
+  EXPECT_GT(colours.size(), 10u) << "the photo is not on the box";
 }
