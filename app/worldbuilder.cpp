@@ -61,8 +61,8 @@ void PlaceMeshes(const SCENESETTINGS& s, LINKEDLIST& list, G3DWORLD& world, G3DM
     mesh->SetPosition(s.objectPosition[0], s.objectPosition[1], s.objectPosition[2]);
     mesh->SetID(1);
     mesh->SetLightSource(appState.sceneLight);
-    mesh->SetShadeFlags(2, 2);
-    mesh->SetFaceFlags(2, 2);
+    mesh->SetShadeFlags(G3D_DETAIL_LAST, G3D_SHADE_GOURAUD);
+    mesh->SetFaceFlags(G3D_DETAIL_LAST, G3D_FACE_TEXTURED);
     mesh->SetMaterial(material);
     if (s.mapTexture)
       mesh->MapTexture(s.texCoords[0], s.texCoords[1], s.texCoords[2], s.texCoords[3], s.texCoords[4],

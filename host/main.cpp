@@ -7,6 +7,7 @@
 #include "host/hostoptions.h"
 #include "host/hostrun.h"
 #include "host/samplescene.h"
+#include "platform/version.h"
 
 int main(int argc, char* argv[]) {
   HOSTOPTIONS options;
@@ -21,7 +22,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (options.version) {
-    std::printf("corvandel 2.0\n");
+    std::printf("corvandel %s\n", CORV_VERSION);
     return 0;
   }
   if (!options.check.empty()) {

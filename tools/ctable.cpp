@@ -14,6 +14,7 @@
 #include "platform/filereason.h"
 #include "platform/filereplace.h"
 #include "platform/globals.h"
+#include "platform/version.h"
 #include "tools/palettesource.h"
 #include "tools/progressbar.h"
 
@@ -287,7 +288,7 @@ int main(int argc, char* argv[]) {
     return kExitOk;
   }
   if (o.version) {
-    std::printf("ctable 2.0\n");
+    std::printf("ctable %s\n", CORV_VERSION);
     return kExitOk;
   }
   if (o.command.empty())

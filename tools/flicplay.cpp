@@ -18,6 +18,7 @@
 #include "host/hostrun.h"
 #include "platform/filereason.h"
 #include "platform/globals.h"
+#include "platform/version.h"
 #include "tools/flicplayer.h"
 #include "imageio/pngwriter.h"
 
@@ -210,7 +211,7 @@ int main(int argc, char* argv[]) {
     return kExitOk;
   }
   if (host.version) {
-    std::printf("flicplay 2.0\n");
+    std::printf("flicplay %s\n", CORV_VERSION);
     return kExitOk;
   }
   if (o.file.empty()) return UsageError("no file given");

@@ -13,6 +13,7 @@
 #include "modelio/g3dmeshedit.h"
 #include "platform/filereason.h"
 #include "platform/globals.h"
+#include "platform/version.h"
 #include "scene/g3dpolyhedron.h"
 #include "scene/g3dsystem.h"
 #include "scene/linkedlist.h"
@@ -319,7 +320,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("g3dconv 2.0\n");
+    std::printf("g3dconv %s\n", CORV_VERSION);
     return 0;
   }
   if (argc < 2)

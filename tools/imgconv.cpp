@@ -22,6 +22,7 @@
 #include "platform/filereason.h"
 #include "platform/filereplace.h"
 #include "platform/globals.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -366,7 +367,7 @@ int main(int argc, char* argv[]) {
     return kExitOk;
   }
   if (o.version) {
-    std::printf("imgconv 2.0\n");
+    std::printf("imgconv %s\n", CORV_VERSION);
     return kExitOk;
   }
   if (o.info) {

@@ -21,6 +21,7 @@
 #include "platform/filereason.h"
 #include "platform/globals.h"
 #include "platform/pc/pcmachine.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -212,7 +213,9 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   if (options.help || options.version) {
-    std::fputs(options.help ? (std::string(kUsage) + HostOptionsHelp()).c_str() : "pcview 2.0\n", stdout);
+    std::fputs(options.help ? (std::string(kUsage) + HostOptionsHelp()).c_str()
+                          : (std::string("pcview ") + CORV_VERSION + "\n").c_str(),
+               stdout);
     return 0;
   }
   return RunOnHost(options, &PcviewMain, parsed.programArgs, "pcview");

@@ -17,6 +17,7 @@
 #include "graphics/rgbpalette.h"
 #include "platform/filereplace.h"
 #include "platform/globals.h"
+#include "platform/version.h"
 #include "tools/progressbar.h"
 #include "tools/scenemaker.h"
 
@@ -335,7 +336,7 @@ int main(int argc, char* argv[]) {
       return 0;
     }
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("scenegen 2.0\n");
+      std::printf("scenegen %s\n", CORV_VERSION);
       return 0;
     }
     if (std::strcmp(argv[i], "-o") == 0 || std::strcmp(argv[i], "--output") == 0) {

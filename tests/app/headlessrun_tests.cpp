@@ -13,6 +13,7 @@
 
 #include "tests/app/scenefiles.h"
 #include "tests/host/pngread.h"
+#include "tests/support/goldenimage.h"
 #include "tests/support/testsupport.h"
 
 using scenefiles::SCENE;
@@ -201,27 +202,18 @@ TEST(HeadlessRun, TexturedLitCubeMatchesItsGoldenPicture) {
   ASSERT_EQ(run.result.status, 0) << run.result.error;
   const PNGPICTURE& actual = run.captures[3];
   ASSERT_TRUE(actual.ok);
-  const std::string golden = GoldenPath("textured-cube.png");
-  if (std::getenv("CORV_UPDATE_GOLDEN") != nullptr) {
-    char file[512];
-    std::snprintf(file, sizeof file, (scenefiles::Dir() + "/golden-%d.png").c_str(), 3);
-    testsupport::WriteFile(golden, testsupport::ReadFile(file));
-    GTEST_SKIP() << "rewrote " << golden;
+  const std::string goldenPath = GoldenPath("textured-cube.png");
+  char file[512];
+  std::snprintf(file, sizeof file, (scenefiles::Dir() + "/golden-%d.png").c_str(), 3);
+  if (golden::Updating()) {
+    testsupport::WriteFile(goldenPath, testsupport::ReadFile(file));
+    GTEST_SKIP() << "rewrote " << goldenPath;
   }
-  PNGPICTURE expected = ReadPng(golden);
-  ASSERT_TRUE(expected.ok) << golden << " is missing; CORV_UPDATE_GOLDEN=1 writes it";
+  PNGPICTURE expected = ReadPng(goldenPath);
+  ASSERT_TRUE(expected.ok) << goldenPath << " is missing; CORV_UPDATE_GOLDEN=1 writes it";
   EXPECT_EQ(actual.palette, expected.palette);
-  const int wrong = Differences(actual, expected);
-  if (wrong != 0 && expected.width == actual.width && expected.height == actual.height) {
-    std::string diff = "P5\n" + std::to_string(actual.width) + " " + std::to_string(actual.height) + "\n255\n";
-    for (size_t i = 0; i < actual.pixels.size(); ++i)
-      diff += static_cast<char>(actual.pixels[i] != expected.pixels[i] ? 255 : 0);
-    testsupport::WriteFile("textured-cube.diff.pgm", diff);
-    char file[512];
-    std::snprintf(file, sizeof file, (scenefiles::Dir() + "/golden-%d.png").c_str(), 3);
-    testsupport::WriteFile("textured-cube.actual.png", testsupport::ReadFile(file));
-  }
-  EXPECT_EQ(wrong, 0) << "see textured-cube.actual.png and textured-cube.diff.pgm in the test folder";
+  EXPECT_TRUE(golden::SameAsGolden("textured-cube", expected.width, expected.height, actual.pixels,
+                                   expected.pixels, testsupport::ReadFile(file), "png"));
   // Lit and textured: the cube shows many shades, the background its colour.
   std::map<int, int> shades;
   for (uint8_t p : actual.pixels)
@@ -280,6 +272,7 @@ TEST(HeadlessRun, CameraKeysChangeTheViewFromTheNextFrame) {
     const char* b;
     bool same;
   } pairs[] = {
+      // clang-format off
       {"left", "none", false},          {"right", "none", false},
       {"left", "right", false},         {"up", "none", false},
       {"down", "none", false},          {"up", "down", false},
@@ -298,6 +291,7 @@ TEST(HeadlessRun, CameraKeysChangeTheViewFromTheNextFrame) {
       // Both steps start from the same position and cancel.
       {"forward and backward", "none", true},
       {"more transparent", "none", true},
+      // clang-format on
   };
   for (const auto& p : pairs) {
     SCOPED_TRACE(std::string(p.a) + " / " + p.b);

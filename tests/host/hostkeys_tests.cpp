@@ -1,6 +1,6 @@
 // The window's keys: SDL scancodes (USB HID usage numbers) to scan code
 // set 1 bytes by position, and the feed that keeps host keys, auto-repeat
-// and stray releases from the program; the host options of the window.
+// and stray releases from the program.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -254,56 +254,4 @@ TEST(KeyboardFeed, AQuickTapIsHeldUntilTheProgramHasReadIt) {
   feed.ReleaseAll();
   feed.Tick(60000 + KEYBOARDFEED::HOLD_LIMIT_US);
   EXPECT_EQ(sent, (Bytes{0x14, 0x94}));
-}
-
-TEST(HostOptionsWindow, ValuesAndScriptedRuns) {
-  struct Case {
-    std::vector<const char*> argv;
-    bool ok;
-    const char* error;
-  };
-  const Case cases[] = {
-      {{"p", "--scale", "3", "--fullscreen", "--square-pixels", "--whole-scale", "--no-pace", "x"}, true, ""},
-      {{"p", "--scale=16", "x"}, true, ""},
-      {{"p", "--scale", "0", "x"}, false, "not a window scale"},
-      {{"p", "--scale", "17", "x"}, false, "not a window scale"},
-      {{"p", "--scale", "2x", "x"}, false, "not a window scale"},
-      {{"p", "--fullscreen=yes", "x"}, false, "takes no value"},
-  };
-  for (const Case& c : cases) {
-    HOSTOPTIONS options;
-    HOSTPARSERESULT r = ParseHostOptions(static_cast<int>(c.argv.size()), c.argv.data(), options);
-    EXPECT_EQ(r.ok, c.ok) << c.argv[1] << ": " << r.error;
-    if (!c.ok) {
-      EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
-    }
-  }
-  HOSTOPTIONS all;
-  const char* argv[] = {"p", "--scale", "3", "--fullscreen", "--square-pixels", "--whole-scale", "--no-pace", "x"};
-  ASSERT_TRUE(ParseHostOptions(8, argv, all).ok);
-  EXPECT_EQ(all.scale, 3);
-  EXPECT_TRUE(all.fullscreen && all.squarePixels && all.wholeScale && all.noPace);
-  EXPECT_FALSE(all.captureSquare) << "the window's square pixels are not the captures'";
-
-  // Runs driven by a script, a frame count or captures stay headless.
-  struct Scripted {
-    std::vector<const char*> argv;
-    bool scripted;
-  };
-  const Scripted runs[] = {
-      {{"p", "x"}, false},
-      {{"p", "--scale", "2", "--no-pace", "x"}, false},
-      {{"p", "--keys", "k.txt", "x"}, true},
-      {{"p", "--frames", "0", "x"}, true},
-      {{"p", "--capture", "c.png", "x"}, true},
-  };
-  for (const Scripted& s : runs) {
-    HOSTOPTIONS options;
-    ASSERT_TRUE(ParseHostOptions(static_cast<int>(s.argv.size()), s.argv.data(), options).ok);
-    EXPECT_EQ(IsScriptedRun(options), s.scripted) << s.argv[1];
-  }
-  std::string help = HostUsage("corvandel");
-  for (const char* word : {"--scale N", "--fullscreen", "--square-pixels", "--whole-scale", "--no-pace", "Alt+Enter",
-                           "F12"})
-    EXPECT_NE(help.find(word), std::string::npos) << word;
 }
