@@ -1,14 +1,10 @@
 // Recording key events and writing them back as a key script.
 #include "host/keyrecorder.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 
+#include "platform/filereplace.h"
 #include "platform/pc/scancodes.h"
 
 std::vector<std::string> KEYRECORDER::NameBytes(const std::vector<uint8_t>& bytes) {
@@ -73,24 +69,7 @@ std::string KEYRECORDER::Script(const std::string& header, uint64_t lastFrame, u
 bool KEYRECORDER::Write(const std::string& fileName, const std::string& header, std::string& error,
                         uint64_t lastFrame, uint64_t endFrame) const {
   const std::string text = Script(header, lastFrame, endFrame);
-  std::vector<char> name(fileName.begin(), fileName.end());
-  const std::string suffix = ".part-XXXXXX";
-  name.insert(name.end(), suffix.begin(), suffix.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) {
-    error = "cannot write beside '" + fileName + "': " + std::strerror(errno);
-    return false;
-  }
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || std::rename(name.data(), fileName.c_str()) != 0) {
-    std::remove(name.data());
-    error = "cannot write '" + fileName + "'";
-    return false;
-  }
-  return true;
+  error = FILEREPLACE::Write(
+      fileName, [&](FILE* file) { return std::fwrite(text.data(), 1, text.size(), file) == text.size(); });
+  return error.empty();
 }

@@ -3,15 +3,12 @@
 #include "host/videocapture.h"
 
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "imageio/flicwriter.h"
 #include "imageio/gifanimwriter.h"
+#include "platform/filereplace.h"
 #include "platform/pc/vgastatus.h"
 
 namespace {
@@ -53,12 +50,7 @@ VIDEOCAPTURE::VIDEOCAPTURE(std::string name, int everyStep, uint64_t first)
   KindOf(fileName, kind, ignored);
 }
 
-VIDEOCAPTURE::~VIDEOCAPTURE() {
-  if (file != nullptr) {
-    std::fclose(file);
-    std::remove(temporary.c_str());
-  }
-}
+VIDEOCAPTURE::~VIDEOCAPTURE() = default; // an unfinished file is abandoned
 
 void VIDEOCAPTURE::Fail(const std::string& why) {
   if (failure.empty())
@@ -67,25 +59,10 @@ void VIDEOCAPTURE::Fail(const std::string& why) {
 }
 
 bool VIDEOCAPTURE::Open(const MONITORPICTURE& p) {
-  std::vector<char> name(fileName.begin(), fileName.end());
-  const std::string suffix = ".part-XXXXXX";
-  name.insert(name.end(), suffix.begin(), suffix.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
-    Fail("cannot write beside '" + fileName + "': " + std::strerror(errno));
-    return false;
-  }
-  // mkstemp makes the file private; the video gets what any new file gets.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  temporary = name.data();
-  file = fdopen(fd, "wb");
+  replace = std::make_unique<FILEREPLACE>(fileName);
+  file = replace->Open();
   if (file == nullptr) {
-    ::close(fd);
-    std::remove(temporary.c_str());
-    Fail("cannot write '" + fileName + "'");
+    Fail(replace->GetError());
     return false;
   }
   width = p.width;
@@ -139,14 +116,15 @@ bool VIDEOCAPTURE::Finish(std::string& error) {
     error = failure.empty() ? "no frame was shown: nothing to put in " + fileName : failure;
     return false;
   }
-  bool ok = failure.empty() && (kind == KIND::GIF ? gif->Finish() : flc->Finish());
-  ok = std::fclose(file) == 0 && ok;
+  const bool ok = failure.empty() && (kind == KIND::GIF ? gif->Finish() : flc->Finish());
   file = nullptr;
-  if (ok && std::rename(temporary.c_str(), fileName.c_str()) != 0)
-    ok = false;
   if (!ok) {
-    std::remove(temporary.c_str());
-    error = failure.empty() ? "cannot write '" + fileName + "'" : failure;
+    replace->Abandon();
+    error = failure.empty() ? "cannot write " + fileName : failure;
+    return false;
+  }
+  if (!replace->Commit()) {
+    error = replace->GetError();
     return false;
   }
   return true;

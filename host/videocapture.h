@@ -12,6 +12,7 @@
 
 #include "platform/pc/monitor.h"
 
+class FILEREPLACE;
 class FLICWRITER;
 class GIFANIMWRITER;
 
@@ -52,7 +53,7 @@ private:
   void Fail(const std::string& why);
 
   std::string fileName;
-  std::string temporary;
+  std::unique_ptr<FILEREPLACE> replace; // the temporary file beside the target
   KIND kind = KIND::GIF;
   int step = 1;
   uint64_t firstFrame = 1;

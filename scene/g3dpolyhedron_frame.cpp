@@ -125,7 +125,10 @@ void G3DPOLYHEDRON::CheckMeshVisibility(G3DVIEW* viewParams) {
     FLPVectorSub(eye, p0, sight);
     if (FLPVectorDot(normal, sight) > 0.0f) {
       poly.visible = 1;
-      viewParams->shapeTable[viewParams->shapeCount++] = &poly;
+      // A mesh added after the table was sized finds it full: what does not fit
+      // is not drawn this frame (the table is never grown during one).
+      if (viewParams->shapeCount < viewParams->shapeCapacity)
+        viewParams->shapeTable[viewParams->shapeCount++] = &poly;
       pointVisible[poly.point[0]] = 1;
       pointVisible[poly.point[1]] = 1;
       pointVisible[poly.point[2]] = 1;

@@ -67,6 +67,7 @@ void G3DSYSTEM::AllocateShapeTable(int count) {
   delete[] shapeTable;
   shapeTable = nullptr;
   numShapes = 0;
+  shapeCapacity = 0;
   if (count < 0) {
     errorHandler.SetError(ERROR_INVALID);
     return;
@@ -74,6 +75,8 @@ void G3DSYSTEM::AllocateShapeTable(int count) {
   shapeTable = new (std::nothrow) G3DSHAPE*[static_cast<size_t>(count)]();
   if (shapeTable == nullptr)
     errorHandler.SetError(ERROR_MEMORY);
+  else
+    shapeCapacity = count;
 }
 
 int G3DSYSTEM::CountNumShapes() { return world != nullptr ? world->CountNumShapes() : 0; }
@@ -115,6 +118,7 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
   view.eyePosition = eye;
   view.shapeCount = 0;
   view.shapeTable = shapeTable;
+  view.shapeCapacity = shapeCapacity;
   view.viewDistance = draw->viewDistance;
   view.centerX = static_cast<float>(draw->centerX);
   view.centerY = static_cast<float>(draw->centerY);

@@ -117,6 +117,7 @@ public:
   FLPMATRIX viewMatrix;
   int numShapes = 0;
   G3DSHAPE** shapeTable = nullptr;
+  int shapeCapacity = 0; // entries of shapeTable
   int shadeFlags = 2;
   int faceFlags = 2;
   int depthCue = 0;

@@ -16,6 +16,7 @@
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
 #include "imageio/flicwriter.h"
+#include "platform/filereplace.h"
 #include "platform/globals.h"
 #include "platform/version.h"
 #include "tools/progressbar.h"
@@ -111,7 +112,7 @@ int Save(const std::string& name, IMAGE& image, RGBPALETTE& palette) {
     return 2;
   }
   if (!grafix.SaveImage(name.c_str(), &image, type, 0, 0, image.GetWidth(), image.GetHeight(), &palette)) {
-    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
+    std::fprintf(stderr, "scenegen: cannot write %s%s\n", name.c_str(), FILESYSTEM::GetReasonText().c_str());
     return 1;
   }
   return 0;
@@ -199,7 +200,7 @@ int WritePalette(const std::string& name) {
   RGBPALETTE palette;
   ScenePalette(palette);
   if (!grafix.SavePalette(name.c_str(), &palette, PALETTEFILE_JASC)) {
-    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
+    std::fprintf(stderr, "scenegen: cannot write %s%s\n", name.c_str(), FILESYSTEM::GetReasonText().c_str());
     return 1;
   }
   return 0;
@@ -208,12 +209,7 @@ int WritePalette(const std::string& name) {
 // Points (segments + 1) x (sides + 1): the seam's points are doubled so the
 // texture runs from 0 to 1 around both circles. Faces wind so that their
 // front faces outward.
-int WriteTorus(const std::string& name, double ring, double tube, int segments, int sides) {
-  FILE* file = fileSystem.Open(name.c_str(), FILE_WRITE);
-  if (file == nullptr) {
-    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
-    return 1;
-  }
+void WriteTorusText(FILE* file, double ring, double tube, int segments, int sides) {
   const double pi = std::acos(-1.0);
   const int points = (segments + 1) * (sides + 1);
   const int faces = segments * sides * 2;
@@ -239,10 +235,15 @@ int WriteTorus(const std::string& name, double ring, double tube, int segments, 
       std::fprintf(file, "Face %d:    A:%d B:%d C:%d AB:1 BC:1 CA:0\nSmoothing:  1\n", face++, p00, p01, p11);
       std::fprintf(file, "Face %d:    A:%d B:%d C:%d AB:1 BC:1 CA:0\nSmoothing:  1\n", face++, p11, p10, p00);
     }
-  const bool written = std::ferror(file) == 0;
-  fileSystem.Close(file);
-  if (!written) {
-    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
+}
+
+int WriteTorus(const std::string& name, double ring, double tube, int segments, int sides) {
+  std::string error = FILEREPLACE::Write(name, [&](FILE* file) {
+    WriteTorusText(file, ring, tube, segments, sides);
+    return std::ferror(file) == 0;
+  });
+  if (!error.empty()) {
+    std::fprintf(stderr, "scenegen: %s\n", error.c_str());
     return 1;
   }
   return 0;
@@ -252,12 +253,7 @@ int WriteTorus(const std::string& name, double ring, double tube, int segments, 
 // the ASC files of the modelling programs have it), heights from a few
 // crossing waves, two triangles a square, front faces up. The waves
 // are sums of sines, so the hills are smooth and the same everywhere.
-int WriteTerrain(const std::string& name, double size, int cells, double height) {
-  FILE* file = fileSystem.Open(name.c_str(), FILE_WRITE);
-  if (file == nullptr) {
-    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
-    return 1;
-  }
+void WriteTerrainText(FILE* file, double size, int cells, double height) {
   const int side = cells + 1;
   const double tiles = 3.0; // the texture repeats across
   std::fprintf(file, "Ambient light color: Red=0.039216 Green=0.039216 Blue=0.039216\n\n");
@@ -281,10 +277,15 @@ int WriteTerrain(const std::string& name, double size, int cells, double height)
       std::fprintf(file, "Face %d:    A:%d B:%d C:%d AB:1 BC:1 CA:0\nSmoothing:  1\n", face++, p11, p10, p00);
       std::fprintf(file, "Face %d:    A:%d B:%d C:%d AB:1 BC:1 CA:0\nSmoothing:  1\n", face++, p00, p01, p11);
     }
-  const bool written = std::ferror(file) == 0;
-  fileSystem.Close(file);
-  if (!written) {
-    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
+}
+
+int WriteTerrain(const std::string& name, double size, int cells, double height) {
+  std::string error = FILEREPLACE::Write(name, [&](FILE* file) {
+    WriteTerrainText(file, size, cells, height);
+    return std::ferror(file) == 0;
+  });
+  if (!error.empty()) {
+    std::fprintf(stderr, "scenegen: %s\n", error.c_str());
     return 1;
   }
   return 0;
@@ -309,33 +310,29 @@ int WriteFlic(const std::string& name, int frameCount) {
         b = 3;
       tiles[static_cast<size_t>(y) * side + x] = static_cast<uint8_t>(ramp * RAMP_SIZE + b);
     }
-  FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
-    return 1;
-  }
-  FLICWRITER writer;
-  bool ok = writer.Start(file, side, side, 40);
   const double pi = std::acos(-1.0);
   std::vector<uint8_t> frame(tiles.size());
-  for (int f = 0; f < frameCount && ok; ++f) {
-    const double band = 2.0 * side * f / frameCount; // along x + y, 0 to 512
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x) {
-        const uint8_t t = tiles[static_cast<size_t>(y) * side + x];
-        // The distance to the band across the wrap, in pixels.
-        double d = std::fabs(std::fmod(x + y - band + 3.0 * side, 2.0 * side) - side);
-        d = side - d;
-        const int light = d < 40.0 ? static_cast<int>(std::lround(14.0 * std::cos(d / 40.0 * pi / 2.0))) : 0;
-        frame[static_cast<size_t>(y) * side + x] = Shade(t / RAMP_SIZE, t % RAMP_SIZE + light);
-      }
-    ok = writer.AddFrame(frame.data(), palette.GetEntry());
-  }
-  ok = ok && writer.Finish();
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) {
-    std::remove(name.c_str());
-    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
+  std::string error = FILEREPLACE::Write(name, [&](FILE* file) {
+    FLICWRITER writer;
+    bool ok = writer.Start(file, side, side, 40);
+    for (int f = 0; f < frameCount && ok; ++f) {
+      const double band = 2.0 * side * f / frameCount; // along x + y, 0 to 512
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+          const uint8_t t = tiles[static_cast<size_t>(y) * side + x];
+          // The distance to the band across the wrap, in pixels.
+          double d = std::fabs(std::fmod(x + y - band + 3.0 * side, 2.0 * side) - side);
+          d = side - d;
+          const int light =
+              d < 40.0 ? static_cast<int>(std::lround(14.0 * std::cos(d / 40.0 * pi / 2.0))) : 0;
+          frame[static_cast<size_t>(y) * side + x] = Shade(t / RAMP_SIZE, t % RAMP_SIZE + light);
+        }
+      ok = writer.AddFrame(frame.data(), palette.GetEntry());
+    }
+    return ok && writer.Finish();
+  });
+  if (!error.empty()) {
+    std::fprintf(stderr, "scenegen: %s\n", error.c_str());
     return 1;
   }
   return 0;

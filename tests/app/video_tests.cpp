@@ -201,7 +201,7 @@ TEST(VideoCapture, ErrorsOfTheOptionsAndTheFile) {
       {"a missing folder",
        {"--frames", "2", "--capture-video", folder + "/none/v.gif"},
        1,
-       "cannot write beside"},
+       "cannot write"},
       {"no frame shown", {"--frames", "0", "--capture-video", folder + "/v.flc"}, 1, "no frame was shown"},
   };
   for (const auto& c : cases) {
