@@ -230,6 +230,14 @@ bool Number(const char* text, double& value) {
   return *text != '\0' && *end == '\0' && std::isfinite(value);
 }
 
+// A torus whose points and faces a mesh can hold (the benchmark scenes reach
+// a million triangles and more).
+bool TorusFits(double segments, double sides) {
+  constexpr double limit = 1 << 24;
+  return segments <= limit && sides <= limit && (segments + 1) * (sides + 1) <= limit &&
+         2 * segments * sides <= limit;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -265,7 +273,7 @@ int main(int argc, char* argv[]) {
   double ring = 0, tube = 0, segments = 0, sides = 0;
   if (command == "torus" && count == 5 && Number(words[1], ring) && Number(words[2], tube) &&
       Number(words[3], segments) && Number(words[4], sides) && ring > 0 && tube > 0 && segments >= 3 &&
-      sides >= 3 && segments <= 256 && sides <= 256)
+      sides >= 3 && TorusFits(segments, sides))
     return WriteTorus(output, ring, tube, static_cast<int>(segments), static_cast<int>(sides));
   std::fputs(kUsage, stderr);
   return 2;
