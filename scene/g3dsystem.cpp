@@ -25,6 +25,9 @@ G3DSYSTEM::~G3DSYSTEM() {
   draw = nullptr;
   delete[] shapeTable;
   shapeTable = nullptr;
+  delete[] sortKeys;
+  delete[] sortWork;
+  sortKeys = sortWork = nullptr;
   delete world;
   world = nullptr;
   delete blendTable;
@@ -57,22 +60,43 @@ int G3DSYSTEM::Init() {
   if (world == nullptr)
     return 0;
   int result = world->Init();
-  if (result != 0)
-    AllocateShapeTable(2 * CountNumShapes());
+  if (result != 0) {
+    const int shapes = CountNumShapes();
+    AllocateShapeTable(2 * shapes, shapes);
+  }
   return result;
 }
 
-void G3DSYSTEM::AllocateShapeTable(int count) {
+void G3DSYSTEM::AllocateShapeTable(int count) { AllocateShapeTable(count, count); }
+
+void G3DSYSTEM::AllocateShapeTable(int count, int sortCount) {
   delete[] shapeTable;
   shapeTable = nullptr;
+  delete[] sortKeys;
+  delete[] sortWork;
+  sortKeys = sortWork = nullptr;
+  sortCapacity = 0;
   numShapes = 0;
   if (count < 0) {
     errorHandler.SetError(ERROR_INVALID);
     return;
   }
   shapeTable = new (std::nothrow) G3DSHAPE*[static_cast<size_t>(count)]();
-  if (shapeTable == nullptr)
+  if (shapeTable == nullptr) {
     errorHandler.SetError(ERROR_MEMORY);
+    return;
+  }
+  // Without the sort buffers the sort falls back to a heap sort in place.
+  sortCount = std::clamp(sortCount, 0, count);
+  sortKeys = new (std::nothrow) uint64_t[static_cast<size_t>(sortCount)];
+  sortWork = new (std::nothrow) uint64_t[static_cast<size_t>(sortCount)];
+  if (sortKeys != nullptr && sortWork != nullptr) {
+    sortCapacity = sortCount;
+  } else {
+    delete[] sortKeys;
+    delete[] sortWork;
+    sortKeys = sortWork = nullptr;
+  }
 }
 
 int G3DSYSTEM::CountNumShapes() { return world != nullptr ? world->CountNumShapes() : 0; }
@@ -144,18 +168,6 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
   draw->hazeTable = hazeTable;
   for (int i = 0; i < numShapes; ++i)
     draw->DrawShape(shapeTable[i]);
-}
-
-void G3DSYSTEM::PainterSort() {
-  if (shapeTable == nullptr || numShapes < 2)
-    return;
-  // A heap sort in place: the C library's qsort may allocate a work buffer
-  // (a merge sort, for tables past a kilobyte), and a frame allocates
-  // nothing. The heap stays within the table even when depths are not
-  // numbers and the order is no order at all.
-  auto drawnFirst = [](G3DSHAPE* a, G3DSHAPE* b) { return CompareShape(&a, &b) < 0; };
-  std::make_heap(shapeTable, shapeTable + numShapes, drawnFirst);
-  std::sort_heap(shapeTable, shapeTable + numShapes, drawnFirst);
 }
 
 int G3DSYSTEM::CompareShape(const void* a, const void* b) {

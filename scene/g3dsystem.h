@@ -69,6 +69,9 @@ public:
   // 0 without a world.
   int Init();
   void AllocateShapeTable(int count);
+  // The same with sort buffers for sortCount shapes: a frame registers each
+  // triangle once at most, fewer than the table holds.
+  void AllocateShapeTable(int count, int sortCount);
   int CountNumShapes();
   G3DOBJECT* FindObjectByName(const char* text);
   G3DOBJECT* FindObjectByID(int value);
@@ -78,8 +81,9 @@ public:
   // Draws the world as the camera sees it into the destination. Does
   // nothing without a camera, a world or a shape table (before Init).
   void ShowView(G3DCAMERA* camera);
-  // Farthest first: by the nearest point, then by the farthest; sorted in
-  // place, allocating nothing.
+  // Farthest first: by the nearest point, then by the farthest, shapes with
+  // the same depths in the order they were registered; sorted in place,
+  // allocating nothing.
   void PainterSort();
   // The painter's order of two shape-table entries (in qsort's form):
   // negative when a is drawn before b.
@@ -117,6 +121,11 @@ public:
   FLPMATRIX viewMatrix;
   int numShapes = 0;
   G3DSHAPE** shapeTable = nullptr;
+  // The painter's sort's keys (depth key above, table index below) and its
+  // second buffer, sortCapacity entries each, made with the shape table.
+  uint64_t* sortKeys = nullptr;
+  uint64_t* sortWork = nullptr;
+  int sortCapacity = 0;
   int shadeFlags = 2;
   int faceFlags = 2;
   int depthCue = 0;
