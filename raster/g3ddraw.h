@@ -63,6 +63,9 @@ public:
 
   void DrawShape(G3DSHAPE* shape);
   void InitFunctionTable();
+  // Forgets which blend row was last found to be the identity; the rendering
+  // system calls it at the start of every frame, as tables may change between.
+  void ForgetBlendRow() { knownBlendRow = nullptr; }
 
   // Near-plane clipping in camera space.
   void ZIntersect(const FLPVERTEX* a, const FLPVERTEX* b, FLPVERTEX* out, int shadeMode,
@@ -125,6 +128,14 @@ public:
   static FXPVERTEX splitVertex;
 
 private:
+  // A blend row whose every entry is its source colour changes nothing the
+  // opaque span would not write: such triangles take the opaque span, with
+  // haze off as on the blend path. The last row checked is remembered.
+  bool IsIdentityBlendRow(const uint8_t* row);
+  const uint8_t* knownBlendRow = nullptr;
+  bool knownBlendIdentity = false;
+  bool blendAsOpaque = false; // the current triangle's blend row is the identity
+
   // Draws a convex screen polygon whose corners may lie far outside the
   // viewport, through the direct routines (see g3ddraw_guard.cpp).
   void DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE routine,

@@ -85,7 +85,7 @@ SPANROUTINE G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int* color, 
   const bool tex = texels != nullptr;
   const bool blend = st.blendTable != nullptr;
   bool haze = false;
-  if (!blend && hazing != 0 && UsableLevels(hazeTable) > 0) {
+  if (!blend && !blendAsOpaque && hazing != 0 && UsableLevels(hazeTable) > 0) {
     st.hazeTable = hazeTable->GetTable();
     st.hazeLevels = UsableLevels(hazeTable);
     haze = true;
@@ -193,6 +193,7 @@ void G3DDRAW::SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* ha
   shadeTable = shade;
   hazeTable = haze;
   spanState.blendTable = blend != nullptr ? blend->GetTable() : nullptr;
+  blendAsOpaque = false;
 }
 
 // The direct path's benchmark entry: the whole path is inlined into it, so a

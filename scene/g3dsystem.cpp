@@ -166,6 +166,7 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
   draw->blendTable = blendTable;
   draw->hazing = haze;
   draw->hazeTable = hazeTable;
+  draw->ForgetBlendRow();
   for (int i = 0; i < numShapes; ++i)
     draw->DrawShape(shapeTable[i]);
 }
