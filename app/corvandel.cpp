@@ -12,6 +12,7 @@
 #include "app/scenesettings.h"
 
 int benchmarkMode = 0;
+int renderThreads = 0;
 
 namespace {
 

@@ -1,11 +1,14 @@
 // The renderer's start-up, frame loop and shut-down.
 #include "app/renderer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "app/appstate.h"
 #include "app/benchmark.h"
 #include "app/camerainput.h"
+#include "app/corvandel.h"
 #include "app/scenesettings.h"
 #include "app/worldbuilder.h"
 #include "graphics/grafix.h"
@@ -69,6 +72,9 @@ int StartRenderer(RENDERER& r) {
     return 0;
   }
   system->SetScreenCenter(screen->GetWidth() / 2, screen->GetHeight() / 2);
+  // The benchmark measures the drawing paths on one thread.
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  system->SetThreads(benchmarkMode != 0 ? 1 : renderThreads > 0 ? renderThreads : cores);
   keyboardInput.Init();
 
   r.frames = 0;

@@ -22,6 +22,7 @@ struct HOSTOPTIONS {
   bool windowSquarePixels = false; // --square-pixels
   bool wholeScale = false;    // --whole-scale
   bool noPace = false;
+  int threads = 0; // --threads; 0: the machine's cores
 };
 
 struct HOSTOPTIONSPEC {

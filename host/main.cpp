@@ -22,5 +22,6 @@ int main(int argc, char* argv[]) {
     std::printf("corvandel 2.0\n");
     return 0;
   }
+  renderThreads = options.threads;
   return RunOnHost(options, &CorvandelMain, parsed.programArgs, programName);
 }

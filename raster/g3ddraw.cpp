@@ -3,23 +3,33 @@
 
 #include "graphics/image.h"
 
-FXPEDGE G3DDRAW::leftEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
-FXPEDGE G3DDRAW::rightEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
-FXPEDGETABLE G3DDRAW::edgeTable;
+thread_local FXPEDGE G3DDRAW::leftEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
+thread_local FXPEDGE G3DDRAW::rightEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
+thread_local FXPEDGETABLE G3DDRAW::edgeTable;
 float G3DDRAW::reciprocalTable[RECIPROCAL_COUNT];
 G3DFUNCTIONPAIR G3DDRAW::functionTable[3][3][4];
-FXPVERTEX G3DDRAW::clipBuffers[4][G3DDRAW_CLIP_VERTICES];
-RECTANGLE G3DDRAW::clipRect;
-const FXPVERTEX* G3DDRAW::clipResult = nullptr;
-const FXPVERTEX* G3DDRAW::forwardChain[G3DDRAW_CLIP_VERTICES];
-const FXPVERTEX* G3DDRAW::backwardChain[G3DDRAW_CLIP_VERTICES];
-FXPVERTEX G3DDRAW::splitVertex;
+thread_local FXPVERTEX G3DDRAW::clipBuffers[4][G3DDRAW_CLIP_VERTICES];
+thread_local RECTANGLE G3DDRAW::clipRect;
+thread_local const FXPVERTEX* G3DDRAW::clipResult = nullptr;
+thread_local const FXPVERTEX* G3DDRAW::forwardChain[G3DDRAW_CLIP_VERTICES];
+thread_local const FXPVERTEX* G3DDRAW::backwardChain[G3DDRAW_CLIP_VERTICES];
+thread_local FXPVERTEX G3DDRAW::splitVertex;
 
 G3DDRAW::G3DDRAW() {
-  reciprocalTable[0] = 0.0f;
-  for (int i = 1; i < RECIPROCAL_COUNT; ++i)
-    reciprocalTable[i] = static_cast<float>(1.0L / static_cast<long double>(i));
-  InitFunctionTable();
+  // Made by the first context only: later ones (a band's, on another thread
+  // while one draws) find them ready and never write them.
+  static const bool tablesMade = [this] {
+    reciprocalTable[0] = 0.0f;
+    for (int i = 1; i < RECIPROCAL_COUNT; ++i)
+      reciprocalTable[i] = static_cast<float>(1.0L / static_cast<long double>(i));
+    InitFunctionTable();
+    return true;
+  }();
+  (void)tablesMade;
+}
+
+uint8_t* G3DDRAW::RowZero() const {
+  return bandRowZero != nullptr ? bandRowZero : destination->SetOffset(0, 0);
 }
 
 G3DDRAW::~G3DDRAW() = default;

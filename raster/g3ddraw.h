@@ -3,6 +3,7 @@
 // caps on shading and face modes, and draws shapes through its two paths.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "graphics/rectangle.h"
@@ -110,22 +111,34 @@ public:
   int32_t hazing = 0;
   COLORTABLE* hazeTable = nullptr;
 
-  // Class-wide resources: one set for every draw context, kept in static
-  // storage so that nothing can fail to allocate and a second context cannot
-  // pull them from under the first.
+  // Rows this context draws, within the viewport: a band of the frame when
+  // several threads share it (all rows by default). Only the rows drawn are
+  // cut; every other decision is the viewport's, so each row comes out as
+  // the whole frame's would.
+  void SetBand(int32_t top, int32_t bottom) {
+    bandTop = top;
+    bandBottom = bottom;
+  }
+  // The destination's first row, taken once by the thread that starts the
+  // bands, so that band threads never move the image's own row position.
+  void SetBandRowZero(uint8_t* row) { bandRowZero = row; }
+
+  // Class-wide resources, kept in static storage so that nothing can fail to
+  // allocate: the tables are made once and only read; the work buffers are
+  // one set a thread, for the bands drawn at the same time.
   // A few entries beyond the lines, for a clipped polygon whose rounded corners
   // make a chain step back a row.
-  static FXPEDGE leftEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
-  static FXPEDGE rightEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
-  static FXPEDGETABLE edgeTable;
+  static thread_local FXPEDGE leftEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
+  static thread_local FXPEDGE rightEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
+  static thread_local FXPEDGETABLE edgeTable;
   static float reciprocalTable[RECIPROCAL_COUNT];
   static G3DFUNCTIONPAIR functionTable[3][3][4];  // [shade mode][face mode][pair]
-  static FXPVERTEX clipBuffers[4][G3DDRAW_CLIP_VERTICES];
-  static RECTANGLE clipRect;
-  static const FXPVERTEX* clipResult;
-  static const FXPVERTEX* forwardChain[G3DDRAW_CLIP_VERTICES];
-  static const FXPVERTEX* backwardChain[G3DDRAW_CLIP_VERTICES];
-  static FXPVERTEX splitVertex;
+  static thread_local FXPVERTEX clipBuffers[4][G3DDRAW_CLIP_VERTICES];
+  static thread_local RECTANGLE clipRect;
+  static thread_local const FXPVERTEX* clipResult;
+  static thread_local const FXPVERTEX* forwardChain[G3DDRAW_CLIP_VERTICES];
+  static thread_local const FXPVERTEX* backwardChain[G3DDRAW_CLIP_VERTICES];
+  static thread_local FXPVERTEX splitVertex;
 
 private:
   // A blend row whose every entry is its source colour changes nothing the
@@ -135,6 +148,14 @@ private:
   const uint8_t* knownBlendRow = nullptr;
   bool knownBlendIdentity = false;
   bool blendAsOpaque = false; // the current triangle's blend row is the identity
+  int32_t bandTop = INT32_MIN;
+  int32_t bandBottom = INT32_MAX;
+  uint8_t* bandRowZero = nullptr;
+  // The first and last row drawn: the viewport's within the band.
+  int32_t RowTop() const { return std::max(viewPort.top, bandTop); }
+  int32_t RowBottom() const { return std::min(viewPort.bottom, bandBottom); }
+  // Row 0 of the destination.
+  uint8_t* RowZero() const;
 
   // Draws a convex screen polygon whose corners may lie far outside the
   // viewport, through the direct routines (see g3ddraw_guard.cpp).

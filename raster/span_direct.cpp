@@ -11,7 +11,7 @@
 #include "raster/spanstate.h"
 #include "raster/span_pixels.h"
 
-SpanState spanState;
+constinit thread_local SpanState spanState;
 
 namespace {
 

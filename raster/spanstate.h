@@ -1,6 +1,6 @@
 // SpanState: the one record through which the draw paths hand a section or a
-// polygon to the span routines. The rasterizer draws one triangle at a time,
-// so a single instance serves every routine.
+// polygon to the span routines. A thread draws one triangle at a time, so one
+// instance a thread serves every routine (the frame's bands draw on several).
 #pragma once
 
 #include <cstdint>
@@ -61,4 +61,4 @@ struct SpanState {
 // Entries of the reciprocal table; edge heights and span widths stay below it.
 constexpr int RECIPROCAL_COUNT = 30000;
 
-extern SpanState spanState;
+extern constinit thread_local SpanState spanState;

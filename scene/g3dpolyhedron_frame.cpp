@@ -63,6 +63,9 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
   GEOMETRYDATA& g = geometry;
   if (g.numPoints > 0)
     std::memset(g.pointVisible, 0, static_cast<size_t>(g.numPoints));
+  // Outlines are drawn with the line routine, by one thread.
+  if (MinValue(level->faceFlags, viewParams->faceFlags) <= 0)
+    viewParams->outlines = 1;
   CheckMeshVisibility(viewParams);
 
   const G3DLIGHT* light = lightSource;

@@ -9,6 +9,7 @@
 #include "graphics/colortable.h"
 #include "platform/globals.h"
 #include "raster/g3ddraw.h"
+#include "scene/framepool.h"
 #include "scene/g3dcamera.h"
 #include "scene/g3dmateriallib.h"
 #include "scene/g3dmath.h"
@@ -21,6 +22,7 @@ G3DSYSTEM::G3DSYSTEM() {
 }
 
 G3DSYSTEM::~G3DSYSTEM() {
+  SetThreads(1);
   delete draw;
   draw = nullptr;
   delete[] shapeTable;
@@ -167,6 +169,10 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
   draw->hazing = haze;
   draw->hazeTable = hazeTable;
   draw->ForgetBlendRow();
+  if (pool != nullptr && view.outlines == 0 && numShapes > 0 && numShapes <= sortCapacity) {
+    DrawBands();
+    return;
+  }
   for (int i = 0; i < numShapes; ++i)
     draw->DrawShape(shapeTable[i]);
 }

@@ -13,6 +13,7 @@
 #include "scene/flpvector.h"
 
 class COLORTABLE;
+class FRAMEPOOL;
 class G3DCAMERA;
 class G3DDRAW;
 class G3DMATERIAL;
@@ -47,6 +48,13 @@ public:
   void SetScreenCenter(int x, int y);
   void SetViewPort(int left, int top, int right, int bottom);
   void SetNearClipZ(float z);
+  // Threads that draw each frame (1, the default: the caller alone). The
+  // screen is cut into bands of rows, each drawn by its own draw context with
+  // every sorted shape clipped to it, so the picture is the same byte for byte
+  // at every count; the pool and the contexts are made here, not per frame.
+  // Frames with wireframe faces are drawn by the caller alone.
+  void SetThreads(int count);
+  int GetThreads() const { return threads; }
   void SetShadeFlags(int value) { shadeFlags = value; }
   void SetFaceFlags(int value) { faceFlags = value; }
   void SetDepthCueing(int flag, float distance) {
@@ -126,6 +134,28 @@ public:
   uint64_t* sortKeys = nullptr;
   uint64_t* sortWork = nullptr;
   int sortCapacity = 0;
+
+private:
+  // The rows each sorted shape may touch, packed (top << 16 | bottom, both
+  // biased by BAND_ROW_BIAS), into sortKeys; rows it cannot tell are all rows.
+  void ComputeShapeRows();
+  // The bands' rows, cut where the shapes' rows balance, then the bands drawn.
+  void DrawBands();
+  static void DrawBand(void* system, int band);
+  // The first row of `band` (bands + 1 entries), from the shapes' rows.
+  void CutBands(int top, int bottom);
+
+  int threads = 1;
+  FRAMEPOOL* pool = nullptr;
+  G3DDRAW** bandDraws = nullptr; // one draw context a band
+  int bandCount = 0;
+  int* bandTop = nullptr;        // bandCount + 1 entries
+  int* rowWeight = nullptr;      // BAND_MAX_ROWS + 2 entries
+  bool bandRows = false;         // ComputeShapeRows wanted for this frame
+
+public:
+  static constexpr int BAND_ROW_BIAS = 2;
+  static constexpr int BAND_MAX_ROWS = 16384;
   int shadeFlags = 2;
   int faceFlags = 2;
   int depthCue = 0;
