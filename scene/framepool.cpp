@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+std::atomic<FRAMEPOOL*> FRAMEPOOL::shared{nullptr};
+
 FRAMEPOOL::FRAMEPOOL(int threads) {
   const int started = threads > 1 ? threads - 1 : 0;
   workers.reserve(static_cast<size_t>(started));
@@ -12,6 +14,8 @@ FRAMEPOOL::FRAMEPOOL(int threads) {
 }
 
 FRAMEPOOL::~FRAMEPOOL() {
+  FRAMEPOOL* self = this;
+  shared.compare_exchange_strong(self, nullptr);
   {
     std::lock_guard<std::mutex> guard(lock);
     stopping = true;
@@ -31,6 +35,7 @@ void FRAMEPOOL::Run(TASK newTask, void* newContext, int newParts) {
       newTask(newContext, p);
     return;
   }
+  std::lock_guard<std::mutex> one(runLock);
   uint32_t run = 0;
   {
     std::lock_guard<std::mutex> guard(lock);

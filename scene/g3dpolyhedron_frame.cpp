@@ -2,13 +2,22 @@
 // the mesh has moved; every frame back-face culling, light levels, depth
 // cueing, haze, projection and registration of the front-facing triangles.
 // Nothing here allocates: the frame loop runs on the arrays made at load time.
+// Long loops are shared among the frame's threads when there are several.
+#include <atomic>
 #include <cstring>
 
+#include "scene/framepool.h"
 #include "scene/g3dlight.h"
 #include "scene/g3dmath.h"
 #include "scene/g3dpolyhedron.h"
 
 namespace {
+
+// Below these counts a loop is not worth sharing among threads.
+constexpr int POINT_GRAIN = 4096;
+constexpr int POLY_GRAIN = 4096;
+// FRAMEPOOL::Ranges gives at most two ranges a thread.
+constexpr int MAX_RANGES = 2 * 256;
 
 // tip x M minus the already transformed base point: a transformed direction.
 FLPVECTOR TransformTip(const FLPVECTOR& tip, const FLPMATRIX& m, const FLPVECTOR& base) {
@@ -27,30 +36,35 @@ void G3DPOLYHEDRON::UpdateLocalToWorld() {
 
   const FLPVECTOR* local = g.localPoints;
   FLPVECTOR* world = g.worldPoints;
-  for (int i = 0; i < g.numPoints; ++i)
-    world[i] = TransformPoint(local[i], m);
-
   const DETAILDATA* level = CurrentDetail();
-  if (level != nullptr && level->shadeFlags == G3D_SHADE_GOURAUD && lightSource != nullptr) {
-    const FLPVECTOR* tips = g.localNormals;
-    FLPVECTOR* normals = g.worldNormals;
-    for (int i = 0; i < g.numPoints; ++i)
-      normals[i] = TransformTip(tips[i], m, world[i]);
-  }
+  const bool pointNormals = level != nullptr && level->shadeFlags == G3D_SHADE_GOURAUD && lightSource != nullptr;
+  const FLPVECTOR* tips = g.localNormals;
+  FLPVECTOR* normals = g.worldNormals;
+  // Each point and each triangle on its own: large meshes are cut into ranges
+  // for the frame's threads, which compute the very same values.
+  FRAMEPOOL::ForRanges(g.numPoints, POINT_GRAIN, [&](int, int begin, int end) {
+    for (int i = begin; i < end; ++i)
+      world[i] = TransformPoint(local[i], m);
+    if (pointNormals)
+      for (int i = begin; i < end; ++i)
+        normals[i] = TransformTip(tips[i], m, world[i]);
+  });
 
-  for (int i = 0; i < g.numPolys; ++i) {
-    G3DPOLY& poly = g.polys[i];
-    const FLPVECTOR& p0 = world[poly.point[0]];
-    const FLPVECTOR& p1 = world[poly.point[1]];
-    const FLPVECTOR& p2 = world[poly.point[2]];
-    g.polyWorldNormals[i] = TransformTip(g.polyLocalNormals[i], m, p0);
-    poly.xMin = MinValue(MinValue(p0.x, p1.x), p2.x);
-    poly.xMax = MaxValue(MaxValue(p0.x, p1.x), p2.x);
-    poly.yMin = MinValue(MinValue(p0.y, p1.y), p2.y);
-    poly.yMax = MaxValue(MaxValue(p0.y, p1.y), p2.y);
-    poly.zMin = MinValue(MinValue(p0.z, p1.z), p2.z);
-    poly.zMax = MaxValue(MaxValue(p0.z, p1.z), p2.z);
-  }
+  FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int, int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      G3DPOLY& poly = g.polys[i];
+      const FLPVECTOR& p0 = world[poly.point[0]];
+      const FLPVECTOR& p1 = world[poly.point[1]];
+      const FLPVECTOR& p2 = world[poly.point[2]];
+      g.polyWorldNormals[i] = TransformTip(g.polyLocalNormals[i], m, p0);
+      poly.xMin = MinValue(MinValue(p0.x, p1.x), p2.x);
+      poly.xMax = MaxValue(MaxValue(p0.x, p1.x), p2.x);
+      poly.yMin = MinValue(MinValue(p0.y, p1.y), p2.y);
+      poly.yMax = MaxValue(MaxValue(p0.y, p1.y), p2.y);
+      poly.zMin = MinValue(MinValue(p0.z, p1.z), p2.z);
+      poly.zMax = MaxValue(MaxValue(p0.z, p1.z), p2.z);
+    }
+  });
 }
 
 void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewParams) {
@@ -88,26 +102,28 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
   float* invZ = g.invZ;
   float(*screen)[2] = g.screenPoints;
   FLPVECTOR* camera = g.cameraPoints;
-  for (int i = 0; i < g.numPoints; ++i) {
-    if (!visible[i])
-      continue;
-    if (gouraud)
-      intensity[i] = light->ComputeIntensity(&world[i], &normals[i]);
-    FLPVECTOR p = TransformPoint(world[i], view);
-    if (p.z == 0.0f)
-      p.z = 0.1f;
-    float inverse = 1.0f / p.z;
-    invZ[i] = inverse;
-    if (depthCue && p.z > depthScale)
-      intensity[i] = inverse * depthScale * intensity[i];
-    if (haze)
-      pointHaze[i] = p.z <= hazeScale ? hazeTop * 65536.0f : inverse * 65536.0f * hazeScale * hazeTop;
-    screen[i][0] = viewDistance * inverse * p.x + centerX;
-    screen[i][1] = -viewDistance * inverse * p.y + centerY;
-    camera[i].x = p.x;
-    camera[i].y = p.y;
-    camera[i].z = p.z;
-  }
+  FRAMEPOOL::ForRanges(g.numPoints, POINT_GRAIN, [&](int, int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      if (!visible[i])
+        continue;
+      if (gouraud)
+        intensity[i] = light->ComputeIntensity(&world[i], &normals[i]);
+      FLPVECTOR p = TransformPoint(world[i], view);
+      if (p.z == 0.0f)
+        p.z = 0.1f;
+      float inverse = 1.0f / p.z;
+      invZ[i] = inverse;
+      if (depthCue && p.z > depthScale)
+        intensity[i] = inverse * depthScale * intensity[i];
+      if (haze)
+        pointHaze[i] = p.z <= hazeScale ? hazeTop * 65536.0f : inverse * 65536.0f * hazeScale * hazeTop;
+      screen[i][0] = viewDistance * inverse * p.x + centerX;
+      screen[i][1] = -viewDistance * inverse * p.y + centerY;
+      camera[i].x = p.x;
+      camera[i].y = p.y;
+      camera[i].z = p.z;
+    }
+  });
   GetPolyMinMax();
 }
 
@@ -120,39 +136,61 @@ void G3DPOLYHEDRON::CheckMeshVisibility(G3DVIEW* viewParams) {
   const FLPVECTOR eye = viewParams->eyePosition;
   GEOMETRYDATA& g = geometry;
   uint8_t* pointVisible = g.pointVisible;
-  for (int i = 0; i < g.numPolys; ++i) {
-    G3DPOLY& poly = g.polys[i];
-    const FLPVECTOR& p0 = g.worldPoints[poly.point[0]];
-    const FLPVECTOR& normal = g.polyWorldNormals[i];
-    FLPVECTOR sight;
-    FLPVectorSub(eye, p0, sight);
-    if (FLPVectorDot(normal, sight) > 0.0f) {
-      poly.visible = 1;
-      viewParams->shapeTable[viewParams->shapeCount++] = &poly;
-      pointVisible[poly.point[0]] = 1;
-      pointVisible[poly.point[1]] = 1;
-      pointVisible[poly.point[2]] = 1;
-      if (flat)
-        poly.intensity = light->ComputeIntensity(&p0, &normal);
-    } else {
-      poly.visible = 0;
+  // First the test of every triangle, range by range (ranges share points,
+  // whose marks are therefore atomic stores of the same 1); then each range
+  // registers its front faces after those of the ranges before it, so the
+  // table is in mesh order whatever the ranges.
+  const int ranges = FRAMEPOOL::Ranges(g.numPolys, POLY_GRAIN);
+  int faced[MAX_RANGES + 1] = {};
+  FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
+    int count = 0;
+    for (int i = begin; i < end; ++i) {
+      G3DPOLY& poly = g.polys[i];
+      const FLPVECTOR& p0 = g.worldPoints[poly.point[0]];
+      const FLPVECTOR& normal = g.polyWorldNormals[i];
+      FLPVECTOR sight;
+      FLPVectorSub(eye, p0, sight);
+      if (FLPVectorDot(normal, sight) > 0.0f) {
+        poly.visible = 1;
+        ++count;
+        for (int k = 0; k < 3; ++k)
+          std::atomic_ref<uint8_t>(pointVisible[poly.point[k]]).store(1, std::memory_order_relaxed);
+        if (flat)
+          poly.intensity = light->ComputeIntensity(&p0, &normal);
+      } else {
+        poly.visible = 0;
+      }
     }
-  }
+    faced[r + 1] = count;
+  });
+  faced[0] = viewParams->shapeCount;
+  for (int r = 0; r < ranges; ++r)
+    faced[r + 1] += faced[r];
+  G3DSHAPE** table = viewParams->shapeTable;
+  FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
+    int at = faced[r];
+    for (int i = begin; i < end; ++i)
+      if (g.polys[i].visible)
+        table[at++] = &g.polys[i];
+  });
+  viewParams->shapeCount = faced[ranges];
 }
 
 void G3DPOLYHEDRON::GetPolyMinMax() {
   GEOMETRYDATA& g = geometry;
   const FLPVECTOR* camera = g.cameraPoints;
-  for (int i = 0; i < g.numPolys; ++i) {
-    G3DPOLY& poly = g.polys[i];
-    if (!poly.visible)
-      continue;
-    float z0 = camera[poly.point[0]].z;
-    float z1 = camera[poly.point[1]].z;
-    float z2 = camera[poly.point[2]].z;
-    poly.depthMin = MinValue(MinValue(z0, z1), z2);
-    poly.depthMax = MaxValue(MaxValue(z0, z1), z2);
-  }
+  FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int, int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      G3DPOLY& poly = g.polys[i];
+      if (!poly.visible)
+        continue;
+      float z0 = camera[poly.point[0]].z;
+      float z1 = camera[poly.point[1]].z;
+      float z2 = camera[poly.point[2]].z;
+      poly.depthMin = MinValue(MinValue(z0, z1), z2);
+      poly.depthMax = MaxValue(MaxValue(z0, z1), z2);
+    }
+  });
 }
 
 void G3DPOLYHEDRON::CountShapes(int* counter) { *counter += geometry.numPolys; }

@@ -29,7 +29,10 @@ G3DSYSTEM::~G3DSYSTEM() {
   shapeTable = nullptr;
   delete[] sortKeys;
   delete[] sortWork;
+  delete[] sortFar;
+  delete[] shapeRows;
   sortKeys = sortWork = nullptr;
+  sortFar = shapeRows = nullptr;
   delete world;
   world = nullptr;
   delete blendTable;
@@ -76,7 +79,10 @@ void G3DSYSTEM::AllocateShapeTable(int count, int sortCount) {
   shapeTable = nullptr;
   delete[] sortKeys;
   delete[] sortWork;
+  delete[] sortFar;
+  delete[] shapeRows;
   sortKeys = sortWork = nullptr;
+  sortFar = shapeRows = nullptr;
   sortCapacity = 0;
   numShapes = 0;
   if (count < 0) {
@@ -92,12 +98,17 @@ void G3DSYSTEM::AllocateShapeTable(int count, int sortCount) {
   sortCount = std::clamp(sortCount, 0, count);
   sortKeys = new (std::nothrow) uint64_t[static_cast<size_t>(sortCount)];
   sortWork = new (std::nothrow) uint64_t[static_cast<size_t>(sortCount)];
-  if (sortKeys != nullptr && sortWork != nullptr) {
+  sortFar = new (std::nothrow) uint32_t[static_cast<size_t>(sortCount)];
+  shapeRows = new (std::nothrow) uint32_t[static_cast<size_t>(sortCount)];
+  if (sortKeys != nullptr && sortWork != nullptr && sortFar != nullptr && shapeRows != nullptr) {
     sortCapacity = sortCount;
   } else {
     delete[] sortKeys;
     delete[] sortWork;
+    delete[] sortFar;
+    delete[] shapeRows;
     sortKeys = sortWork = nullptr;
+    sortFar = shapeRows = nullptr;
   }
 }
 
@@ -161,7 +172,10 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
 
   world->TransformWorldToCamera(viewMatrix, &view);
   numShapes = view.shapeCount;
+  const bool bands = pool != nullptr && view.outlines == 0 && numShapes > 0 && numShapes <= sortCapacity;
+  bandRows = bands;
   PainterSort();
+  bandRows = false;
 
   draw->shadeFlags = shadeFlags;
   draw->faceFlags = faceFlags;
@@ -169,7 +183,7 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
   draw->hazing = haze;
   draw->hazeTable = hazeTable;
   draw->ForgetBlendRow();
-  if (pool != nullptr && view.outlines == 0 && numShapes > 0 && numShapes <= sortCapacity) {
+  if (bands) {
     DrawBands();
     return;
   }

@@ -134,11 +134,15 @@ public:
   uint64_t* sortKeys = nullptr;
   uint64_t* sortWork = nullptr;
   int sortCapacity = 0;
+  // The farthest depth's key of each registered shape, and the rows it may
+  // touch (when the frame is drawn in bands), by table index.
+  uint32_t* sortFar = nullptr;
+  uint32_t* shapeRows = nullptr;
 
 private:
-  // The rows each sorted shape may touch, packed (top << 16 | bottom, both
-  // biased by BAND_ROW_BIAS), into sortKeys; rows it cannot tell are all rows.
-  void ComputeShapeRows();
+  // The rows a shape may touch, packed (top << 16 | bottom, both biased by
+  // BAND_ROW_BIAS); all rows where it cannot tell.
+  static uint32_t ShapeRowsOf(const G3DSHAPE* shape, float nearClipZ);
   // The bands' rows, cut where the shapes' rows balance, then the bands drawn.
   void DrawBands();
   static void DrawBand(void* system, int band);
@@ -151,7 +155,7 @@ private:
   int bandCount = 0;
   int* bandTop = nullptr;        // bandCount + 1 entries
   int* rowWeight = nullptr;      // BAND_MAX_ROWS + 2 entries
-  bool bandRows = false;         // ComputeShapeRows wanted for this frame
+  bool bandRows = false;         // the sort also puts the shapes' rows in order, in sortWork
 
 public:
   static constexpr int BAND_ROW_BIAS = 2;

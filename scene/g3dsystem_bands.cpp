@@ -1,5 +1,5 @@
-// G3DSYSTEM's frame on several threads: the sorted shapes' rows, the screen
-// cut into bands of rows where the shapes balance, and every band drawn by
+// G3DSYSTEM's frame on several threads: the shapes' rows, the screen cut
+// into bands of rows where the shapes balance, and every band drawn by
 // its own draw context with all sorted shapes clipped to its rows. Each row
 // is drawn by one band exactly as one context would draw it, in the same
 // order, so the picture does not depend on the number of threads.
@@ -31,10 +31,12 @@ inline int RowBottomOf(uint32_t rows) {
   return static_cast<int>(rows & 0xFFFFu) - G3DSYSTEM::BAND_ROW_BIAS;
 }
 
+} // namespace
+
 // The rows a shape may draw, one row wider on each side than its projected
 // corners (which the rasterizer truncates); every row for a shape drawn
 // through the near plane, or one this cannot tell.
-uint32_t ShapeRows(const G3DSHAPE* shape, float nearClipZ) {
+uint32_t G3DSYSTEM::ShapeRowsOf(const G3DSHAPE* shape, float nearClipZ) {
   const G3DOBJECT* object = shape->object;
   if (object == nullptr || object->GetObjectType() != G3D_OBJECT_POLYHEDRON)
     return ALL_ROWS;
@@ -56,24 +58,6 @@ uint32_t ShapeRows(const G3DSHAPE* shape, float nearClipZ) {
   return Biased(std::floor(lo) - 1.0) << 16 | Biased(std::floor(hi) + 1.0);
 }
 
-struct ROWSRUN {
-  G3DSHAPE* const* table;
-  uint64_t* rows;
-  int count;
-  int parts;
-  float nearClipZ;
-};
-
-void RowsPart(void* context, int part) {
-  const ROWSRUN& run = *static_cast<const ROWSRUN*>(context);
-  const int begin = static_cast<int>(static_cast<int64_t>(run.count) * part / run.parts);
-  const int end = static_cast<int>(static_cast<int64_t>(run.count) * (part + 1) / run.parts);
-  for (int i = begin; i < end; ++i)
-    run.rows[i] = ShapeRows(run.table[i], run.nearClipZ);
-}
-
-} // namespace
-
 void G3DSYSTEM::SetThreads(int count) {
   count = std::clamp(count, 1, 256);
   if (count == threads && (count == 1 || pool != nullptr))
@@ -83,7 +67,7 @@ void G3DSYSTEM::SetThreads(int count) {
   delete[] bandDraws;
   delete[] bandTop;
   delete[] rowWeight;
-  delete pool;
+  delete pool; // no longer the shared pool either
   bandDraws = nullptr;
   bandTop = nullptr;
   rowWeight = nullptr;
@@ -122,12 +106,7 @@ void G3DSYSTEM::SetThreads(int count) {
     return;
   }
   threads = count;
-}
-
-void G3DSYSTEM::ComputeShapeRows() {
-  ROWSRUN run{shapeTable, sortKeys, numShapes, std::min(pool->Threads() * 4, std::max(1, numShapes / 256)),
-              draw->GetNearClipZ()};
-  pool->Run(RowsPart, &run, run.parts);
+  FRAMEPOOL::SetShared(pool);
 }
 
 void G3DSYSTEM::CutBands(int top, int bottom) {
@@ -142,7 +121,7 @@ void G3DSYSTEM::CutBands(int top, int bottom) {
   std::fill(rowWeight, rowWeight + height + 1, 0);
   const int step = std::max(1, numShapes / 65536);
   for (int i = 0; i < numShapes; i += step) {
-    const uint32_t rows = static_cast<uint32_t>(sortKeys[i]);
+    const uint32_t rows = static_cast<uint32_t>(sortWork[i]);
     const int t = std::max(RowTopOf(rows), top);
     const int b = std::min(RowBottomOf(rows), bottom);
     if (t > b)
@@ -173,7 +152,6 @@ void G3DSYSTEM::DrawBands() {
   const RECTANGLE port = draw->GetViewPort();
   if (port.bottom < port.top || draw->destination == nullptr || draw->destination->GetBuffer() == nullptr)
     return;
-  ComputeShapeRows();
   CutBands(port.top, port.bottom);
   // Row 0 taken here, once: the band threads must not move the image's own
   // row position, which taking it does.
@@ -203,7 +181,7 @@ void G3DSYSTEM::DrawBand(void* context, int band) {
   if (top > bottom)
     return;
   G3DDRAW* d = s.bandDraws[band];
-  const uint64_t* rows = s.sortKeys;
+  const uint64_t* rows = s.sortWork;
   G3DSHAPE* const* table = s.shapeTable;
   const int count = s.numShapes;
   for (int i = 0; i < count; ++i) {

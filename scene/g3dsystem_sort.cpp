@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "raster/g3ddraw.h"
+#include "scene/framepool.h"
 #include "scene/g3dshape.h"
 #include "scene/g3dsystem.h"
 
@@ -63,10 +65,10 @@ void RadixSortUpper(uint64_t* keys, uint64_t* work, int count) {
 // A run of keys with the same nearest depth, put in the order of the farthest
 // depth, then of the table index: the key's upper half is replaced by the
 // farthest depth's key for the run.
-void OrderRun(uint64_t* run, int length, G3DSHAPE* const* table) {
+void OrderRun(uint64_t* run, int length, const uint32_t* farthest) {
   for (int i = 0; i < length; ++i) {
     const uint32_t index = static_cast<uint32_t>(run[i]);
-    run[i] = static_cast<uint64_t>(FarthestFirst(table[index]->depthMax)) << 32 | index;
+    run[i] = static_cast<uint64_t>(farthest[index]) << 32 | index;
   }
   if (length <= 16) {
     for (int i = 1; i < length; ++i) {
@@ -89,7 +91,7 @@ void G3DSYSTEM::PainterSort() {
   if (shapeTable == nullptr || numShapes < 2)
     return;
   const int count = numShapes;
-  if (count > sortCapacity || sortKeys == nullptr || sortWork == nullptr) {
+  if (count > sortCapacity || sortKeys == nullptr || sortWork == nullptr || sortFar == nullptr) {
     // Without room for the keys (a table made larger than its sort buffers
     // and then filled): a heap sort in place, which allocates nothing either,
     // though shapes of equal depths may then come in any order.
@@ -99,8 +101,22 @@ void G3DSYSTEM::PainterSort() {
     return;
   }
   uint64_t* keys = sortKeys;
-  for (int i = 0; i < count; ++i)
-    keys[i] = static_cast<uint64_t>(FarthestFirst(shapeTable[i]->depthMin)) << 32 | static_cast<uint32_t>(i);
+  uint32_t* farthest = sortFar;
+  uint32_t* rows = shapeRows;
+  G3DSHAPE** table = shapeTable;
+  const bool withRows = bandRows;
+  const float nearClipZ = draw != nullptr ? draw->GetNearClipZ() : 0.0f;
+  // Every shape read once, in table order (on the frame's threads for large
+  // tables): the keys, and the rows for a frame drawn in bands.
+  FRAMEPOOL::ForRanges(count, 4096, [&](int, int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      const G3DSHAPE* shape = table[i];
+      keys[i] = static_cast<uint64_t>(FarthestFirst(shape->depthMin)) << 32 | static_cast<uint32_t>(i);
+      farthest[i] = FarthestFirst(shape->depthMax);
+      if (withRows)
+        rows[i] = ShapeRowsOf(shape, nearClipZ);
+    }
+  });
   RadixSortUpper(keys, sortWork, count);
   // For shapes whose depths are numbers and whose nearest depth is not past
   // their farthest, this is the order of CompareShape, ties by index.
@@ -110,7 +126,7 @@ void G3DSYSTEM::PainterSort() {
     while (end < count && static_cast<uint32_t>(keys[end] >> 32) == depth)
       ++end;
     if (end - start > 1)
-      OrderRun(keys + start, end - start, shapeTable);
+      OrderRun(keys + start, end - start, farthest);
     for (; start < end; ++start)
       keys[start] &= 0xFFFFFFFFu;
   }
@@ -132,5 +148,13 @@ void G3DSYSTEM::PainterSort() {
       shapeTable[at] = shapeTable[from];
       at = from;
     }
+  }
+  // The rows in drawing order, for the bands (the keys keep each index).
+  if (withRows) {
+    uint64_t* sortedRows = sortWork;
+    FRAMEPOOL::ForRanges(count, 4096, [&](int, int begin, int end) {
+      for (int i = begin; i < end; ++i)
+        sortedRows[i] = rows[static_cast<uint32_t>(keys[i])];
+    });
   }
 }
