@@ -1,7 +1,6 @@
 // The system's global objects, defined in one translation unit so that their
 // order of construction is the one the system relies on (reverse at exit):
 //   1 DPMITOOL, 2 ERRORHANDLER, 3 FILESYSTEM, 4 GRAFIX, 5 INPUT, 6 SOUND.
-// Classes that do not exist yet keep their place in the order below.
 #include "graphics/grafix.h"
 #include "platform/globals.h"
 

@@ -165,7 +165,8 @@ private:
   // lines, `advance` lines down.
   void SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows,
                       bool textured, bool gouraud, bool hazed, int32_t advance = 0);
-  // Chooses the direct routine and sets the span tables; false when nothing is drawn.
+  // Chooses the direct routine and sets the span tables; says through the
+  // out-parameters which values the edges step and the colour after a flat shade.
   SPANROUTINE PrepareFast(IMAGE* texture, int32_t flatShade, int* color, int shadeMode,
                           int faceMode, bool* textured, bool* gouraud, bool* hazed);
   // The sections of a sorted triangle; the flags say which values its edges step.

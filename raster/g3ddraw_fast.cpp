@@ -107,7 +107,7 @@ SPANROUTINE G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int* color, 
     }
   }
   st.reciprocals = reciprocalTable;
-  st.SetClipRect(viewPort.left, viewPort.top, viewPort.right, viewPort.bottom);
+  st.SetClipColumns(viewPort.left, viewPort.right);
   if (tex) st.texture = texels;
   *color = c;
   *textured = tex;

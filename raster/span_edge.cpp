@@ -11,7 +11,6 @@
 void SpanState::SetEdgeTables(const FXPEDGE* left, const FXPEDGE* right) {
   leftEdge = left;
   rightEdge = right;
-  edgeSize = static_cast<int32_t>(sizeof(FXPEDGE));
 }
 
 void SpanState::SetRowPointer(uint8_t* rowPointer, int32_t step) {
@@ -56,7 +55,6 @@ inline int32_t EntryCount(const FXPVERTEX* start, const FXPVERTEX* end, int32_t 
 }  // namespace
 
 FXPEDGE* EdgeFlat(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge, int32_t extra) {
-  spanState.extraLines = extra;
   const int32_t stepX = EdgeStepX(start, end);
   const int32_t count = EntryCount(start, end, extra);
   int32_t x = start->x;
@@ -69,7 +67,6 @@ FXPEDGE* EdgeFlat(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge, i
 
 FXPEDGE* EdgeGouraud(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge,
                      int32_t extra) {
-  spanState.extraLines = extra;
   const int32_t stepX = EdgeStepX(start, end);
   const int32_t stepS = PlaneStep(stepX, spanState.dSdx, spanState.dSdy);
   const int32_t count = EntryCount(start, end, extra);
@@ -85,7 +82,6 @@ FXPEDGE* EdgeGouraud(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge
 
 FXPEDGE* EdgeTexture(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge,
                      int32_t extra) {
-  spanState.extraLines = extra;
   const int32_t stepX = EdgeStepX(start, end);
   const int32_t stepU = PlaneStep(stepX, spanState.dUdx, spanState.dUdy);
   const int32_t stepV = PlaneStep(stepX, spanState.dVdx, spanState.dVdy);

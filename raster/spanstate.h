@@ -12,7 +12,6 @@ struct SpanState {
   // Edge-table path.
   const FXPEDGE* leftEdge = nullptr;
   const FXPEDGE* rightEdge = nullptr;
-  int32_t edgeSize = static_cast<int32_t>(sizeof(FXPEDGE));
   uint8_t* edgeRow = nullptr;
   int32_t edgeRowStep = 0;
   int32_t dUdx = 0;
@@ -21,7 +20,6 @@ struct SpanState {
   int32_t dVdy = 0;
   int32_t dSdx = 0;
   int32_t dSdy = 0;
-  int32_t extraLines = 0;
   const uint8_t* edgeShadeTable = nullptr;
   const uint8_t* edgeTexture = nullptr;
   int32_t edgeShadeLevels = 0;  // rows of edgeShadeTable; levels beyond read the nearest row
@@ -42,7 +40,9 @@ struct SpanState {
   const float* reciprocals = nullptr;   // 1 / n for n below RECIPROCAL_COUNT
   uint32_t colorWord = 0;
   int32_t lineCount = 0;
-  int32_t clipLeft = 0, clipRight = 0, clipTop = 0, clipBottom = 0;
+  // The viewport's columns. Rows are clipped by the draw paths before a span
+  // routine runs, so the record holds no clip rows.
+  int32_t clipLeft = 0, clipRight = 0;
 
   void SetEdgeTables(const FXPEDGE* left, const FXPEDGE* right);
   void SetRowPointer(uint8_t* rowPointer, int32_t step);
@@ -50,11 +50,9 @@ struct SpanState {
   void SetSpanShadeTable(const uint8_t* table, int32_t levels);
   void SetSpanTexture(const uint8_t* texels);
   // Set for every triangle, so kept inline.
-  void SetClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  void SetClipColumns(int32_t left, int32_t right) {
     clipLeft = left;
-    clipTop = top;
     clipRight = right;
-    clipBottom = bottom;
   }
 };
 

@@ -154,7 +154,6 @@ private:
 
   std::atomic<uint64_t> framesShown{0};
   int64_t lastRetraceFrame = -1;
-  uint64_t publishedDacChanges = 0;
 };
 
 // The machine of this process.

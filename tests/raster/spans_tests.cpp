@@ -103,7 +103,7 @@ struct Fixture {
     st.hazeLevels = HAZE_LEVELS;
     st.blendTable = tables.blend.GetTable();
     st.reciprocals = G3DDRAW::reciprocalTable;
-    st.SetClipRect(c.clipLeft, 0, c.clipRight, H - 1);
+    st.SetClipColumns(c.clipLeft, c.clipRight);
     r.fn(static_cast<uint32_t>(color) * 0x01010101u, c.lines, c.skip, c.clip);
   }
 
