@@ -254,20 +254,32 @@ TEST_F(PcPicture, AFrameShownPublishesScreenMemoryAndTheDac) {
   EXPECT_EQ(down, 6);
 }
 
+// The system's modes and those of today's monitors, whose wider rows span
+// banks and whose pixels are square whatever the picture's shape.
 TEST_F(PcPicture, BankedModesShowTheirLogicalRows) {
-  Bios(0x4F02, 0x101);
-  Bios(0x4F06, 0, 1024);
-  pc.Video().Data()[64 * 1024 + 10] = 7; // row 64, column 10
-  pc.Video().Data()[479 * 1024 + 639] = 8;
-  pc.FrameShown();
-  MONITORPICTURE p;
-  pc.Monitor().Read(p);
-  ASSERT_EQ(p.width, 640);
-  EXPECT_EQ(p.pixels[64 * 640 + 10], 7);
-  EXPECT_EQ(p.pixels[479 * 640 + 639], 8);
-  int across = 0, down = 0;
-  p.PixelAspect(across, down);
-  EXPECT_EQ(across, down);
+  const struct {
+    uint16_t mode;
+    int width, height, rowBytes;
+  } cases[] = {{0x101, 640, 480, 1024}, {0x107, 1280, 1024, 2048}, {0x121, 1920, 1080, 2048}, {0x122, 2560, 1440, 4096}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(Reg16(Bios(0x4F02, c.mode).eax), 0x004F);
+    ASSERT_EQ(Reg16(Bios(0x4F06, 0, static_cast<uint32_t>(c.rowBytes)).eax), 0x004F);
+    const size_t last = static_cast<size_t>(c.height - 1) * c.rowBytes + c.width - 1;
+    pc.Video().Data()[64 * c.rowBytes + 10] = 7; // row 64, column 10
+    pc.Video().Data()[last] = 8;
+    pc.FrameShown();
+    MONITORPICTURE p;
+    pc.Monitor().Read(p);
+    ASSERT_EQ(p.width, c.width);
+    ASSERT_EQ(p.height, c.height);
+    EXPECT_EQ(p.pixels[64 * static_cast<size_t>(c.width) + 10], 7);
+    EXPECT_EQ(p.pixels[static_cast<size_t>(c.height) * c.width - 1], 8);
+    int across = 0, down = 0;
+    p.PixelAspect(across, down);
+    EXPECT_EQ(across, 1);
+    EXPECT_EQ(down, 1);
+  }
 }
 
 namespace {
