@@ -24,14 +24,16 @@ class G3DPOLY;
 class G3DPOLYHEDRON;
 
 // A screen vertex in doubles, for polygons whose corners lie too far out for
-// 16.16: x and y in pixels, the other values in 16.16 units.
+// 16.16: x and y in pixels, the other values in 16.16 units. No default
+// values: a triangle's corners are written whole, and a frame makes hundreds
+// of thousands of them (G3DSCREENVERTEX{} is all zeros).
 struct G3DSCREENVERTEX {
-  double x = 0.0;
-  double y = 0.0;
-  double u = 0.0;
-  double v = 0.0;
-  double shade = 0.0;
-  double haze = 0.0;
+  double x;
+  double y;
+  double u;
+  double v;
+  double shade;
+  double haze;
 };
 
 // An edge builder and the span filler that reads what it builds.
