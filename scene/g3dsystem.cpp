@@ -187,8 +187,15 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
     DrawBands();
     return;
   }
-  for (int i = 0; i < numShapes; ++i)
+  // The shapes come in depth order, scattered over the meshes: their
+  // records and corners are asked for a few shapes ahead.
+  for (int i = 0; i < numShapes; ++i) {
+    if (i + 16 < numShapes)
+      PrefetchShape(shapeTable[i + 16]);
+    if (i + 8 < numShapes)
+      PrefetchCorners(shapeTable[i + 8]);
     draw->DrawShape(shapeTable[i]);
+  }
 }
 
 int G3DSYSTEM::CompareShape(const void* a, const void* b) {

@@ -143,6 +143,10 @@ private:
   // The rows a shape may touch, packed (top << 16 | bottom, both biased by
   // BAND_ROW_BIAS); all rows where it cannot tell.
   static uint32_t ShapeRowsOf(const G3DSHAPE* shape, float nearClipZ);
+  // Asks the processor for what drawing a shape soon will read, in two
+  // steps: the shape's record first; once that has arrived, its corners.
+  static void PrefetchShape(const G3DSHAPE* shape);
+  static void PrefetchCorners(const G3DSHAPE* shape);
   // The bands' rows, cut where the shapes' rows balance, then the bands drawn.
   void DrawBands();
   static void DrawBand(void* system, int band);

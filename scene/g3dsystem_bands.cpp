@@ -18,6 +18,9 @@
 namespace {
 
 constexpr uint32_t ALL_ROWS = 0x0000FFFFu; // top 0, bottom 65535 (biased)
+// How many shapes ahead of the one drawn its record and its corners are asked for.
+constexpr int PREFETCH_RECORD = 16;
+constexpr int PREFETCH_CORNERS = 8;
 
 inline uint32_t Biased(double row) {
   const double biased = std::clamp(row + G3DSYSTEM::BAND_ROW_BIAS, 0.0, 65535.0);
@@ -56,6 +59,36 @@ uint32_t G3DSYSTEM::ShapeRowsOf(const G3DSHAPE* shape, float nearClipZ) {
     hi = k == 0 ? y : std::max(hi, y);
   }
   return Biased(std::floor(lo) - 1.0) << 16 | Biased(std::floor(hi) + 1.0);
+}
+
+void G3DSYSTEM::PrefetchShape(const G3DSHAPE* shape) {
+  if (shape == nullptr)
+    return;
+  const char* record = reinterpret_cast<const char*>(shape);
+  __builtin_prefetch(record);
+  __builtin_prefetch(record + sizeof(G3DPOLY) - 1);
+}
+
+void G3DSYSTEM::PrefetchCorners(const G3DSHAPE* shape) {
+  if (shape == nullptr)
+    return;
+  const G3DOBJECT* object = shape->object;
+  if (object == nullptr || object->GetObjectType() != G3D_OBJECT_POLYHEDRON)
+    return;
+  const G3DPOLY* poly = static_cast<const G3DPOLY*>(shape);
+  const GEOMETRYDATA* g = static_cast<const G3DPOLYHEDRON*>(object)->GetGeometryData();
+  if (g->screenPoints == nullptr || g->cameraPoints == nullptr || g->pointIntensity == nullptr ||
+      g->pointHaze == nullptr)
+    return;
+  for (int k = 0; k < 3; ++k) {
+    const unsigned i = static_cast<unsigned>(poly->point[k]);
+    if (i >= static_cast<unsigned>(g->numPoints))
+      continue;
+    __builtin_prefetch(g->screenPoints + i);
+    __builtin_prefetch(g->cameraPoints + i);
+    __builtin_prefetch(g->pointIntensity + i);
+    __builtin_prefetch(g->pointHaze + i);
+  }
 }
 
 void G3DSYSTEM::SetThreads(int count) {
@@ -184,10 +217,16 @@ void G3DSYSTEM::DrawBand(void* context, int band) {
   const uint64_t* rows = s.sortWork;
   G3DSHAPE* const* table = s.shapeTable;
   const int count = s.numShapes;
-  for (int i = 0; i < count; ++i) {
+  auto inBand = [&](int i) {
     const uint32_t r = static_cast<uint32_t>(rows[i]);
-    if (RowTopOf(r) > bottom || RowBottomOf(r) < top)
-      continue;
-    d->DrawShape(table[i]);
+    return RowTopOf(r) <= bottom && RowBottomOf(r) >= top;
+  };
+  for (int i = 0; i < count; ++i) {
+    if (i + PREFETCH_RECORD < count && inBand(i + PREFETCH_RECORD))
+      PrefetchShape(table[i + PREFETCH_RECORD]);
+    if (i + PREFETCH_CORNERS < count && inBand(i + PREFETCH_CORNERS))
+      PrefetchCorners(table[i + PREFETCH_CORNERS]);
+    if (inBand(i))
+      d->DrawShape(table[i]);
   }
 }

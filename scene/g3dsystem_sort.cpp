@@ -127,29 +127,20 @@ void G3DSYSTEM::PainterSort() {
       ++end;
     if (end - start > 1)
       OrderRun(keys + start, end - start, farthest);
-    for (; start < end; ++start)
-      keys[start] &= 0xFFFFFFFFu;
+    start = end;
   }
-  // The table put in that order through the indices (the keys now hold
-  // nothing else), cycle by cycle; a finished entry is marked in its key.
-  constexpr uint64_t DONE = uint64_t{1} << 63;
-  for (int i = 0; i < count; ++i) {
-    if ((keys[i] & DONE) != 0)
-      continue;
-    G3DSHAPE* first = shapeTable[i];
-    int at = i;
-    for (;;) {
-      keys[at] |= DONE;
-      const int from = static_cast<int>(static_cast<uint32_t>(keys[at]));
-      if (from == i) {
-        shapeTable[at] = first;
-        break;
-      }
-      shapeTable[at] = shapeTable[from];
-      at = from;
-    }
-  }
-  // The rows in drawing order, for the bands (the keys keep each index).
+  // The table put in that order through the indices: gathered into the
+  // second buffer (loads that do not wait on each other), then copied back.
+  uint64_t* gathered = sortWork;
+  FRAMEPOOL::ForRanges(count, 4096, [&](int, int begin, int end) {
+    for (int i = begin; i < end; ++i)
+      gathered[i] = reinterpret_cast<uintptr_t>(table[static_cast<uint32_t>(keys[i])]);
+  });
+  FRAMEPOOL::ForRanges(count, 4096, [&](int, int begin, int end) {
+    for (int i = begin; i < end; ++i)
+      table[i] = reinterpret_cast<G3DSHAPE*>(static_cast<uintptr_t>(gathered[i]));
+  });
+  // The rows in drawing order, for the bands.
   if (withRows) {
     uint64_t* sortedRows = sortWork;
     FRAMEPOOL::ForRanges(count, 4096, [&](int, int begin, int end) {
