@@ -190,10 +190,10 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
   // The shapes come in depth order, scattered over the meshes: their
   // records and corners are asked for a few shapes ahead.
   for (int i = 0; i < numShapes; ++i) {
-    if (i + 16 < numShapes)
-      PrefetchShape(shapeTable[i + 16]);
-    if (i + 8 < numShapes)
-      PrefetchCorners(shapeTable[i + 8]);
+    if (i + 32 < numShapes)
+      PrefetchShape(shapeTable[i + 32]);
+    if (i + 12 < numShapes)
+      PrefetchCorners(shapeTable[i + 12]);
     draw->DrawShape(shapeTable[i]);
   }
 }

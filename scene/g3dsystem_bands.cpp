@@ -19,8 +19,8 @@ namespace {
 
 constexpr uint32_t ALL_ROWS = 0x0000FFFFu; // top 0, bottom 65535 (biased)
 // How many shapes ahead of the one drawn its record and its corners are asked for.
-constexpr int PREFETCH_RECORD = 16;
-constexpr int PREFETCH_CORNERS = 8;
+constexpr int PREFETCH_RECORD = 32;
+constexpr int PREFETCH_CORNERS = 12;
 
 inline uint32_t Biased(double row) {
   const double biased = std::clamp(row + G3DSYSTEM::BAND_ROW_BIAS, 0.0, 65535.0);
