@@ -3,17 +3,16 @@
 
 #include "graphics/image.h"
 
-thread_local FXPEDGE G3DDRAW::leftEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
-thread_local FXPEDGE G3DDRAW::rightEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
-thread_local FXPEDGETABLE G3DDRAW::edgeTable;
+FXPEDGE G3DDRAW::leftEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
+FXPEDGE G3DDRAW::rightEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
+FXPEDGETABLE G3DDRAW::edgeTable;
 float G3DDRAW::reciprocalTable[RECIPROCAL_COUNT];
 G3DFUNCTIONPAIR G3DDRAW::functionTable[3][3][4];
-thread_local FXPVERTEX G3DDRAW::clipBuffers[4][G3DDRAW_CLIP_VERTICES];
-thread_local RECTANGLE G3DDRAW::clipRect;
-thread_local const FXPVERTEX* G3DDRAW::clipResult = nullptr;
-thread_local const FXPVERTEX* G3DDRAW::forwardChain[G3DDRAW_CLIP_VERTICES];
-thread_local const FXPVERTEX* G3DDRAW::backwardChain[G3DDRAW_CLIP_VERTICES];
-thread_local FXPVERTEX G3DDRAW::splitVertex;
+FXPVERTEX G3DDRAW::clipBuffers[4][G3DDRAW_CLIP_VERTICES];
+RECTANGLE G3DDRAW::clipRect;
+const FXPVERTEX* G3DDRAW::clipResult = nullptr;
+const FXPVERTEX* G3DDRAW::forwardChain[G3DDRAW_CLIP_VERTICES];
+const FXPVERTEX* G3DDRAW::backwardChain[G3DDRAW_CLIP_VERTICES];
 
 G3DDRAW::G3DDRAW() {
   // Made by the first context only: later ones (a band's, on another thread

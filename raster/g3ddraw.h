@@ -126,21 +126,24 @@ public:
   void SetBandRowZero(uint8_t* row) { bandRowZero = row; }
 
   // Class-wide resources, kept in static storage so that nothing can fail to
-  // allocate: the tables are made once and only read; the work buffers are
-  // one set a thread, for the bands drawn at the same time.
+  // allocate: the tables are made once and only read; the edge-table path's
+  // work buffers serve the one thread that draws through it (the bands of a
+  // frame take the direct path only).
   // A few entries beyond the lines, for a clipped polygon whose rounded corners
   // make a chain step back a row.
-  static thread_local FXPEDGE leftEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
-  static thread_local FXPEDGE rightEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
-  static thread_local FXPEDGETABLE edgeTable;
+  static FXPEDGE leftEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
+  static FXPEDGE rightEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
+  static FXPEDGETABLE edgeTable;
   static float reciprocalTable[RECIPROCAL_COUNT];
   static G3DFUNCTIONPAIR functionTable[3][3][4];  // [shade mode][face mode][pair]
-  static thread_local FXPVERTEX clipBuffers[4][G3DDRAW_CLIP_VERTICES];
-  static thread_local RECTANGLE clipRect;
-  static thread_local const FXPVERTEX* clipResult;
-  static thread_local const FXPVERTEX* forwardChain[G3DDRAW_CLIP_VERTICES];
-  static thread_local const FXPVERTEX* backwardChain[G3DDRAW_CLIP_VERTICES];
-  static thread_local FXPVERTEX splitVertex;
+  static FXPVERTEX clipBuffers[4][G3DDRAW_CLIP_VERTICES];
+  static RECTANGLE clipRect;
+  static const FXPVERTEX* clipResult;
+  static const FXPVERTEX* forwardChain[G3DDRAW_CLIP_VERTICES];
+  static const FXPVERTEX* backwardChain[G3DDRAW_CLIP_VERTICES];
+  // The direct path's split point of a general triangle: one a context, as
+  // the bands' contexts sort triangles at the same time.
+  FXPVERTEX splitVertex;
 
 private:
   // A blend row whose every entry is its source colour changes nothing the

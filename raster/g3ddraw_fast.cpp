@@ -78,7 +78,7 @@ int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVER
 
 SPANROUTINE G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int* color, int shadeMode,
                                  int faceMode, bool* textured, bool* gouraud, bool* hazed) {
-  SpanState& st = spanState;
+  SpanState& st = ThreadSpanState();
   int c = *color & 0xFF;
   const uint8_t* texels = faceMode == 2 ? UsableTexture(texture) : nullptr;
   // A textured face without texels is filled with its colour.
@@ -192,7 +192,7 @@ inline int32_t EdgeStep(int32_t start, int32_t end, const float* recip, int32_t 
 void G3DDRAW::SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze) {
   shadeTable = shade;
   hazeTable = haze;
-  spanState.blendTable = blend != nullptr ? blend->GetTable() : nullptr;
+  ThreadSpanState().blendTable = blend != nullptr ? blend->GetTable() : nullptr;
   blendAsOpaque = false;
 }
 
@@ -210,13 +210,13 @@ void G3DDRAW::SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* ha
 void G3DDRAW::SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to,
                              int32_t rows, bool textured, bool gouraud, bool hazed,
                              int32_t advance) {
-  StartEdge(spanState, reciprocalTable, leftSide, from, to, rows, textured, gouraud, hazed, advance);
+  StartEdge(ThreadSpanState(), reciprocalTable, leftSide, from, to, rows, textured, gouraud, hazed, advance);
 }
 
 template <bool Textured, bool Gouraud, bool Hazed>
 void G3DDRAW::DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord,
                              int32_t clip) {
-  SpanState& st = spanState;
+  SpanState& st = ThreadSpanState();
   const FXPVERTEX* top = sorted.top;
   const FXPVERTEX* bottom = sorted.bottom;
   const FXPVERTEX* middle = sorted.middle;

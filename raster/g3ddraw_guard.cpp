@@ -92,7 +92,7 @@ void G3DDRAW::DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE
   }
   const int32_t rowTop = RowTop(), rowBottom = RowBottom();
   if (minY > rowBottom || maxY < rowTop) return;
-  SpanState& st = spanState;
+  SpanState& st = ThreadSpanState();
   const int32_t rowInc = destination->GetRowInc();
   uint8_t* base = RowZero();
   st.rowStep = rowInc;

@@ -56,7 +56,7 @@ void G3DDRAW::DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color) 
 }
 
 void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
-  SpanState& st = spanState;
+  SpanState& st = ThreadSpanState();
   G3DLIGHT* light = object->GetLightSource();
   shadeTable = light != nullptr ? light->GetShadeTable() : nullptr;
   st.blendTable = nullptr;

@@ -59,4 +59,6 @@ struct SpanState {
 // Entries of the reciprocal table; edge heights and span widths stay below it.
 constexpr int RECIPROCAL_COUNT = 30000;
 
-extern constinit thread_local SpanState spanState;
+// This thread's record. Taken through a function, so that the address of a
+// thread's own variable is worked out in one place.
+SpanState& ThreadSpanState();

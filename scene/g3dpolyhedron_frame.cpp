@@ -80,7 +80,8 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
   // Outlines are drawn with the line routine, by one thread.
   if (MinValue(level->faceFlags, viewParams->faceFlags) <= 0)
     viewParams->outlines = 1;
-  CheckMeshVisibility(viewParams);
+  int faced[MAX_RANGES + 1] = {};
+  const int faceRanges = TestFaces(viewParams, faced);
 
   const G3DLIGHT* light = lightSource;
   const bool gouraud = MinValue(level->shadeFlags, viewParams->shadeFlags) == G3D_SHADE_GOURAUD && light != nullptr;
@@ -124,24 +125,27 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
       camera[i].z = p.z;
     }
   });
-  GetPolyMinMax();
+  // The front faces registered, and their depth ranges, in one pass.
+  RegisterFaces(viewParams, faceRanges, faced, true);
 }
 
 void G3DPOLYHEDRON::CheckMeshVisibility(G3DVIEW* viewParams) {
+  int faced[MAX_RANGES + 1] = {};
+  const int ranges = TestFaces(viewParams, faced);
+  RegisterFaces(viewParams, ranges, faced, false);
+}
+
+int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
   const DETAILDATA* level = CurrentDetail();
   if (level == nullptr)
-    return;
+    return 0;
   const G3DLIGHT* light = lightSource;
   const bool flat = MinValue(level->shadeFlags, viewParams->shadeFlags) == G3D_SHADE_FLAT && light != nullptr;
   const FLPVECTOR eye = viewParams->eyePosition;
   GEOMETRYDATA& g = geometry;
   uint8_t* pointVisible = g.pointVisible;
-  // First the test of every triangle, range by range (ranges share points,
-  // whose marks are therefore atomic stores of the same 1); then each range
-  // registers its front faces after those of the ranges before it, so the
-  // table is in mesh order whatever the ranges.
+  // Ranges share points, whose marks are therefore atomic stores of the same 1.
   const int ranges = FRAMEPOOL::Ranges(g.numPolys, POLY_GRAIN);
-  int faced[MAX_RANGES + 1] = {};
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
     int count = 0;
     for (int i = begin; i < end; ++i) {
@@ -163,15 +167,35 @@ void G3DPOLYHEDRON::CheckMeshVisibility(G3DVIEW* viewParams) {
     }
     faced[r + 1] = count;
   });
+  return ranges;
+}
+
+void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, bool minMax) {
+  if (ranges == 0)
+    return;
+  // Each range after those before it: the table is in mesh order whatever
+  // the ranges.
   faced[0] = viewParams->shapeCount;
   for (int r = 0; r < ranges; ++r)
     faced[r + 1] += faced[r];
+  GEOMETRYDATA& g = geometry;
   G3DSHAPE** table = viewParams->shapeTable;
+  const FLPVECTOR* camera = g.cameraPoints;
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
     int at = faced[r];
-    for (int i = begin; i < end; ++i)
-      if (g.polys[i].visible)
-        table[at++] = &g.polys[i];
+    for (int i = begin; i < end; ++i) {
+      G3DPOLY& poly = g.polys[i];
+      if (!poly.visible)
+        continue;
+      table[at++] = &poly;
+      if (minMax) {
+        float z0 = camera[poly.point[0]].z;
+        float z1 = camera[poly.point[1]].z;
+        float z2 = camera[poly.point[2]].z;
+        poly.depthMin = MinValue(MinValue(z0, z1), z2);
+        poly.depthMax = MaxValue(MaxValue(z0, z1), z2);
+      }
+    }
   });
   viewParams->shapeCount = faced[ranges];
 }
