@@ -4,9 +4,11 @@
 #include "app/corvandel.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/appstate.h"
 #include "app/commandline.h"
+#include "app/configcheck.h"
 #include "app/configreader.h"
 #include "app/renderer.h"
 #include "app/scenesettings.h"
@@ -43,7 +45,12 @@ int CorvandelMain(int argc, const char* const argv[]) {
   char configFile[ARG_SIZE];
   GetArg(0, configFile);
   std::printf("Initializing please wait ...\n\n");
-  if (!ReadConfigFile(configFile)) {
+  const int read = ReadConfigFile(configFile);
+  // What went wrong in the file, on standard error: the echo above stays
+  // as it always was, and the warnings change nothing the program does.
+  for (const std::string& warning : CheckConfigFile(configFile))
+    std::fprintf(stderr, "%s\n", warning.c_str());
+  if (!read) {
     std::printf("Error reading config file!\n");
     appState.Release();
     return EXIT_FAILED;

@@ -59,7 +59,10 @@ int main(int argc, char* argv[]) {
     int type;
     const char* name;
   } formats[] = {{IMAGEFILE_BMP, "bmp"}, {IMAGEFILE_PCX, "pcx"}, {IMAGEFILE_GIF, "gif"}};
-  for (auto [width, height] : {std::pair{1024, 768}, std::pair{256, 256}}) {
+  for (const auto& dimensions : {std::pair{1024, 768}, std::pair{256, 256}}) {
+    // Plain names: clang 14 does not let the lambdas below capture structured
+    // bindings.
+    const int width = dimensions.first, height = dimensions.second;
     IMAGE picture;
     MakePicture(picture, width, height);
     double pixels = static_cast<double>(width) * height;

@@ -6,10 +6,22 @@
 #include <cstdio>
 
 #include "host/capturefile.h"
+#include "host/stopsignals.h"
 
-HEADLESSHOST::HEADLESSHOST(PCMACHINE& machine, HEADLESSSETTINGS s) : pc(machine), settings(std::move(s)) {
+namespace {
+
+constexpr uint8_t ESCAPE_MAKE = 0x01;
+constexpr uint8_t ESCAPE_BREAK = 0x81;
+constexpr int ESCAPE = 1;
+constexpr int64_t FRAME_RATE = 70;
+constexpr auto WATCH_PERIOD = std::chrono::milliseconds(2);
+
+} // namespace
+
+HEADLESSHOST::HEADLESSHOST(PCMACHINE& machine, HEADLESSSETTINGS s)
+    : pc(machine), settings(std::move(s)), closing([this](uint8_t b) { pc.RaiseKeyboardInterrupt(b); }) {
   std::vector<KEYEVENT> all = settings.events;
-  if (settings.escapeAfterFrames >= 0) {
+  if (settings.escapeAfterFrames >= 0 && !settings.framesAsTime) {
     KEYEVENT escape;
     escape.at = static_cast<uint64_t>(settings.escapeAfterFrames);
     escape.bytes = {0x01};
@@ -37,12 +49,55 @@ void HEADLESSHOST::Stop() {
   timerWake.notify_all();
   if (timer.joinable())
     timer.join();
+  if (watcher.joinable())
+    watcher.join();
 }
 
 void HEADLESSHOST::Start() {
   pc.SetListener(this);
   if (!timeEvents.empty())
     timer = std::thread([this] { RunTimeEvents(); });
+  watcher = std::thread([this] { Watch(); });
+}
+
+void HEADLESSHOST::Watch() {
+  std::unique_lock<std::mutex> guard(timerLock);
+  while (!stopping) {
+    timerWake.wait_for(guard, WATCH_PERIOD);
+    if (stopping)
+      return;
+    guard.unlock();
+    const int64_t now = pc.ClockMicroseconds();
+    if (STOPSIGNALS::Requested())
+      closing.Start(now);
+    closing.Tick(now);
+    if (settings.framesAsTime && settings.escapeAfterFrames >= 0 && !closing.Started())
+      TimedEscape(now);
+    guard.lock();
+  }
+}
+
+void HEADLESSHOST::TimedEscape(int64_t nowUs) {
+  const int64_t taken = keyboardTakenUs.load();
+  if (taken < 0)
+    return;
+  if (timedPhaseUs < 0)
+    timedPhaseUs = taken;
+  if (timedDown) {
+    if (pc.KeyReadSince(ESCAPE, timedPressBytes)) {
+      pc.RaiseKeyboardInterrupt(ESCAPE_BREAK);
+      timedDown = false;
+      timedPhaseUs = nowUs;
+    }
+    return;
+  }
+  const int64_t waitUs =
+      std::min<int64_t>(settings.escapeAfterFrames, INT64_MAX / 1000000) * 1000000 / FRAME_RATE;
+  if (nowUs - timedPhaseUs >= waitUs) {
+    pc.RaiseKeyboardInterrupt(ESCAPE_MAKE);
+    timedPressBytes = pc.KeyBytesRaised();
+    timedDown = true;
+  }
 }
 
 int HEADLESSHOST::Finish() {
@@ -76,11 +131,13 @@ void HEADLESSHOST::OnVectorSet(uint8_t vector) {
   if (vector != 9 || keyboardTaken || pc.Vector(9).offset == pc.BiosKeyboardVector().offset)
     return;
   keyboardTaken = true;
+  keyboardTakenUs = pc.ClockMicroseconds();
   for (const KEYEVENT& e : frameZeroEvents)
     Deliver(e);
 }
 
 void HEADLESSHOST::OnFrameShown(uint64_t frameNumber) {
+  closing.OnFrameShown();
   lastFrame = frameNumber;
   if (!settings.capturePattern.empty()) {
     if (settings.captureFrames.Kind() == FRAMELIST::KIND::LAST) {

@@ -2,7 +2,8 @@
 // into the emulated PC (frame events on the program's thread right after the
 // frame they name, so a run is exact and repeatable; time events from a
 // thread of their own), presses Escape after a given number of frames, and
-// writes captures of what the monitor shows.
+// writes captures of what the monitor shows. A stop signal presses Escape
+// as closing a window does (host/closingkeys.h).
 #pragma once
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/closingkeys.h"
 #include "host/framelist.h"
 #include "host/keyscript.h"
 #include "platform/pc/pcmachine.h"
@@ -20,6 +22,11 @@
 struct HEADLESSSETTINGS {
   std::vector<KEYEVENT> events;
   int64_t escapeAfterFrames = -1; // -1: never
+  // A run that shows no frames: Escape goes down each time the program has
+  // waited the time escapeAfterFrames frames take at 70 Hz (from when it
+  // takes the keyboard, then from each release), and is let go once the
+  // program has seen it.
+  bool framesAsTime = false;
   std::string capturePattern;     // empty: no captures
   FRAMELIST captureFrames;
   bool squarePixels = false;
@@ -46,6 +53,8 @@ private:
   void Deliver(const KEYEVENT& e);
   void Capture(uint64_t frame, const MONITORPICTURE& picture);
   void RunTimeEvents();
+  void Watch();
+  void TimedEscape(int64_t nowUs);
 
   PCMACHINE& pc;
   HEADLESSSETTINGS settings;
@@ -54,11 +63,19 @@ private:
   std::vector<KEYEVENT> timeEvents;  // by time, in script order
   size_t nextFrameEvent = 0;
   bool keyboardTaken = false;
+  std::atomic<int64_t> keyboardTakenUs{-1}; // on the machine's clock
   uint64_t lastFrame = 0;
   MONITORPICTURE lastPicture;
   bool captureFailed = false;
 
+  CLOSINGKEYS closing;
+  // The timed Escape (the watcher's thread only).
+  bool timedDown = false;
+  uint64_t timedPressBytes = 0; // KeyBytesRaised() after the press
+  int64_t timedPhaseUs = -1;    // when the current wait began
+
   std::thread timer;
+  std::thread watcher; // stop signals, the timed Escape
   std::mutex timerLock;
   std::condition_variable timerWake;
   bool stopping = false;

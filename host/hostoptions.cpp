@@ -5,18 +5,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/configcheck.h"
 #include "host/capturefile.h"
 #include "host/framelist.h"
 
 namespace {
 
 bool ApplyHelp(HOSTOPTIONS& o, const char*, std::string&) {
-  o.showHelp = true;
+  o.help = true;
   return true;
 }
 
 bool ApplyVersion(HOSTOPTIONS& o, const char*, std::string&) {
-  o.showVersion = true;
+  o.version = true;
   return true;
 }
 
@@ -30,7 +31,7 @@ bool ApplyKeys(HOSTOPTIONS& o, const char* value, std::string& error) {
     error = "needs a file name";
     return false;
   }
-  o.keysFile = value;
+  o.keys = value;
   return true;
 }
 
@@ -42,7 +43,7 @@ bool ApplyFrames(HOSTOPTIONS& o, const char* value, std::string& error) {
     error = "'" + std::string(value) + "' is not a number of frames (0 or more)";
     return false;
   }
-  o.escapeAfterFrames = n;
+  o.frames = n;
   return true;
 }
 
@@ -50,7 +51,7 @@ bool ApplyCapture(HOSTOPTIONS& o, const char* value, std::string& error) {
   bool numbered = false;
   if (!CheckCapturePattern(value, numbered, error))
     return false;
-  o.capturePattern = value;
+  o.capture = value;
   return true;
 }
 
@@ -63,8 +64,8 @@ bool ApplyCaptureFrames(HOSTOPTIONS& o, const char* value, std::string& error) {
   return true;
 }
 
-bool ApplySquare(HOSTOPTIONS& o, const char*, std::string&) {
-  o.squarePixels = true;
+bool ApplyCaptureSquare(HOSTOPTIONS& o, const char*, std::string&) {
+  o.captureSquare = true;
   return true;
 }
 
@@ -76,7 +77,7 @@ bool ApplyScale(HOSTOPTIONS& o, const char* value, std::string& error) {
     error = "'" + std::string(value) + "' is not a window scale from 1 to 16";
     return false;
   }
-  o.windowScale = static_cast<int>(n);
+  o.scale = static_cast<int>(n);
   return true;
 }
 
@@ -86,7 +87,7 @@ bool ApplyFullscreen(HOSTOPTIONS& o, const char*, std::string&) {
 }
 
 bool ApplySquarePixels(HOSTOPTIONS& o, const char*, std::string&) {
-  o.windowSquarePixels = true;
+  o.squarePixels = true;
   return true;
 }
 
@@ -112,21 +113,30 @@ bool ApplyThreads(HOSTOPTIONS& o, const char* value, std::string& error) {
   return true;
 }
 
+bool ApplyCheck(HOSTOPTIONS& o, const char* value, std::string& error) {
+  if (*value == '\0') {
+    error = "needs a scene file";
+    return false;
+  }
+  o.check = value;
+  return true;
+}
+
 } // namespace
 
 bool IsScriptedRun(const HOSTOPTIONS& options) {
-  return !options.keysFile.empty() || options.escapeAfterFrames >= 0 || !options.capturePattern.empty();
+  return !options.keys.empty() || options.frames >= 0 || !options.capture.empty();
 }
 
 bool CheckHostOptions(const HOSTOPTIONS& options, std::string& error) {
-  if (options.capturePattern.empty() && (options.captureFramesGiven || options.squarePixels)) {
+  if (options.capture.empty() && (options.captureFramesGiven || options.captureSquare)) {
     error = "--capture-frames and --capture-square need --capture";
     return false;
   }
-  if (!options.capturePattern.empty()) {
+  if (!options.capture.empty()) {
     bool numbered = false;
     FRAMELIST list;
-    CheckCapturePattern(options.capturePattern, numbered, error);
+    CheckCapturePattern(options.capture, numbered, error);
     list.Parse(options.captureFrames, error);
     if (!numbered && !list.IsSingle()) {
       error = "capturing several frames needs a frame number (%d) in the --capture name";
@@ -143,13 +153,18 @@ const std::vector<HOSTOPTIONSPEC>& HostOptionTable() {
       {"--headless", nullptr, "run without a window (so are runs with --keys, --frames or --capture)",
        ApplyHeadless},
       {"--keys", "FILE", "type the key script FILE (see below)", ApplyKeys},
-      {"--frames", "N", "press Escape after N displayed frames (0: at once)", ApplyFrames},
+      {"--frames", "N",
+       "press Escape after N displayed frames (0: at once); in the benchmark, which shows no frames, "
+       "each phase ends after the time N frames take at 70 Hz (N/70 s)",
+       ApplyFrames},
       {"--capture", "NAME", "write what the monitor shows as PNG; %d (or %05d) in NAME is the frame number",
        ApplyCapture},
       {"--capture-frames", "LIST", "frames to capture: last (default), all, or e.g. 1,5,10-20",
        ApplyCaptureFrames},
-      {"--capture-square", nullptr, "stretch captures to square pixels (320x200 becomes 320x240)", ApplySquare},
-      {"--scale", "N", "open the window N times the mode's size (1-16; default: as large as fits)", ApplyScale},
+      {"--capture-square", nullptr, "stretch captures to square pixels (320x200 becomes 320x240)",
+       ApplyCaptureSquare},
+      {"--scale", "N", "open the window N times the mode's size (1-16; default: as large as fits)",
+       ApplyScale},
       {"--fullscreen", nullptr, "start full screen (Alt+Enter switches)", ApplyFullscreen},
       {"--square-pixels", nullptr, "show 320x200 and 640x400 with square pixels instead of at 4:3",
        ApplySquarePixels},
@@ -158,22 +173,33 @@ const std::vector<HOSTOPTIONSPEC>& HostOptionTable() {
       {"--no-pace", nullptr, "show frames as fast as the program makes them, not one per 70 Hz refresh",
        ApplyNoPace},
       {"--threads", "N", "draw each frame on N threads (default: the machine's cores; 1: one thread)",
-       ApplyThreads},
+       ApplyThreads, true},
+      {"--check", "CONFIG",
+       "check the scene file CONFIG and print only its warnings; exit 0 when there are none, 1 otherwise",
+       ApplyCheck, true},
   };
   return table;
 }
 
-HOSTPARSERESULT ParseHostOptions(int argc, const char* const argv[], HOSTOPTIONS& options) {
+HOSTPARSERESULT ParseHostOptions(int argc, const char* const argv[], HOSTOPTIONS& options,
+                                 bool keepOtherLongOptions) {
   HOSTPARSERESULT result;
   result.programArgs.push_back(argc > 0 && argv[0] != nullptr ? argv[0] : "corvandel");
-  int i = 1;
-  for (; i < argc; ++i) {
+  auto refuse = [&](const std::string& why) {
+    result.ok = false;
+    result.error = why;
+    return result;
+  };
+  for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (std::strncmp(arg, "--", 2) != 0)
-      break;
     if (std::strcmp(arg, "--") == 0) {
-      ++i;
+      for (++i; i < argc; ++i)
+        result.programArgs.push_back(argv[i]);
       break;
+    }
+    if (std::strncmp(arg, "--", 2) != 0) {
+      result.programArgs.push_back(arg);
+      continue;
     }
     // "--name=value" or "--name value".
     std::string name = arg;
@@ -188,40 +214,30 @@ HOSTPARSERESULT ParseHostOptions(int argc, const char* const argv[], HOSTOPTIONS
       if (name == s.name)
         spec = &s;
     if (spec == nullptr) {
-      result.ok = false;
-      result.error = "unknown option '" + name + "'";
-      return result;
+      if (keepOtherLongOptions) {
+        result.programArgs.push_back(arg);
+        continue;
+      }
+      return refuse("unknown option '" + name + "'");
     }
     const char* value = nullptr;
     if (spec->valueName != nullptr) {
-      if (inlineValue != nullptr) {
+      if (inlineValue != nullptr)
         value = inlineValue;
-      } else if (i + 1 < argc) {
+      else if (i + 1 < argc)
         value = argv[++i];
-      } else {
-        result.ok = false;
-        result.error = "option '" + name + "' needs a value " + spec->valueName;
-        return result;
-      }
+      else
+        return refuse("option '" + name + "' needs a value " + spec->valueName);
     } else if (inlineValue != nullptr) {
-      result.ok = false;
-      result.error = "option '" + name + "' takes no value";
-      return result;
+      return refuse("option '" + name + "' takes no value");
     }
     std::string error;
-    if (!spec->apply(options, value, error)) {
-      result.ok = false;
-      result.error = "option '" + name + "': " + error;
-      return result;
-    }
+    if (!spec->apply(options, value, error))
+      return refuse("option '" + name + "': " + error);
   }
-  for (; i < argc; ++i)
-    result.programArgs.push_back(argv[i]);
   std::string error;
-  if (!CheckHostOptions(options, error)) {
-    result.ok = false;
-    result.error = error;
-  }
+  if (!CheckHostOptions(options, error))
+    return refuse(error);
   return result;
 }
 
@@ -229,14 +245,37 @@ std::string HostUsage(const char* programName) {
   std::string text = "Usage: ";
   text += programName;
   text += " [HOST OPTIONS] CONFIG-FILE [/b]\n\n"
-          "Renders the scene that CONFIG-FILE describes; with /b as the second\n"
-          "argument it measures the two triangle drawing paths instead.\n\n";
-  return text + HostOptionsHelp();
+          "Renders the scene that CONFIG-FILE describes; with /b as the second of\n"
+          "exactly two arguments it measures the two triangle drawing paths instead.\n"
+          "The scene file (docs/scene-file.md in the sources tells each line's meaning)\n"
+          "is these lines in this order, indented as you like:\n" +
+          ConfigLayoutText() +
+          "\n"
+          "Keys while it runs (held keys repeat every frame):\n"
+          "  Left, Right     turn left or right 3 degrees\n"
+          "  Up, Down        tilt the view down or up 3 degrees (as a flight stick does)\n"
+          "  Shift           turn twice as fast\n"
+          "  A, Z            move 20 units forward or back, unless a mesh is in the way\n"
+          "  F, G, N         flat, Gouraud or no shading\n"
+          "  S, T, W         solid, textured or wireframe faces\n"
+          "  Minus, Equals   the material more or less transparent (when it is TRANSPARENT)\n"
+          "  Escape          end, printing the frame rate\n\n";
+  return text + HostOptionsHelp(true);
 }
 
-std::string HostOptionsHelp() {
-  std::string text = "Host options (before the program's own arguments):\n";
+bool CheckNoRendererOptions(const HOSTOPTIONS& options, std::string& error) {
+  if (!options.check.empty()) {
+    error = "--check is the renderer's option (corvandel --check CONFIG)";
+    return false;
+  }
+  return true;
+}
+
+std::string HostOptionsHelp(bool withRendererOptions) {
+  std::string text = "Host options (anywhere on the command line; a lone -- ends them):\n";
   for (const HOSTOPTIONSPEC& s : HostOptionTable()) {
+    if (s.rendererOnly && !withRendererOptions)
+      continue;
     std::string left = std::string("  ") + s.name;
     if (s.valueName != nullptr)
       left += std::string(" ") + s.valueName;
@@ -259,6 +298,8 @@ std::string HostOptionsHelp() {
           "\nIn the window: Alt+Enter switches full screen; F12 or PrintScreen saves the\n"
           "screen as NAME-0001.png, -0002 and so on in the current folder; closing the\n"
           "window presses Escape for the program. Without a usable display the program\n"
-          "runs on without a window.\n";
+          "runs on without a window.\n"
+          "\nCtrl-C (SIGINT), SIGTERM and SIGHUP press Escape for the program too, so that\n"
+          "it ends through its own shut-down; a second one ends it at once.\n";
   return text;
 }

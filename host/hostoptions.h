@@ -1,28 +1,31 @@
-// HOSTOPTIONS: options of the modern host, given as long "--" options before
-// the program's own arguments and taken out before the program sees them.
-// One table (HostOptionTable) drives both the parsing and --help.
+// HOSTOPTIONS: options of the modern host, given as long "--" options
+// anywhere on the command line and taken out before the program sees its own
+// arguments. One table (HostOptionTable) drives both the parsing and --help;
+// each field is named after its option.
 #pragma once
 
 #include <string>
 #include <vector>
 
 struct HOSTOPTIONS {
-  bool showHelp = false;
-  bool showVersion = false;
+  bool help = false;
+  bool version = false;
   bool headless = false;
-  std::string keysFile;           // key script (host/keyscript.h)
-  long long escapeAfterFrames = -1; // --frames; -1 when not given
-  std::string capturePattern;     // --capture; empty when not given
+  std::string keys;      // the key script (host/keyscript.h); empty when not given
+  long long frames = -1; // -1 when not given
+  std::string capture;   // the capture name; empty when not given
   std::string captureFrames = "last";
   bool captureFramesGiven = false;
-  bool squarePixels = false;
+  bool captureSquare = false;
   // The window.
-  int windowScale = 0;        // --scale; 0: as large as fits the desktop
+  int scale = 0; // 0: as large as fits the desktop
   bool fullscreen = false;
-  bool windowSquarePixels = false; // --square-pixels
-  bool wholeScale = false;    // --whole-scale
+  bool squarePixels = false;
+  bool wholeScale = false;
   bool noPace = false;
   int threads = 0; // --threads; 0: the machine's cores
+  // The renderer's own.
+  std::string check; // the scene file to check; empty when not given
 };
 
 struct HOSTOPTIONSPEC {
@@ -31,6 +34,7 @@ struct HOSTOPTIONSPEC {
   const char* help;
   // Applies the option; false (with a message in error) refuses its value.
   bool (*apply)(HOSTOPTIONS& options, const char* value, std::string& error);
+  bool rendererOnly = false; // only the renderer takes it (and lists it in --help)
 };
 
 const std::vector<HOSTOPTIONSPEC>& HostOptionTable();
@@ -41,9 +45,13 @@ struct HOSTPARSERESULT {
   std::vector<std::string> programArgs; // the program name and its own arguments
 };
 
-// Takes the host options from the front of argv (up to the first argument
-// that does not start with "--", or a lone "--", which is dropped).
-HOSTPARSERESULT ParseHostOptions(int argc, const char* const argv[], HOSTOPTIONS& options);
+// Takes the host options out of argv wherever they stand, as GNU tools take
+// theirs: "--name value" or "--name=value". A lone "--" is dropped and ends
+// them: every argument after it is the program's. Other arguments keep their
+// order. A "--" word that is not in the table is refused, unless the program
+// has long options of its own (keepOtherLongOptions), which then get it.
+HOSTPARSERESULT ParseHostOptions(int argc, const char* const argv[], HOSTOPTIONS& options,
+                                 bool keepOtherLongOptions = false);
 
 // True when a run is scripted (key script, Escape after N frames, captures):
 // such runs are always headless, so that they repeat exactly.
@@ -55,4 +63,7 @@ bool CheckHostOptions(const HOSTOPTIONS& options, std::string& error);
 // The usage text of --help.
 std::string HostUsage(const char* programName);
 // The host options part of it, for other programs run on the host.
-std::string HostOptionsHelp();
+// The table's lines, then the key scripts, the window and how runs end.
+std::string HostOptionsHelp(bool withRendererOptions = false);
+// The other programs refuse the renderer's own options; false with a message.
+bool CheckNoRendererOptions(const HOSTOPTIONS& options, std::string& error);

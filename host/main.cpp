@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/configcheck.h"
 #include "app/corvandel.h"
 #include "host/hostoptions.h"
 #include "host/hostrun.h"
@@ -14,14 +15,26 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "%s: %s (see --help)\n", programName, parsed.error.c_str());
     return 2;
   }
-  if (options.showHelp) {
+  if (options.help) {
     std::fputs(HostUsage(programName).c_str(), stdout);
     return 0;
   }
-  if (options.showVersion) {
+  if (options.version) {
     std::printf("corvandel 2.0\n");
     return 0;
   }
   renderThreads = options.threads;
-  return RunOnHost(options, &CorvandelMain, parsed.programArgs, programName);
+  if (!options.check.empty()) {
+    // Only the warnings: the scene is neither echoed nor built.
+    const std::vector<std::string> warnings = CheckConfigFile(options.check);
+    for (const std::string& w : warnings)
+      std::fprintf(stderr, "%s\n", w.c_str());
+    return warnings.empty() ? 0 : 1;
+  }
+  HOSTPROGRAMINFO info;
+  info.program = &CorvandelMain;
+  // The program's own rule: "/b" as the second of exactly two arguments is
+  // the benchmark, which shows no frames.
+  info.showsNoFrames = parsed.programArgs.size() == 3 && parsed.programArgs[2] == "/b";
+  return RunOnHost(options, info, parsed.programArgs, programName);
 }

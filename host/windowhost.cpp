@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/screenshotfile.h"
+#include "host/stopsignals.h"
 #include "host/windowpicture.h"
 #include "platform/pc/vgastatus.h"
 
@@ -134,6 +135,8 @@ void WINDOWHOST::Step() {
   } else {
     pc.Monitor().WaitForNew(s.seen, std::chrono::milliseconds(20));
   }
+  if (STOPSIGNALS::Requested())
+    RequestClose();
   closing.Tick(SteadyMicroseconds());
   if (pc.Monitor().Generation() != s.seen) {
     s.seen = pc.Monitor().Read(s.picture);
@@ -193,8 +196,8 @@ bool WINDOWHOST::OpenWindow() {
   if (s.videoFailed)
     return false;
   auto fail = [&](const char* what, const std::string& why) {
-    std::fprintf(stderr, "%s: %s (%s): running without a window\n", settings.programName.c_str(), what,
-                 why.c_str());
+    std::fprintf(stderr, "%s: %s (%s): running without a window; press Ctrl-C to end, or use --frames N\n",
+                 settings.programName.c_str(), what, why.c_str());
     s.videoFailed = true;
     withoutDisplay = true;
     CloseWindow();
@@ -209,7 +212,7 @@ bool WINDOWHOST::OpenWindow() {
     // other drivers' complaints.
     if (!driverAsked && !wayland)
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    // Ctrl+C on the console stops the program as always, not as a close.
+    // The stop signals stay with the host's own handlers (stopsignals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

@@ -1,10 +1,17 @@
 // GRAFIX image file dispatch: the file type by its first bytes, and loading
-// and saving through the matching image file tool.
+// and saving through the matching image file tool. Pictures none of the
+// three tools takes (PNG, JPEG, 24- and 32-bit BMP) are decoded in true
+// colour and reduced to 256 colours.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "graphics/grafix.h"
 #include "graphics/image.h"
+#include "graphics/rgbpalette.h"
+#include "imageio/colorreducer.h"
 #include "imageio/imagefiletool.h"
+#include "imageio/truecolorimage.h"
 #include "platform/globals.h"
 
 int GRAFIX::GetImageFileType(FILE* file) {
@@ -20,13 +27,40 @@ int GRAFIX::GetImageFileType(FILE* file) {
   return IMAGEFILE_UNKNOWN;
 }
 
+namespace {
+
+// The picture as a true-colour file, reduced to 256 colours; the reason of a
+// failure goes to standard error, as the caller's own message says only
+// that the picture did not load.
+int LoadTrueColor(FILE* file, const char* fileName, IMAGE* image, RGBPALETTE* palette) {
+  TRUECOLORIMAGE picture;
+  std::string error;
+  if (picture.Load(file) && COLORREDUCER::Reduce(picture, PALETTE_ENTRIES, false, image, palette, &error))
+    return 1;
+  std::fprintf(stderr, "%s: %s\n", fileName, error.empty() ? picture.GetError().c_str() : error.c_str());
+  errorHandler.SetError(ERROR_INVALID);
+  return 0;
+}
+
+} // namespace
+
 int GRAFIX::LoadImage(const char* fileName, IMAGE* image, RGBPALETTE* palette) {
   FILE* file = fileSystem.Open(fileName, FILE_BINARY);
   if (file == nullptr) {
     errorHandler.SetError(ERROR_FILE);
     return 0;
   }
-  IMAGEFILETOOL* tool = IMAGEFILETOOL::Create(GetImageFileType(file), file);
+  const int type = GetImageFileType(file);
+  // The BMP tool keeps refusing the bit depths it does not read; the
+  // true-colour path takes them after it.
+  const TRUECOLORKIND trueColor =
+      type == IMAGEFILE_UNKNOWN || type == IMAGEFILE_BMP ? TRUECOLORIMAGE::Detect(file) : TRUECOLORKIND::NONE;
+  if (type == IMAGEFILE_UNKNOWN && trueColor != TRUECOLORKIND::NONE) {
+    int result = LoadTrueColor(file, fileName, image, palette);
+    fileSystem.Close(file);
+    return result;
+  }
+  IMAGEFILETOOL* tool = IMAGEFILETOOL::Create(type, file);
   if (tool == nullptr) {
     errorHandler.SetError(ERROR_MEMORY);
     fileSystem.Close(file);
@@ -35,6 +69,8 @@ int GRAFIX::LoadImage(const char* fileName, IMAGE* image, RGBPALETTE* palette) {
   int result = tool->LoadImage(image, palette);
   if (!result)
     errorHandler.SetError(ERROR_INVALID);
+  if (!result && trueColor == TRUECOLORKIND::BMP)
+    result = LoadTrueColor(file, fileName, image, palette);
   fileSystem.Close(file);
   delete tool;
   return result;

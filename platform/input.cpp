@@ -65,7 +65,13 @@ void INPUT::UnInstallKBDHandler() {
 int INPUT::IsKeyDown(int scanCode) {
   if (scanCode < 0 || scanCode >= KEY_COUNT)
     return 0;
-  return keyStates[scanCode].load(std::memory_order_acquire) != 0 ? 1 : 0;
+  // The machine learns that the key was looked at, so that a host can hold
+  // a quick tap down until the program has seen it.
+  PCMACHINE& pc = ThePC();
+  const uint64_t delivered = pc.KeyBytesDelivered();
+  const int down = keyStates[scanCode].load(std::memory_order_acquire) != 0 ? 1 : 0;
+  pc.KeyStateRead(scanCode, delivered);
+  return down;
 }
 
 void INPUT::WaitForKey(int scanCode) {

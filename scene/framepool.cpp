@@ -50,8 +50,13 @@ void FRAMEPOOL::Run(TASK newTask, void* newContext, int newParts) {
   }
   wake.notify_all();
   DoParts(run, newTask, newContext, newParts);
+  // The others' last parts are usually moments from done. The waits below
+  // look again every millisecond whatever the notifications: a wake-up lost
+  // in the C library's condition variable (seen here when a signal arrives
+  // during a wait) then costs a millisecond, not the program.
   std::unique_lock<std::mutex> guard(lock);
-  done.wait(guard, [this] { return partsLeft.load(std::memory_order_acquire) == 0; });
+  while (partsLeft.load(std::memory_order_acquire) != 0)
+    done.wait_for(guard, std::chrono::milliseconds(1));
 }
 
 void FRAMEPOOL::DoParts(uint32_t run, TASK runTask, void* runContext, int runParts) {
@@ -84,7 +89,8 @@ void FRAMEPOOL::Work() {
     int runParts = 0;
     {
       std::unique_lock<std::mutex> guard(lock);
-      wake.wait(guard, [&] { return generation != seen; });
+      while (generation == seen)
+        wake.wait_for(guard, std::chrono::milliseconds(10));
       seen = generation;
       if (stopping)
         return;

@@ -1,11 +1,14 @@
 // G3DSYSTEM: model file detection and the dispatch to the model readers and
-// the writer.
+// the writer. Files of today's formats, known by their extension, go to the
+// importer after the system's own formats have had their say.
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "modelio/g3d3dstool.h"
+#include "modelio/g3dassimptool.h"
 #include "modelio/g3dasctool.h"
 #include "modelio/g3dgemtool.h"
 #include "modelio/g3dgeotool.h"
@@ -73,6 +76,15 @@ int G3DSYSTEM::Load3DFile(const char* fileName, LINKEDLIST* list, int clockwise,
   int type = Get3DFileType(file);
   fileSystem.Seek(file, 0, 0);
   int result = 0;
+  // GEM is what the detection says of every file it does not know.
+  if (type == G3D_FILE_GEM && G3DASSIMPTOOL::IsModelName(fileName)) {
+    fileSystem.Close(file);
+    G3DASSIMPTOOL importer;
+    result = importer.LoadFile(fileName, list, clockwise, scale);
+    if (!result)
+      std::fprintf(stderr, "%s: %s\n", fileName, importer.GetError().c_str());
+    return result;
+  }
   if (G3DFILETOOL* tool = CreateFileTool(type)) {
     result = tool->Load(file, list, clockwise, scale);
     delete tool;

@@ -168,15 +168,6 @@ int Dump(const OPTIONS& o, FLICFILE& flic) {
   return kExitOk;
 }
 
-// The host option of the table that an argument names ("--name" or
-// "--name=value"), or null.
-const HOSTOPTIONSPEC* HostOption(const std::string& arg) {
-  std::string name = arg.substr(0, arg.find('='));
-  for (const HOSTOPTIONSPEC& spec : HostOptionTable())
-    if (name == spec.name && name != "--help") return &spec;
-  return nullptr;
-}
-
 // Runs on the host: plays the file its arguments name.
 int PlayMain(int argc, const char* const argv[]) {
   OPTIONS o;
@@ -193,30 +184,22 @@ int PlayMain(int argc, const char* const argv[]) {
 
 int main(int argc, char* argv[]) {
   // Host options go to the host, everything else is flicplay's own.
-  std::vector<const char*> hostArgs = {argv[0]};
-  std::vector<std::string> ownArgs = {argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    const HOSTOPTIONSPEC* spec = HostOption(argv[i]);
-    if (spec == nullptr) {
-      ownArgs.push_back(argv[i]);
-      continue;
-    }
-    hostArgs.push_back(argv[i]);
-    if (spec->valueName != nullptr && std::strchr(argv[i], '=') == nullptr && i + 1 < argc) hostArgs.push_back(argv[++i]);
-  }
   HOSTOPTIONS host;
-  HOSTPARSERESULT parsed = ParseHostOptions(static_cast<int>(hostArgs.size()), hostArgs.data(), host);
+  HOSTPARSERESULT parsed = ParseHostOptions(argc, argv, host, true);
   if (!parsed.ok) return UsageError(parsed.error);
+  std::string hostError;
+  if (!CheckNoRendererOptions(host, hostError)) return UsageError(hostError);
+  const std::vector<std::string>& ownArgs = parsed.programArgs;
   std::vector<const char*> own;
   for (const std::string& a : ownArgs) own.push_back(a.c_str());
   OPTIONS o;
   std::string error = ParseOptions(static_cast<int>(own.size()), own.data(), o);
   if (!error.empty()) return UsageError(error);
-  if (o.help) {
+  if (o.help || host.help) {
     std::fputs((std::string(kUsage) + HostOptionsHelp()).c_str(), stdout);
     return kExitOk;
   }
-  if (host.showVersion) {
+  if (host.version) {
     std::printf("flicplay 2.0\n");
     return kExitOk;
   }

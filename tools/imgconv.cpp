@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,8 +14,10 @@
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
 #include "imageio/bmpfiletool.h"
+#include "imageio/colorreducer.h"
 #include "imageio/giffiletool.h"
 #include "imageio/pcxfiletool.h"
+#include "imageio/truecolorimage.h"
 #include "platform/globals.h"
 #include "tools/pngfiletool.h"
 #include "tools/replacefile.h"
@@ -39,12 +42,15 @@ const char kUsage[] =
     "                        its extension tells: .bmp, .pcx, .gif or .png)\n"
     "  -p, --palette FORMAT  riff or jasc: write the palette instead of the picture\n"
     "  -i, --info            describe the pictures instead of converting them\n"
+    "  -c, --colors N        reduce the picture to at most N colours (2 to 256)\n"
+    "  -d, --dither          dither where colours are reduced\n"
     "  -h, --help            this text\n"
     "\n"
     "SOURCE is a BMP (1, 4 or 8 bits), PCX (256 colours, or 2 to 16 in planes), GIF\n"
     "(its first image) or PNG file (paletted, or grey or colour with at most 256\n"
     "colours, such as the captures of the headless screen); for --palette it may\n"
-    "also be a RIFF or JASC palette file. BMP, PCX and GIF are written with 8 bits\n"
+    "also be a RIFF or JASC palette file. PNG of more colours, JPEG and 24- or\n"
+    "32-bit BMP pictures are reduced to 256 colours (or --colors). BMP, PCX and GIF are written with 8 bits\n"
     "per pixel and 256 palette entries, PNG as a paletted 8-bit file. TARGET is\n"
     "written under a temporary name beside it and renamed once complete, so it is\n"
     "never left half written.\n"
@@ -58,6 +64,8 @@ struct OPTIONS {
   int paletteFormat = 0; // PALETTEFILE_RIFF or PALETTEFILE_JASC
   bool info = false;
   bool help = false;
+  int colors = 0; // 0: as many as the picture has, up to 256
+  bool dither = false;
 };
 
 // A picture as loaded, with what the file said about itself.
@@ -67,6 +75,7 @@ struct PICTURE {
   std::string description; // the file's type and layout
   int paletteEntries = 0;  // entries the file defined
   std::string paletteFrom; // where those came from, when it matters
+  TRUECOLORIMAGE trueColor; // the pixels before reduction, for true-colour files
 };
 
 int UsageError(const std::string& message) {
@@ -119,6 +128,16 @@ std::string ParseOptions(int argc, char* argv[], OPTIONS& o) {
       o.to = FormatByName(value);
       if (o.to == FORMAT::NONE)
         return "unknown format " + value + " (bmp, pcx, gif or png)";
+    } else if (a == "-c" || a == "--colors") {
+      char* end = nullptr;
+      if (!next())
+        return a + " needs a number";
+      long n = std::strtol(value.c_str(), &end, 10);
+      if (end == value.c_str() || *end != '\0' || n < 2 || n > 256)
+        return a + " needs a number from 2 to 256";
+      o.colors = static_cast<int>(n);
+    } else if (a == "-d" || a == "--dither") {
+      o.dither = true;
     } else if (a == "-p" || a == "--palette") {
       if (!next())
         return a + " needs a palette format";
@@ -203,8 +222,22 @@ std::string LoadPicture(const std::string& path, PICTURE& p) {
     tool.reset(IMAGEFILETOOL::Create(grafix.GetImageFileType(file), file));
   std::string error;
   std::memset(p.palette.GetEntry(), 0, PALETTE_BYTES); // entries a file leaves out are black
-  if (tool == nullptr) {
-    error = path + " is not a BMP, PCX, GIF or PNG file";
+  const TRUECOLORKIND trueColor = TRUECOLORIMAGE::Detect(file);
+  if (trueColor != TRUECOLORKIND::NONE && (tool == nullptr || !tool->LoadImage(&p.image, &p.palette))) {
+    // Beyond what the system's readers take: decoded in true colour and
+    // reduced to 256 colours.
+    std::string why;
+    if (!p.trueColor.Load(file))
+      error = "cannot read " + path + ": " + p.trueColor.GetError();
+    else if (!COLORREDUCER::Reduce(p.trueColor, 256, false, &p.image, &p.palette, &why))
+      error = "cannot reduce " + path + ": " + why;
+    else {
+      p.description = p.trueColor.GetDescription();
+      p.paletteEntries = 256;
+      p.paletteFrom = COLORREDUCER::WasExact() ? "the colours in the order they appear" : "the colour reducer";
+    }
+  } else if (tool == nullptr) {
+    error = path + " is not a BMP, PCX, GIF, PNG or JPEG file";
   } else if (!tool->LoadImage(&p.image, &p.palette)) {
     auto* png = dynamic_cast<PNGFILETOOL*>(tool.get());
     error = "cannot read " + path + ": " + (png != nullptr ? png->GetError() : Why(tool.get()));
@@ -289,6 +322,15 @@ int Convert(const OPTIONS& o) {
   std::string error = LoadPicture(source, p);
   if (!error.empty())
     return Failure(error);
+  if (o.colors != 0 || (o.dither && p.trueColor.GetWidth() > 0)) {
+    // A picture of the system's own formats is reduced from its colours, a
+    // true-colour one from its original pixels.
+    if (p.trueColor.GetWidth() == 0 && !p.trueColor.SetFromIndexed(&p.image, &p.palette))
+      return Failure("cannot reduce " + source + ": " + p.trueColor.GetError());
+    std::memset(p.palette.GetEntry(), 0, PALETTE_BYTES);
+    if (!COLORREDUCER::Reduce(p.trueColor, o.colors != 0 ? o.colors : 256, o.dither, &p.image, &p.palette, &error))
+      return Failure("cannot reduce " + source + ": " + error);
+  }
   int width = p.image.GetWidth(), height = p.image.GetHeight();
   error = ReplaceFile(target, [&](const std::string& temp) {
     if (format == FORMAT::PNG) {

@@ -206,8 +206,13 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "pcview: %s (see --help)\n", parsed.error.c_str());
     return 2;
   }
-  if (options.showHelp || options.showVersion) {
-    std::fputs(options.showHelp ? (std::string(kUsage) + HostOptionsHelp()).c_str() : "pcview 2.0\n", stdout);
+  std::string error;
+  if (!CheckNoRendererOptions(options, error)) {
+    std::fprintf(stderr, "pcview: %s (see --help)\n", error.c_str());
+    return 2;
+  }
+  if (options.help || options.version) {
+    std::fputs(options.help ? (std::string(kUsage) + HostOptionsHelp()).c_str() : "pcview 2.0\n", stdout);
     return 0;
   }
   return RunOnHost(options, &PcviewMain, parsed.programArgs, "pcview");

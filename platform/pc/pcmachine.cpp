@@ -43,8 +43,12 @@ void PCMACHINE::Reset(const PCCONFIG& config) {
     std::lock_guard<std::mutex> guard(interruptLock);
     interruptsEnabled = true;
     heldBytes.clear();
+    keyBytesRaised = 0;
   }
   keyBytesLost = 0;
+  keyBytesDelivered = 0;
+  for (std::atomic<uint64_t>& read : keyStateReads)
+    read = 0;
   framesShown = 0;
   lastRetraceFrame = -1;
   PublishPicture();
@@ -140,6 +144,7 @@ bool PCMACHINE::RunRoutine(PCVECTOR v) {
 
 bool PCMACHINE::RaiseKeyboardInterrupt(uint8_t byte) {
   std::lock_guard<std::mutex> guard(interruptLock);
+  ++keyBytesRaised;
   if (!interruptsEnabled) {
     heldBytes.push_back(byte);
     return true;
@@ -147,10 +152,16 @@ bool PCMACHINE::RaiseKeyboardInterrupt(uint8_t byte) {
   keyboard.Receive(byte);
   if (!pic.BeginService(1)) {
     ++keyBytesLost;
+    keyBytesDelivered.fetch_add(1, std::memory_order_release);
     return false;
   }
   DeliverLocked(byte);
   return true;
+}
+
+uint64_t PCMACHINE::KeyBytesRaised() {
+  std::lock_guard<std::mutex> guard(interruptLock);
+  return keyBytesRaised;
 }
 
 void PCMACHINE::DeliverLocked(uint8_t) {
@@ -158,6 +169,9 @@ void PCMACHINE::DeliverLocked(uint8_t) {
   inInterrupt = true;
   RunRoutine(vectors.Get(INTERRUPTCONTROLLER::VECTOR_BASE + 1));
   inInterrupt = outer;
+  // After the routine's own stores, so that a reader who sees the count
+  // sees what the byte did.
+  keyBytesDelivered.fetch_add(1, std::memory_order_release);
 }
 
 void PCMACHINE::SendKey(PCKEY key, bool pressed) {
@@ -181,10 +195,12 @@ void PCMACHINE::EnableInterrupts() {
   held.swap(heldBytes);
   for (uint8_t b : held) {
     keyboard.Receive(b);
-    if (pic.BeginService(1))
+    if (pic.BeginService(1)) {
       DeliverLocked(b);
-    else
+    } else {
       ++keyBytesLost;
+      keyBytesDelivered.fetch_add(1, std::memory_order_release);
+    }
   }
 }
 

@@ -93,6 +93,12 @@ public:
   int32_t ClockTicks();
   // A display driver has finished showing a frame.
   void FrameShown();
+  // The program's key-state table reports its reads of a key: the number
+  // of key bytes delivered (KeyBytesDelivered) when it began to look.
+  void KeyStateRead(int scanCode, uint64_t deliveredBefore) {
+    if (scanCode >= 0 && scanCode < KEY_STATE_COUNT)
+      keyStateReads[scanCode].store(deliveredBefore, std::memory_order_release);
+  }
 
   // ---- The hosts' side ------------------------------------------------
   // Null removes the listener. Set it before the program starts.
@@ -107,6 +113,17 @@ public:
   void SetClock(PCCLOCK* newClock);
   int64_t ClockMicroseconds() { return clock->NowMicroseconds(); }
   uint64_t FramesShown() const { return framesShown.load(); }
+  // Key bytes run through the keyboard routine (or lost) so far, in order.
+  uint64_t KeyBytesDelivered() const { return keyBytesDelivered.load(std::memory_order_acquire); }
+  // Key bytes raised so far: the one just raised is delivered once
+  // KeyBytesDelivered() reaches this count.
+  uint64_t KeyBytesRaised();
+  // True once the program has looked at the key after the first count
+  // bytes were delivered, so that it has seen what they did to the key.
+  bool KeyReadSince(int scanCode, uint64_t count) const {
+    return scanCode >= 0 && scanCode < KEY_STATE_COUNT &&
+           keyStateReads[scanCode].load(std::memory_order_acquire) >= count;
+  }
 
   // ---- Inspection, for tests and hosts -------------------------------
   VIDEOMEMORY& Video() { return video; }
@@ -151,6 +168,10 @@ private:
   bool interruptsEnabled = true;
   std::vector<uint8_t> heldBytes;
   std::atomic<uint64_t> keyBytesLost{0};
+  uint64_t keyBytesRaised = 0; // under interruptLock
+  std::atomic<uint64_t> keyBytesDelivered{0};
+  static constexpr int KEY_STATE_COUNT = 128;
+  std::atomic<uint64_t> keyStateReads[KEY_STATE_COUNT] = {};
 
   std::atomic<uint64_t> framesShown{0};
   int64_t lastRetraceFrame = -1;

@@ -33,7 +33,7 @@ std::atomic<long> allocations{0};
 
 } // namespace
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(CORV_ADDRESS_SANITIZER)
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
@@ -61,7 +61,7 @@ void* realloc(void* block, size_t size) noexcept {
 class FrameAllocation : public PCTEST, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FrameAllocation, FramesAllocateNothing) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(CORV_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer keeps malloc to itself";
 #endif
   renderThreads = GetParam();

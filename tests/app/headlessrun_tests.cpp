@@ -107,30 +107,38 @@ TEST(HeadlessRun, FailuresOfTheWorldConstructionEndTheRun) {
     const char* what;
     SCENE scene;
     std::string printed; // from the world construction on
+    std::string warning; // the scene file's checker's, on standard error
   } cases[] = {
       {"missing model", [] { SCENE s; s.object = "none.geo"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\nTexture Loaded.\n"
-                               "Can not load 3D object! : none.geo\nError creating 3D environment!\n"},
+                               "Can not load 3D object! : none.geo\nError creating 3D environment!\n",
+       "fail.cfg:16: OBJECT FILE \"none.geo\" does not exist (names are taken from the current folder)\n"},
       {"missing texture", [] { SCENE s; s.texture = "none.bmp"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
-                               "Can not load this Texture! : none.bmp\nError creating 3D environment!\n"},
+                               "Can not load this Texture! : none.bmp\nError creating 3D environment!\n",
+       "fail.cfg:27: MATERIAL FILE \"none.bmp\" does not exist (names are taken from the current folder)\n"},
       {"texture of the animation type", [] { SCENE s; s.type = "ANIM"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
-                               "Can not load this Texture! : checker.bmp\nError creating 3D environment!\n"},
+                               "Can not load this Texture! : checker.bmp\nError creating 3D environment!\n",
+       ""},
       {"a picture as an animation", [] { SCENE s; s.type = "FLIC"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
-                               "Can not load this Texture! : checker.bmp\nError creating 3D environment!\n"},
+                               "Can not load this Texture! : checker.bmp\nError creating 3D environment!\n",
+       ""},
       {"shade table that is no table", [] { SCENE s; s.shade = "broken.tab"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nCan not load shade table! : broken.tab\n"
-                               "Error creating 3D environment!\n"},
+                               "Error creating 3D environment!\n",
+       ""},
       {"missing background", [] { SCENE s; s.background = "none.bmp"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
-                               "Can not load Background Image! : none.bmp\nError creating 3D environment!\n"},
+                               "Can not load Background Image! : none.bmp\nError creating 3D environment!\n",
+       "fail.cfg:54: BACKGROUND FILE \"none.bmp\" does not exist (names are taken from the current folder)\n"},
       // The blend and haze tables end the program with their own line only.
       {"blend table that is no table", [] { SCENE s; s.blend = "broken.tab"; return s; }(),
-       "\n**** Creating World ****\n\nError loading Blending Table!\n"},
+       "\n**** Creating World ****\n\nError loading Blending Table!\n", ""},
       {"missing haze table", [] { SCENE s; s.haze = "YES"; s.hazeFile = "none.tab"; return s; }(),
-       std::string(kCreated) + "Error loading Hazing Table!\n"},
+       std::string(kCreated) + "Error loading Hazing Table!\n",
+       "fail.cfg:10: HAZE FILE \"none.tab\" does not exist (names are taken from the current folder)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -139,7 +147,7 @@ TEST(HeadlessRun, FailuresOfTheWorldConstructionEndTheRun) {
     RUN run = RunScene(c.scene, "fail", o);
     EXPECT_EQ(run.result.status, 1) << run.result.error;
     EXPECT_EQ(run.World(), c.printed);
-    EXPECT_EQ(run.result.error, "");
+    EXPECT_EQ(run.result.error, c.warning);
   }
 }
 

@@ -66,11 +66,18 @@ TEST(Program, HostOptions) {
   EXPECT_EQ(unknown.output, "");
   EXPECT_NE(unknown.error.find("unknown option '--fly-faster'"), std::string::npos);
 
-  // After the program's first argument, "--" words belong to the program.
+  // Host options count wherever they stand, as GNU tools take theirs.
   auto late = RunProgram(CorvandelPath(), {DataFile("config/canonical.cfg"), "--help"});
-  EXPECT_EQ(late.output, CanonicalRun());
+  EXPECT_EQ(late.status, 0);
+  EXPECT_EQ(late.output, help.output);
+  auto lateUnknown = RunProgram(CorvandelPath(), {DataFile("config/canonical.cfg"), "--fly-faster"});
+  EXPECT_EQ(lateUnknown.status, 2);
+  EXPECT_NE(lateUnknown.error.find("unknown option '--fly-faster'"), std::string::npos);
 
-  // A lone "--" ends the host options.
+  // A lone "--" ends them: what follows is the program's, "--" words too.
   auto ended = RunProgram(CorvandelPath(), {"--", DataFile("config/canonical.cfg")});
   EXPECT_EQ(ended.output, CanonicalRun());
+  auto endedEarly = RunProgram(CorvandelPath(), {"--", "--help"});
+  EXPECT_EQ(endedEarly.status, 1);
+  EXPECT_NE(endedEarly.output.find("Can not open this file!"), std::string::npos) << endedEarly.output;
 }

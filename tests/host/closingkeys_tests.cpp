@@ -1,8 +1,13 @@
 // What closing the window types, against programs of the three shapes the
 // system has (a frame loop, the two benchmark phases that show nothing, slow
 // frames); frame pacing to the emulated display's refresh; numbered
-// screenshots; and that no code outside the host includes SDL.
+// screenshots; the stop signals; and that no code outside the host includes
+// SDL.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +20,7 @@
 #include "host/closingkeys.h"
 #include "host/framepacer.h"
 #include "host/screenshotfile.h"
+#include "host/stopsignals.h"
 #include "platform/globals.h"
 #include "platform/pc/pcmachine.h"
 #include "tests/host/pngread.h"
@@ -55,6 +61,30 @@ bool EndsAfterClosing(const std::function<void(CLOSINGKEYS&, const std::atomic<b
 }
 
 } // namespace
+
+// The first stop signal only raises the request; the second ends the
+// process by its own default action. In a child process of its own.
+TEST(StopSignals, TheFirstAsksTheSecondEnds) {
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(number);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      STOPSIGNALS::Install();
+      if (STOPSIGNALS::Requested())
+        _exit(3);
+      raise(number);
+      if (!STOPSIGNALS::Requested())
+        _exit(4);
+      raise(number);
+      _exit(5); // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), number);
+  }
+}
 
 TEST(ClosingKeys, AFrameLoopEndsAtItsNextFrame) {
   int framesAfterClose = -1;

@@ -215,9 +215,9 @@ TEST(HostOptionsWindow, ValuesAndScriptedRuns) {
   HOSTOPTIONS all;
   const char* argv[] = {"p", "--scale", "3", "--fullscreen", "--square-pixels", "--whole-scale", "--no-pace", "x"};
   ASSERT_TRUE(ParseHostOptions(8, argv, all).ok);
-  EXPECT_EQ(all.windowScale, 3);
-  EXPECT_TRUE(all.fullscreen && all.windowSquarePixels && all.wholeScale && all.noPace);
-  EXPECT_FALSE(all.squarePixels) << "the window's square pixels are not the captures'";
+  EXPECT_EQ(all.scale, 3);
+  EXPECT_TRUE(all.fullscreen && all.squarePixels && all.wholeScale && all.noPace);
+  EXPECT_FALSE(all.captureSquare) << "the window's square pixels are not the captures'";
 
   // Runs driven by a script, a frame count or captures stay headless.
   struct Scripted {

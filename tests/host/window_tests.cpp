@@ -51,7 +51,7 @@ const MODEINFO& Mode(int mode) {
 // What a viewer in a window runs with.
 std::vector<std::string> ViewerEnvironment(const std::string& display) {
   std::vector<std::string> env = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"};
-#ifdef __SANITIZE_ADDRESS__
+#ifdef CORV_ADDRESS_SANITIZER
   // The OpenGL driver is unloaded before the leak check, so its one-time
   // allocations could be neither named nor suppressed: SDL's own drawing
   // instead. The rest is in the suppression file.
@@ -473,8 +473,8 @@ TEST(WindowHost, WithoutAUsableDisplayTheProgramSaysSoAndRunsOn) {
     CHILDPROCESS viewer;
     ASSERT_TRUE(viewer.Start(PCVIEW_EXE, {"-k", "1"}, c.set, c.unset));
     std::string expected = "pcview: no usable display (";
-    ASSERT_TRUE(WaitUntil([&] { return viewer.Error().find("running without a window\n") != std::string::npos; },
-                          kWaitMs))
+    const std::string ending = "running without a window; press Ctrl-C to end, or use --frames N\n";
+    ASSERT_TRUE(WaitUntil([&] { return viewer.Error().find(ending) != std::string::npos; }, kWaitMs))
         << viewer.Error();
     std::string error = viewer.Error();
     EXPECT_EQ(error.rfind(expected, 0), 0u) << error;

@@ -7,6 +7,8 @@
 #include "graphics/grafix.h"
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
+#include "imageio/truecolorimage.h"
+#include "platform/globals.h"
 #include "tests/imageio/fixturereference.h"
 #include "tests/support/testsupport.h"
 
@@ -36,6 +38,15 @@ std::string Hex(const std::string& bytes) {
   return hex;
 }
 
+bool IsTrueColourBitmap(const std::string& path) {
+  FILE* file = fileSystem.Open(path.c_str(), FILE_BINARY);
+  if (file == nullptr)
+    return false;
+  const bool bitmap = TRUECOLORIMAGE::Detect(file) == TRUECOLORKIND::BMP;
+  fileSystem.Close(file);
+  return bitmap && path.find("/b/") == std::string::npos;
+}
+
 TEST(ImageFixtures, EveryStillLoadsToItsReference) {
   CORV_REQUIRE_FIXTURES();
   auto list = fixtures::ListStillFixtures(testsupport::FixturesDir());
@@ -59,8 +70,12 @@ TEST(ImageFixtures, EveryStillLoadsToItsReference) {
       EXPECT_EQ(Hex(std::string(reinterpret_cast<const char*>(palette.GetEntry()), 3 * entries)),
                 Hex(ref.refPalette.substr(0, 3 * entries)));
       ++compared;
+    } else if (IsTrueColourBitmap(ref.path)) {
+      // 24- and 32-bit bitmaps load through the true-colour path, reduced to
+      // 256 colours (their decode is compared in truecolorimage_tests.cpp).
+      EXPECT_TRUE(loaded);
     } else if (side["ok"].boolean) {
-      // True-colour pictures (24-bit bitmaps, 3-plane PCX) have no 8-bit form.
+      // 3-plane PCX pictures have no 8-bit form.
       EXPECT_FALSE(loaded) << "a true-colour file was taken for an 8-bit one";
     } else if (side.Has("imagemagick_fallback")) {
       // Layouts only one reference reads: compare the colours it saw.

@@ -47,9 +47,15 @@ bool HavePillow(std::string& why);
 
 } // namespace testsupport
 
-// Skips the current test, saying why, when the shared fixtures are absent.
+// Skips the current test, saying why, when the shared fixtures are absent;
+// fails it instead in a build configured with CORV_REQUIRE_FIXTURES.
+#ifdef CORV_FIXTURES_MANDATORY
+#define CORV_FIXTURES_ABSENT FAIL
+#else
+#define CORV_FIXTURES_ABSENT GTEST_SKIP
+#endif
 #define CORV_REQUIRE_FIXTURES()                                                  \
   do {                                                                           \
     if (testsupport::FixturesDir().empty())                                      \
-      GTEST_SKIP() << "shared fixtures not found at " CORV_FIXTURES_DIR;         \
+      CORV_FIXTURES_ABSENT() << "shared fixtures not found at " CORV_FIXTURES_DIR; \
   } while (0)

@@ -153,3 +153,38 @@ TEST(ModelFileSave, WritesGeoAndNeverLeavesAHalfWrittenFile) {
 }
 
 } // namespace
+
+TEST(ModelFileLoad, TodaysFormatsComeAfterTheSystemsOwn) {
+  // A file the detection claims keeps going to its own reader whatever its
+  // name; a file of no system format with an importer extension goes to
+  // the importer; any other name still ends at the GEM reader.
+  const std::string dir = testsupport::FreshDir("dispatch-order");
+  const std::string geoAsObj = dir + "/quad.obj";
+  std::filesystem::copy_file(Data("quad.geo"), geoAsObj);
+  const std::string obj = testsupport::WriteFile(dir + "/tri.obj", "o Tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  const std::string gemAsTxt = dir + "/quad.txt";
+  std::filesystem::copy_file(Data("quad.gem"), gemAsTxt);
+  const struct {
+    std::string file;
+    int points, triangles;
+    const char* name;
+  } cases[] = {{geoAsObj, 4, 2, ""}, {obj, 3, 1, "Tri"}, {gemAsTxt, 4, 2, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    MeshList meshes;
+    ASSERT_EQ(G3DSYSTEM::Load3DFile(c.file.c_str(), &meshes.list, 1, 1.0), 1);
+    EXPECT_EQ(meshes.First()->GetGeometryData()->numPoints, c.points);
+    EXPECT_EQ(meshes.First()->GetGeometryData()->numPolys, c.triangles);
+    EXPECT_STREQ(meshes.First()->GetName(), c.name);
+    EXPECT_EQ(meshes.First()->flipNormals, 1) << "the orientation reaches every reader";
+  }
+  // What the importer refuses fails as any model does, its reason on
+  // standard error.
+  const std::string bad = testsupport::WriteFile(dir + "/bad.obj", "v 0 0 0\nf 1 2 7\n");
+  MeshList meshes;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(G3DSYSTEM::Load3DFile(bad.c_str(), &meshes.list, 0, 1.0), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("bad.obj: "), std::string::npos) << said;
+  EXPECT_EQ(meshes.First(), nullptr);
+}

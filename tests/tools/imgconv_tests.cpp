@@ -252,9 +252,10 @@ many.save(d + '/many.png')
       rgb.append(reinterpret_cast<const char*>(palette.GetEntry() + 3 * static_cast<uint8_t>(index)), 3);
     EXPECT_TRUE(rgb == ReadFile(dir + "/" + name + ".rgb")) << "colours differ from Pillow's";
   }
-  auto many = RunProgram(kTool, {dir + "/many.png", dir + "/many.gif"});
-  EXPECT_EQ(many.status, 1);
-  EXPECT_NE(many.error.find("more than 256 colours"), std::string::npos) << many.error;
+  // More than 256 colours: reduced to 256 rather than refused.
+  auto many = RunProgram(kTool, {"--info", dir + "/many.png"});
+  EXPECT_EQ(many.status, 0) << many.error;
+  EXPECT_NE(many.output.find("from the colour reducer"), std::string::npos) << many.output;
 
   // Our PNG files: Pillow sees a paletted picture with our indices and colours.
   IMAGE image;
@@ -314,4 +315,48 @@ TEST(Imgconv, HeadlessCapturesComeBackAsTheyShow) {
       EXPECT_TRUE(colours == ReadFile(png + ".rgb")) << to << ": colours differ from the capture's";
     }
   }
+}
+
+TEST(Imgconv, TrueColourPicturesAndColourReduction) {
+  CORV_REQUIRE_FIXTURES();
+  const std::string f = testsupport::FixturesDir();
+  const std::string dir = FreshDir("imgconv-truecolor");
+  // A JPEG photo becomes a 256-colour picture; --colors 16 --dither keeps
+  // 16; a picture of the system's own formats can be reduced too.
+  const struct {
+    std::vector<std::string> options;
+    std::string source;
+    int most; // colours the result may use
+  } cases[] = {
+      {{}, "/real/truecolor/jpeg/hopper.jpg", 256},
+      {{"--colors", "16", "--dither"}, "/real/truecolor/jpeg/hopper.jpg", 16},
+      {{"-c", "4"}, "/real/truecolor/png/basn2c16.png", 4},
+      {{"--colors", "8"}, "/real/pcx/allegro.pcx", 8},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::vector<std::string> args = c.options;
+    const std::string target = dir + "/out" + std::to_string(++n) + ".bmp";
+    args.push_back(f + c.source);
+    args.push_back(target);
+    auto run = RunProgram(kTool, args);
+    ASSERT_EQ(run.status, 0) << run.error;
+    IMAGE image;
+    RGBPALETTE palette;
+    ASSERT_TRUE(grafix.LoadImage(target.c_str(), &image, &palette));
+    bool used[256] = {};
+    int count = 0;
+    for (unsigned char v : Pixels(image))
+      if (!used[v]) {
+        used[v] = true;
+        ++count;
+      }
+    EXPECT_LE(count, c.most);
+    EXPECT_GE(count, c.most / 2);
+  }
+  EXPECT_EQ(RunProgram(kTool, {"--colors", "1", f + "/real/truecolor/jpeg/hopper.jpg", dir + "/x.bmp"}).status, 2);
+  auto damaged = RunProgram(kTool, {f + "/real/truecolor/png/hostile/badcrc.png", dir + "/y.bmp"});
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_NE(damaged.error.find("badcrc.png"), std::string::npos) << damaged.error;
 }
