@@ -47,7 +47,7 @@ struct SETTING {
 struct SCENE {
   IMAGE screen{IMAGE_TOP_DOWN};
   COLORTABLE shade;
-  ANIMIMAGE* texture = nullptr;
+  std::unique_ptr<ANIMIMAGE> texture; // the materials only borrow it
   G3DCAMERA camera;
   G3DSYSTEM system;
   std::vector<G3DPOLYHEDRON*> meshes;
@@ -81,13 +81,13 @@ struct SCENE {
 
     auto* library = new G3DMATERIALLIB;
     library->CreateMaterials(2);
-    texture = new ANIMIMAGE;
+    texture = std::make_unique<ANIMIMAGE>();
     texture->Create(IMAGE_FORMAT_8BIT, 256, 256);
     for (int i = 0; i < 256 * 256; ++i)
       texture->GetBuffer()[i] = static_cast<uint8_t>(random.Next());
     for (int m = 0; m < 2; ++m) {
       library->GetMaterial(m)->SetColor(40 + m * 100);
-      library->GetMaterial(m)->SetTexture(texture);
+      library->GetMaterial(m)->SetTexture(texture.get());
     }
     library->GetMaterial(1)->SetFlags(G3D_MATERIAL_TRANSPARENT);
     library->GetMaterial(1)->SetBlendLevel(2);
