@@ -8,20 +8,19 @@
 
 #include "app/appstate.h"
 #include "app/consolekey.h"
+#include "app/programkeys.h"
 #include "app/scenesettings.h"
 #include "graphics/grafix.h"
 #include "platform/globals.h"
 #include "platform/mytimer.h"
 #include "raster/fixedpoint.h"
 #include "raster/fxpvertex.h"
+#include "scene/detaildata.h"
 #include "scene/g3dsystem.h"
 
 namespace {
 
-constexpr int ESCAPE = 1;
 constexpr int32_t FLAT_SHADE = 63;
-constexpr int SHADE_NONE = 0;
-constexpr int FACE_SOLID = 1;
 
 // A texture coordinate in 16.16 texels.
 int32_t Texel(float coordinate) { return fxp::Trunc(coordinate * 255.0f * 65536.0f); }
@@ -44,10 +43,10 @@ double Measure(G3DSYSTEM* system, TESTDRAW draw, const FXPVERTEX triangle[3]) {
   MYTIMER timer;
   timer.StartTimer();
   int32_t count = 0;
-  while (keyboardInput.IsKeyDown(ESCAPE) != 1) {
+  while (keyboardInput.IsKeyDown(programkeys::ESCAPE) != 1) {
     ++count;
-    (system->*draw)(&triangle[0], &triangle[1], &triangle[2], appState.texture, FLAT_SHADE, count, SHADE_NONE,
-                    FACE_SOLID, nullptr, appState.shadeTable.get(), nullptr);
+    (system->*draw)(&triangle[0], &triangle[1], &triangle[2], appState.texture, FLAT_SHADE, count, G3D_SHADE_NONE,
+                    G3D_FACE_SOLID, nullptr, appState.shadeTable.get(), nullptr);
   }
   timer.EndTimer();
   return timer.GetFrameRate(count);
@@ -62,7 +61,7 @@ void DoBenchMark(G3DSYSTEM* system) {
                                  Vertex(50, 54, t[4], t[5], 63)};
 
   const double rate1 = Measure(system, &G3DSYSTEM::TestDrawTriangle, triangle);
-  while (keyboardInput.IsKeyDown(ESCAPE) != 0)
+  while (keyboardInput.IsKeyDown(programkeys::ESCAPE) != 0)
     std::this_thread::yield(); // the key is let go on another thread
   const double rate2 = Measure(system, &G3DSYSTEM::TestDrawTriangle2, triangle);
 

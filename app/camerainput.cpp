@@ -3,8 +3,10 @@
 #include "app/camerainput.h"
 
 #include "app/appstate.h"
+#include "app/programkeys.h"
 #include "app/scenesettings.h"
 #include "platform/globals.h"
+#include "scene/detaildata.h"
 #include "scene/g3dcamera.h"
 #include "scene/g3dhit.h"
 #include "scene/g3dlight.h"
@@ -39,23 +41,23 @@ void Step(G3DSYSTEM* system, G3DCAMERA* camera, const FLPVECTOR& p, float distan
 } // namespace
 
 void HandleInput(G3DSYSTEM* system, G3DCAMERA* camera) {
-  using namespace camerakeys;
+  using namespace programkeys;
   if (system == nullptr || camera == nullptr)
     return;
 
   if (Down(FLAT))
-    system->SetShadeFlags(1);
+    system->SetShadeFlags(G3D_SHADE_FLAT);
   else if (Down(GOURAUD))
-    system->SetShadeFlags(2);
+    system->SetShadeFlags(G3D_SHADE_GOURAUD);
   else if (Down(NO_SHADE))
-    system->SetShadeFlags(0);
+    system->SetShadeFlags(G3D_SHADE_NONE);
 
   if (Down(SOLID))
-    system->SetFaceFlags(1);
+    system->SetFaceFlags(G3D_FACE_SOLID);
   else if (Down(TEXTURED))
-    system->SetFaceFlags(2);
+    system->SetFaceFlags(G3D_FACE_TEXTURED);
   else if (Down(WIREFRAME))
-    system->SetFaceFlags(0);
+    system->SetFaceFlags(G3D_FACE_WIREFRAME);
 
   if (G3DMATERIAL* material = system->FindMaterialByIndex(0)) {
     if (Down(MORE_TRANSPARENT) && material->GetBlendLevel() < G3D_MAX_BLEND_LEVEL)

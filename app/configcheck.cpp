@@ -23,7 +23,9 @@ const std::vector<CONFIGLINE>& Lines() {
       l.push_back({pattern, shown, nullptr, section, KIND::LAYOUT, 0});
     };
     auto value = [&](const char* pattern, const char* shown, const char* key, const char* section, KIND kind,
-                     int values) { l.push_back({pattern, shown, key, section, kind, values}); };
+                     int values) {
+      l.push_back({pattern, shown, key, section, kind, values});
+    };
     auto begin = [&](const char* pattern, const char* shown, const char* section) {
       layout(pattern, shown, section);
       layout("  BEGIN\n", "  BEGIN", section);
@@ -47,11 +49,13 @@ const std::vector<CONFIGLINE>& Lines() {
     s = "OBJECT";
     begin("OBJECT\n", "OBJECT", s);
     value("    FILE = " WORD "\n", "    FILE = <file>", "FILE", s, KIND::FILE, 1);
-    value("    POSITION = %f %f %f\n", "    POSITION = <number> <number> <number>", "POSITION", s, KIND::NUMBERS, 3);
+    value("    POSITION = %f %f %f\n", "    POSITION = <number> <number> <number>", "POSITION", s,
+          KIND::NUMBERS, 3);
     value("    SCALE = %f\n", "    SCALE = <number>", "SCALE", s, KIND::NUMBERS, 1);
     value("    MAX VISIBLE DISTANCE = %f\n", "    MAX VISIBLE DISTANCE = <number>", "MAX VISIBLE DISTANCE", s,
           KIND::NUMBERS, 1);
-    value("    ROTATE = %f %f %f\n", "    ROTATE = <number> <number> <number>", "ROTATE", s, KIND::NUMBERS, 3);
+    value("    ROTATE = %f %f %f\n", "    ROTATE = <number> <number> <number>", "ROTATE", s, KIND::NUMBERS,
+          3);
     value("    LOAD ALL = " WORD "\n", "    LOAD ALL = YES|NO", "LOAD ALL", s, KIND::FLAG, 1);
     value("    CLOCKWISE = " WORD "\n", "    CLOCKWISE = YES|NO", "CLOCKWISE", s, KIND::FLAG, 1);
     end(s);
@@ -59,8 +63,8 @@ const std::vector<CONFIGLINE>& Lines() {
     begin("MATERIAL\n", "MATERIAL", s);
     value("    FILE = " WORD "\n", "    FILE = <file>", "FILE", s, KIND::FILE, 1);
     value("    TYPE = " WORD "\n", "    TYPE = <type>", "TYPE", s, KIND::TYPE, 1);
-    value("    AMBIENT = %d %d %d\n", "    AMBIENT = <integer> <integer> <integer>", "AMBIENT", s, KIND::INTEGERS,
-          3);
+    value("    AMBIENT = %d %d %d\n", "    AMBIENT = <integer> <integer> <integer>", "AMBIENT", s,
+          KIND::INTEGERS, 3);
     value("    MAP TEXTURE = " WORD "\n", "    MAP TEXTURE = YES|NO", "MAP TEXTURE", s, KIND::FLAG, 1);
     value("    U0 V0 = %f %f\n", "    U0 V0 = <number> <number>", "U0 V0", s, KIND::NUMBERS, 2);
     value("    U1 V1 = %f %f\n", "    U1 V1 = <number> <number>", "U1 V1", s, KIND::NUMBERS, 2);
@@ -70,20 +74,23 @@ const std::vector<CONFIGLINE>& Lines() {
     s = "LIGHT";
     begin("LIGHT\n", "LIGHT", s);
     value("    FILE = " WORD "\n", "    FILE = <file>", "FILE", s, KIND::FILE, 1);
-    value("    POSITION = %f %f %f\n", "    POSITION = <number> <number> <number>", "POSITION", s, KIND::NUMBERS, 3);
+    value("    POSITION = %f %f %f\n", "    POSITION = <number> <number> <number>", "POSITION", s,
+          KIND::NUMBERS, 3);
     value("    FOLLOW CAMERA = " WORD "\n", "    FOLLOW CAMERA = YES|NO", "FOLLOW CAMERA", s, KIND::FLAG, 1);
     value("    MAX INTENSITY = %f\n", "    MAX INTENSITY = <number>", "MAX INTENSITY", s, KIND::NUMBERS, 1);
     value("    MIN INTENSITY = %f\n", "    MIN INTENSITY = <number>", "MIN INTENSITY", s, KIND::NUMBERS, 1);
     end(s);
     s = "CAMERA";
     begin("CAMERA\n", "CAMERA", s);
-    value("    POSITION = %f %f %f\n", "    POSITION = <number> <number> <number>", "POSITION", s, KIND::NUMBERS, 3);
+    value("    POSITION = %f %f %f\n", "    POSITION = <number> <number> <number>", "POSITION", s,
+          KIND::NUMBERS, 3);
     value("    ANGLE = %f %f %f\n", "    ANGLE = <number> <number> <number>", "ANGLE", s, KIND::NUMBERS, 3);
     end(s);
     s = "BACKGROUND";
     begin("BACKGROUND\n", "BACKGROUND", s);
     value("    FILE = " WORD "\n", "    FILE = <file>|NULL", "FILE", s, KIND::BACKGROUND_FILE, 1);
-    value("    COLOR = %d %d %d\n", "    COLOR = <integer> <integer> <integer>", "COLOR", s, KIND::INTEGERS, 3);
+    value("    COLOR = %d %d %d\n", "    COLOR = <integer> <integer> <integer>", "COLOR", s, KIND::INTEGERS,
+          3);
     end(s);
     s = "COLOR BLENDING";
     begin("COLOR BLENDING\n", "COLOR BLENDING", s);
@@ -108,7 +115,9 @@ struct TEXT {
       if (bytes[i] == '\n')
         lineStarts.push_back(static_cast<long>(i + 1));
   }
-  static bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+  static bool Blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  }
   // The first position from at on that is not white space.
   long SkipBlanks(long at) const {
     while (at < static_cast<long>(bytes.size()) && Blank(bytes[static_cast<size_t>(at)]))
@@ -185,7 +194,9 @@ RESULT Apply(FILE* f, const TEXT& text, const CONFIGLINE& line) {
   return r;
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string Quoted(const std::string& s) {
+  return "\"" + s + "\"";
+}
 
 std::string Joined(const std::vector<std::string>& words) {
   std::string text;
@@ -217,7 +228,9 @@ std::string FileProblem(const std::string& name) {
 
 } // namespace
 
-const std::vector<CONFIGLINE>& ConfigLines() { return Lines(); }
+const std::vector<CONFIGLINE>& ConfigLines() {
+  return Lines();
+}
 
 const std::vector<std::string>& ConfigModes() {
   static const std::vector<std::string> modes = {"320x200x256", "640x400x256", "640x480x256", "800x600x256",
@@ -236,8 +249,12 @@ std::vector<std::string> CheckConfigFile(const std::string& fileName) {
   if (f == nullptr) {
     const int error = errno;
     warnings.push_back(fileName + ": " +
-                       (error == ENOENT ? "the scene file does not exist"
-                                        : "the scene file cannot be opened: " + std::string(std::strerror(error))));
+                       (error == ENOENT
+                            ? "the scene file does not exist"
+                            : "the scene file cannot be opened: " + std::string(std::strerror(error))));
+    // "-h", "-help": a word meant as an option.
+    if (fileName.size() > 1 && fileName[0] == '-')
+      warnings.back() += " (options begin with \"--\": --help lists them)";
     return warnings;
   }
   const TEXT text(fileName);
@@ -279,8 +296,9 @@ std::vector<std::string> CheckConfigFile(const std::string& fileName) {
       }
       // The warning about the values goes with the line that went wrong.
       if (firstValue != nullptr) {
-        std::string message = at(failedAt) + "so " + KeyName(*firstValue) +
-                              (partly ? " is read only in part (the rest left zero)" : " is not read (left empty or zero)");
+        std::string message =
+            at(failedAt) + "so " + KeyName(*firstValue) +
+            (partly ? " is read only in part (the rest left zero)" : " is not read (left empty or zero)");
         if (valuesAfter > 0)
           message += valuesAfter == 1 ? ", nor is the value after it"
                                       : ", nor are the " + std::to_string(valuesAfter) + " values after it";
@@ -297,8 +315,8 @@ std::vector<std::string> CheckConfigFile(const std::string& fileName) {
     switch (taken.kind) {
     case KIND::FLAG:
       if (r.word != "YES" && r.word != "NO")
-        warnings.push_back(where + taken.key + " is " + Quoted(r.word) + ", which counts as NO: write YES or NO" +
-                           " (in capitals)");
+        warnings.push_back(where + taken.key + " is " + Quoted(r.word) +
+                           ", which counts as NO: write YES or NO" + " (in capitals)");
       if (std::strcmp(taken.key, "HAZE") == 0)
         haze = r.word == "YES";
       break;
@@ -307,7 +325,8 @@ std::vector<std::string> CheckConfigFile(const std::string& fileName) {
       for (const std::string& m : ConfigModes())
         known = known || m == r.word;
       if (!known)
-        warnings.push_back(where + "unknown MODE " + Quoted(r.word) + ": the modes are " + Joined(ConfigModes()));
+        warnings.push_back(where + "unknown MODE " + Quoted(r.word) + ": the modes are " +
+                           Joined(ConfigModes()));
       break;
     }
     case KIND::TYPE: {
@@ -324,7 +343,8 @@ std::vector<std::string> CheckConfigFile(const std::string& fileName) {
     case KIND::BACKGROUND_FILE: {
       // The haze file is opened only with HAZE = YES, the background only
       // when it is not NULL.
-      if ((taken.kind == KIND::HAZE_FILE && !haze) || (taken.kind == KIND::BACKGROUND_FILE && r.word == "NULL"))
+      if ((taken.kind == KIND::HAZE_FILE && !haze) ||
+          (taken.kind == KIND::BACKGROUND_FILE && r.word == "NULL"))
         break;
       const std::string problem = FileProblem(r.word);
       if (!problem.empty())

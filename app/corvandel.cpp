@@ -12,6 +12,7 @@
 #include "app/configreader.h"
 #include "app/renderer.h"
 #include "app/scenesettings.h"
+#include "platform/version.h"
 
 int benchmarkMode = 0;
 int renderThreads = 0;
@@ -26,17 +27,14 @@ int CorvandelMain(int argc, const char* const argv[]) {
   // A fresh start even when called again in one process.
   sceneSettings = SCENESETTINGS{};
   ProcessArgs(argc, argv);
-  std::printf("\nCorvandel ver 2.0\n");
+  std::printf("\nCorvandel ver %s\n", CORV_VERSION);
   std::printf("    By Pellinor\n\n");
 
-  // Start-up texture coordinates; the configuration overwrites them.
-  const float startCoords[6] = {0.0f, 0.0f, 0.0f, 0.25f, 0.25f, 0.25f};
-  for (int i = 0; i < 6; ++i)
-    sceneSettings.texCoords[i] = startCoords[i];
   appState.CreateStartupObjects();
 
   if (GetNumArgs() == 0) {
     std::printf("You must specify config file!\n");
+    std::fprintf(stderr, "usage: corvandel [HOST OPTIONS] CONFIG-FILE [/b] (corvandel --help tells more)\n");
     appState.Release();
     return EXIT_FAILED;
   }

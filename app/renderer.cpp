@@ -9,6 +9,7 @@
 #include "app/benchmark.h"
 #include "app/camerainput.h"
 #include "app/corvandel.h"
+#include "app/programkeys.h"
 #include "app/scenesettings.h"
 #include "app/worldbuilder.h"
 #include "graphics/grafix.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;
 constexpr int DISPLAY = 1;
-constexpr int ESCAPE = 1;
 
 // The background picture at the size of the screen image.
 std::unique_ptr<IMAGE> ScaleBackground() {
@@ -129,7 +129,7 @@ int RunRenderer(int benchmark) {
     ReleaseRenderer(renderer);
     return EXIT_OK;
   }
-  while (!keyboardInput.IsKeyDown(ESCAPE))
+  while (!keyboardInput.IsKeyDown(programkeys::ESCAPE))
     DrawFrame(renderer);
   const double rate = StopRenderer(renderer);
   std::printf("Frame rate was %4.2f fps.\n", static_cast<double>(static_cast<float>(rate)));

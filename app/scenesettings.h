@@ -34,7 +34,8 @@ struct SCENESETTINGS {
   int textureType = TEXTURE_UNKNOWN;
   int ambient[3] = {0, 0, 0};
   int mapTexture = 0;
-  float texCoords[6] = {0.0f, 0.0f, 0.0f, 0.25f, 0.25f, 0.25f}; // U0 V0 U1 V1 U2 V2
+  // U0 V0 U1 V1 U2 V2: the start-up coordinates until the configuration sets them.
+  float texCoords[6] = {0.0f, 0.0f, 0.0f, 0.25f, 0.25f, 0.25f};
   int transparent = 0;
   // LIGHT
   char shadeTableFile[SETTINGS_TEXT_SIZE] = {};

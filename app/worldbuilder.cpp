@@ -10,6 +10,7 @@
 #include "app/scenesettings.h"
 #include "graphics/grafix.h"
 #include "graphics/rgbpalette.h"
+#include "platform/filereason.h"
 #include "scene/g3dlight.h"
 #include "scene/g3dmaterial.h"
 #include "scene/g3dmateriallib.h"
@@ -60,8 +61,8 @@ void PlaceMeshes(const SCENESETTINGS& s, LINKEDLIST& list, G3DWORLD& world, G3DM
     mesh->SetPosition(s.objectPosition[0], s.objectPosition[1], s.objectPosition[2]);
     mesh->SetID(1);
     mesh->SetLightSource(appState.sceneLight);
-    mesh->SetShadeFlags(2, 2);
-    mesh->SetFaceFlags(2, 2);
+    mesh->SetShadeFlags(G3D_DETAIL_LAST, G3D_SHADE_GOURAUD);
+    mesh->SetFaceFlags(G3D_DETAIL_LAST, G3D_FACE_TEXTURED);
     mesh->SetMaterial(material);
     if (s.mapTexture)
       mesh->MapTexture(s.texCoords[0], s.texCoords[1], s.texCoords[2], s.texCoords[3], s.texCoords[4],
@@ -75,6 +76,23 @@ void PlaceMeshes(const SCENESETTINGS& s, LINKEDLIST& list, G3DWORLD& world, G3DM
   }
 }
 
+// Why a file of the scene did not load, on standard error beside the
+// system's own message. A file that does not exist the scene file's checker
+// has named already, before the world was built.
+void SayWhy(const char* file, const char* what) {
+  if (FileOpenProblem(file).empty())
+    std::fprintf(stderr, "%s: is damaged or not %s\n", file, what);
+}
+
+void SayWhyNoTexture(const SCENESETTINGS& s) {
+  if (s.textureType == TEXTURE_STATIC)
+    SayWhy(s.textureFile, "a picture (MATERIAL FILE)");
+  else if (s.textureType == TEXTURE_FLIC)
+    SayWhy(s.textureFile, "a FLI or FLC animation (MATERIAL FILE, TYPE = FLIC)");
+  else if (s.textureType == TEXTURE_ANIM)
+    std::fprintf(stderr, "%s: no texture of TYPE = ANIM loads (STATIC and FLIC do)\n", s.textureFile);
+}
+
 } // namespace
 
 int Create3DDatabase(G3DSYSTEM* system) {
@@ -84,6 +102,7 @@ int Create3DDatabase(G3DSYSTEM* system) {
 
   if (!appState.blendTable->Load(s.blendFile)) {
     std::printf("Error loading Blending Table!\n");
+    SayWhy(s.blendFile, "a colour table (COLOR BLENDING FILE)");
     return WORLD_FAILED_END_PROGRAM;
   }
   std::printf("Blend File Loaded.\n");
@@ -92,6 +111,7 @@ int Create3DDatabase(G3DSYSTEM* system) {
   if (s.haze) {
     if (!appState.hazeTable->Load(s.hazeFile)) {
       std::printf("Error loading Hazing Table!\n");
+      SayWhy(s.hazeFile, "a colour table (HAZE FILE)");
       return WORLD_FAILED_END_PROGRAM;
     }
     std::printf("Haze File Loaded.\n");
@@ -107,6 +127,7 @@ int Create3DDatabase(G3DSYSTEM* system) {
   COLORTABLE& shade = *appState.shadeTable;
   if (!shade.Load(s.shadeTableFile)) {
     std::printf("Can not load shade table! : %s\n", s.shadeTableFile);
+    SayWhy(s.shadeTableFile, "a colour table (LIGHT FILE)");
     return WORLD_FAILED;
   }
   std::printf("Shade File Loaded.\n");
@@ -123,6 +144,7 @@ int Create3DDatabase(G3DSYSTEM* system) {
 
   if (s.hasBackground && !LoadBackground(s)) {
     std::printf("Can not load Background Image! : %s\n", s.backgroundFile);
+    SayWhy(s.backgroundFile, "a picture (BACKGROUND FILE)");
     return WORLD_FAILED;
   }
 
@@ -140,6 +162,7 @@ int Create3DDatabase(G3DSYSTEM* system) {
 
   if (!library->LoadTexture(0, s.textureFile, s.textureType, shade.GetPalette())) {
     std::printf("Can not load this Texture! : %s\n", s.textureFile);
+    SayWhyNoTexture(s);
     return WORLD_FAILED;
   }
   std::printf("Texture Loaded.\n");
@@ -153,6 +176,7 @@ int Create3DDatabase(G3DSYSTEM* system) {
   if (!G3DSYSTEM::Load3DFile(s.objectFile, &list, s.clockwise, s.objectScale)) {
     list.ClearAllNode();
     std::printf("Can not load 3D object! : %s\n", s.objectFile);
+    SayWhy(s.objectFile, "a model file (OBJECT FILE)");
     return WORLD_FAILED;
   }
   std::printf("3D Object(s) Loaded.\n");

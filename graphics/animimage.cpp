@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/globals.h"
+#include "platform/pc/littleendian.h"
 
 namespace {
 
@@ -14,23 +15,18 @@ constexpr char kSignature[] = "ANIMATION";
 constexpr int kSignatureSize = 32;
 constexpr int kHeaderSize = kSignatureSize + 16;
 
+// The file's fields are signed 16- and 32-bit numbers.
 void PutInt16(std::vector<uint8_t>& out, int value) {
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+  uint8_t bytes[2];
+  le::Put16(bytes, static_cast<uint32_t>(value));
+  out.insert(out.end(), bytes, bytes + 2);
 }
 
-int GetInt16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
+int GetInt16(const uint8_t* p) { return static_cast<int16_t>(le::Get16(p)); }
 
-void PutInt32(uint8_t* p, int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+void PutInt32(uint8_t* p, int32_t value) { le::Put32(p, static_cast<uint32_t>(value)); }
 
-int32_t GetInt32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
+int32_t GetInt32(const uint8_t* p) { return static_cast<int32_t>(le::Get32(p)); }
 
 int WriteInt32(FILE* file, int32_t value) {
   uint8_t bytes[4];

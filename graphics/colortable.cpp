@@ -8,6 +8,7 @@
 
 #include "graphics/colormatcher.h"
 #include "platform/globals.h"
+#include "platform/pc/littleendian.h"
 
 namespace {
 
@@ -37,16 +38,10 @@ int Component(double value) { return static_cast<int>(std::min(255.0, std::max(0
 
 int Component(float value) { return static_cast<int>(std::min(255.0f, std::max(0.0f, value))); }
 
-void PutInt32(uint8_t* p, int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+// The file's counts are signed 32-bit numbers.
+void PutInt32(uint8_t* p, int32_t value) { le::Put32(p, static_cast<uint32_t>(value)); }
 
-int32_t GetInt32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
+int32_t GetInt32(const uint8_t* p) { return static_cast<int32_t>(le::Get32(p)); }
 
 // The entries of one level that a file of this type must have.
 int LevelSizeOfType(int type) {

@@ -8,6 +8,7 @@
 
 #include "graphics/grafix.h"
 #include "graphics/image.h"
+#include "platform/extendedfloat.h"
 #include "platform/globals.h"
 
 namespace {
@@ -16,16 +17,16 @@ namespace {
 constexpr int MAX_CLIP_POINTS = 1 << 24;
 constexpr int64_t MAX_EDGE_LINES = 1 << 20;
 
-int TruncToInt(long double value) {
-  if (!(value > static_cast<long double>(INT_MIN)))
+int TruncToInt(EXTENDED value) {
+  if (!(value > static_cast<EXTENDED>(INT_MIN)))
     return INT_MIN;
-  if (!(value < static_cast<long double>(INT_MAX)))
+  if (!(value < static_cast<EXTENDED>(INT_MAX)))
     return INT_MAX;
   return static_cast<int>(value);
 }
 
 int TruncToInt(double value) {
-  return TruncToInt(static_cast<long double>(value));
+  return TruncToInt(static_cast<EXTENDED>(value));
 }
 
 bool InsideSide(const POLYPOINT& p, const RECTANGLE& rect, int side) {
@@ -56,7 +57,7 @@ void GRAFIX::DrawPolygon(IMAGE* image, POLYGON* polygon) {
 
 void GRAFIX::FindIntersect(const POLYPOINT& p, const POLYPOINT& q, POLYPOINT& out, const RECTANGLE& rect,
                            int side) {
-  using Real = long double;
+  using Real = EXTENDED;
   Real t = 0;
   POLYPOINT result = q;
   if (side == 0 || side == 2) {

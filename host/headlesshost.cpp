@@ -111,6 +111,11 @@ int HEADLESSHOST::Finish() {
         Capture(lastFrame, lastPicture);
       }
     }
+    if (capturesWritten == 1)
+      std::fprintf(stderr, "%s: capture written to %s\n", settings.programName.c_str(), firstCapture.c_str());
+    else if (capturesWritten > 1)
+      std::fprintf(stderr, "%s: %d captures written, %s to %s\n", settings.programName.c_str(), capturesWritten,
+                   firstCapture.c_str(), lastCapture.c_str());
     std::vector<uint64_t> missed = settings.captureFrames.Beyond(lastFrame);
     if (!missed.empty()) {
       std::fprintf(stderr, "frame %llu to capture was never shown (the run showed %llu)\n",
@@ -159,7 +164,11 @@ void HEADLESSHOST::Capture(uint64_t frame, const MONITORPICTURE& picture) {
   if (!WriteCapturePng(name, picture, settings.squarePixels, error)) {
     std::fprintf(stderr, "capture of frame %llu: %s\n", static_cast<unsigned long long>(frame), error.c_str());
     captureFailed = true;
+    return;
   }
+  if (capturesWritten++ == 0)
+    firstCapture = name;
+  lastCapture = name;
 }
 
 void HEADLESSHOST::RunTimeEvents() {

@@ -30,6 +30,7 @@ struct HEADLESSSETTINGS {
   std::string capturePattern;     // empty: no captures
   FRAMELIST captureFrames;
   bool squarePixels = false;
+  std::string programName = "corvandel"; // in the line saying where captures went
 };
 
 class HEADLESSHOST : public PCHOSTLISTENER {
@@ -41,8 +42,9 @@ public:
 
   // Listens to the machine and starts the clock of the time events.
   void Start();
-  // Stops, writes the last-frame capture; 0, or 1 when a capture failed or
-  // a listed frame was never shown (with a message on standard error).
+  // Stops, writes the last-frame capture and says on standard error where
+  // the captures went; 0, or 1 when a capture failed or a listed frame was
+  // never shown (with a message on standard error).
   int Finish();
 
   void OnFrameShown(uint64_t frameNumber) override;
@@ -67,6 +69,8 @@ private:
   uint64_t lastFrame = 0;
   MONITORPICTURE lastPicture;
   bool captureFailed = false;
+  int capturesWritten = 0;
+  std::string firstCapture, lastCapture;
 
   CLOSINGKEYS closing;
   // The timed Escape (the watcher's thread only).

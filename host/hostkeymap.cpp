@@ -16,6 +16,7 @@ using K = PCKEY;
 
 // By position: the key that sits where a 102-key PC keyboard has it.
 constexpr SCANCODEKEY kMap[] = {
+    // clang-format off
     {SDL_SCANCODE_ESCAPE, K::ESCAPE},
     {SDL_SCANCODE_1, K::DIGIT1}, {SDL_SCANCODE_2, K::DIGIT2}, {SDL_SCANCODE_3, K::DIGIT3},
     {SDL_SCANCODE_4, K::DIGIT4}, {SDL_SCANCODE_5, K::DIGIT5}, {SDL_SCANCODE_6, K::DIGIT6},
@@ -64,6 +65,7 @@ constexpr SCANCODEKEY kMap[] = {
     {SDL_SCANCODE_LGUI, K::LEFTGUI}, {SDL_SCANCODE_RGUI, K::RIGHTGUI},
     {SDL_SCANCODE_APPLICATION, K::MENU},
     {SDL_SCANCODE_PRINTSCREEN, K::PRINTSCREEN}, {SDL_SCANCODE_PAUSE, K::PAUSE},
+    // clang-format on
 };
 
 // Callers pass plain numbers: the numbering must be the USB one.

@@ -122,6 +122,15 @@ bool ApplyCheck(HOSTOPTIONS& o, const char* value, std::string& error) {
   return true;
 }
 
+bool ApplySample(HOSTOPTIONS& o, const char* value, std::string& error) {
+  if (*value == '\0') {
+    error = "needs a sample scene's name";
+    return false;
+  }
+  o.sample = value;
+  return true;
+}
+
 } // namespace
 
 bool IsScriptedRun(const HOSTOPTIONS& options) {
@@ -177,6 +186,7 @@ const std::vector<HOSTOPTIONSPEC>& HostOptionTable() {
       {"--check", "CONFIG",
        "check the scene file CONFIG and print only its warnings; exit 0 when there are none, 1 otherwise",
        ApplyCheck, true},
+      {"--sample", "NAME", "run the installed sample scene NAME in place of CONFIG-FILE", ApplySample, true},
   };
   return table;
 }
@@ -266,6 +276,10 @@ std::string HostUsage(const char* programName) {
 bool CheckNoRendererOptions(const HOSTOPTIONS& options, std::string& error) {
   if (!options.check.empty()) {
     error = "--check is the renderer's option (corvandel --check CONFIG)";
+    return false;
+  }
+  if (!options.sample.empty()) {
+    error = "--sample is the renderer's option (corvandel --sample NAME)";
     return false;
   }
   return true;

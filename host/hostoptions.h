@@ -26,6 +26,10 @@ struct HOSTOPTIONS {
   int threads = 0; // --threads; 0: the machine's cores
   // The renderer's own.
   std::string check; // the scene file to check; empty when not given
+  std::string sample; // the sample scene to run; empty when not given
+  // Where F12 saves: a --sample run moves into the sample folder, so it keeps
+  // the folder the user started in.
+  std::string screenshotFolder = ".";
 };
 
 struct HOSTOPTIONSPEC {

@@ -29,7 +29,11 @@ int RunHeadless(const HOSTOPTIONS& options, const HOSTPROGRAMINFO& info, int arg
   std::string error;
   settings.captureFrames.Parse(options.captureFrames, error);
   settings.squarePixels = options.captureSquare;
+  settings.programName = hostName;
 
+  // Nothing scripted ends this run: say what does.
+  if (options.keys.empty() && options.frames < 0)
+    std::fprintf(stderr, "%s: running without a window until Ctrl-C (or use --frames N)\n", hostName);
   HEADLESSHOST host(ThePC(), std::move(settings));
   host.Start();
   int status = info.program(argc, argv);
@@ -46,6 +50,7 @@ int RunInWindow(const HOSTOPTIONS& options, HOSTPROGRAM program, int argc, const
   settings.pace = !options.noPace;
   settings.layout.squarePixels = options.squarePixels;
   settings.layout.wholeFactorsOnly = options.wholeScale;
+  settings.screenshotFolder = options.screenshotFolder;
   WINDOWHOST host(ThePC(), std::move(settings));
   return host.Run(program, argc, argv);
 }

@@ -30,14 +30,50 @@ HOSTKEY KEYBOARDFEED::KeyDown(int sdlScancode, bool altHeld, bool repeat) {
     return action;
   }
   PCKEY key;
-  if (!PcKeyOfScancode(sdlScancode, key) || IsHeld(key))
+  if (!PcKeyOfScancode(sdlScancode, key))
     return HOSTKEY::NONE;
+  if (IsHeld(key)) {
+    // Pressed again while its release waits: it stays down until the next
+    // release.
+    for (PRESS& p : presses)
+      if (p.key == key)
+        p.releasing = false;
+    return HOSTKEY::NONE;
+  }
   held.push_back(key);
   Send(key, true);
+  if (mark) {
+    const std::vector<uint8_t> bytes = PcKeyBytes(key, true);
+    const int entry = bytes.empty() ? -1 : bytes.back() & 0x7F;
+    presses.push_back({key, entry, mark(), false, 0});
+  }
   return HOSTKEY::NONE;
 }
 
-void KEYBOARDFEED::KeyUp(int sdlScancode) {
+void KEYBOARDFEED::WatchReads(MARK newMark, READSINCE newReadSince) {
+  mark = std::move(newMark);
+  readSince = std::move(newReadSince);
+}
+
+bool KEYBOARDFEED::Seen(const PRESS& press) const {
+  return press.entry < 0 || !readSince || readSince(press.entry, press.mark);
+}
+
+void KEYBOARDFEED::Tick(int64_t nowUs) {
+  for (size_t i = 0; i < presses.size();) {
+    PRESS& p = presses[i];
+    if (p.releasing && (Seen(p) || nowUs - p.releasedUs >= HOLD_LIMIT_US)) {
+      const PCKEY key = p.key;
+      presses.erase(presses.begin() + static_cast<std::ptrdiff_t>(i));
+      held.erase(std::find(held.begin(), held.end(), key));
+      Send(key, false);
+    } else {
+      ++i;
+    }
+  }
+}
+
+void KEYBOARDFEED::KeyUp(int sdlScancode, int64_t nowUs) {
   auto host = std::find(hostKeysDown.begin(), hostKeysDown.end(), sdlScancode);
   if (host != hostKeysDown.end()) {
     hostKeysDown.erase(host);
@@ -49,6 +85,15 @@ void KEYBOARDFEED::KeyUp(int sdlScancode) {
   auto it = std::find(held.begin(), held.end(), key);
   if (it == held.end())
     return; // its press went before the focus came, or was let go already
+  for (PRESS& p : presses) {
+    if (p.key == key && !Seen(p)) {
+      p.releasing = true;
+      p.releasedUs = nowUs;
+      return;
+    }
+  }
+  presses.erase(std::remove_if(presses.begin(), presses.end(), [&](const PRESS& p) { return p.key == key; }),
+                presses.end());
   held.erase(it);
   Send(key, false);
 }
@@ -56,6 +101,7 @@ void KEYBOARDFEED::KeyUp(int sdlScancode) {
 void KEYBOARDFEED::ReleaseAll() {
   std::vector<PCKEY> keys;
   keys.swap(held);
+  presses.clear();
   hostKeysDown.clear();
   for (PCKEY key : keys)
     Send(key, false);

@@ -6,6 +6,8 @@
 #include "app/corvandel.h"
 #include "host/hostoptions.h"
 #include "host/hostrun.h"
+#include "host/samplescene.h"
+#include "platform/version.h"
 
 int main(int argc, char* argv[]) {
   HOSTOPTIONS options;
@@ -20,7 +22,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (options.version) {
-    std::printf("corvandel 2.0\n");
+    std::printf("corvandel %s\n", CORV_VERSION);
     return 0;
   }
   renderThreads = options.threads;
@@ -30,6 +32,13 @@ int main(int argc, char* argv[]) {
     for (const std::string& w : warnings)
       std::fprintf(stderr, "%s\n", w.c_str());
     return warnings.empty() ? 0 : 1;
+  }
+  if (!options.sample.empty()) {
+    std::string error;
+    if (!EnterSample(options, parsed.programArgs, error)) {
+      std::fprintf(stderr, "%s: --sample: %s\n", programName, error.c_str());
+      return 2;
+    }
   }
   HOSTPROGRAMINFO info;
   info.program = &CorvandelMain;

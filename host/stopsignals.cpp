@@ -2,18 +2,16 @@
 // hosts poll; the second restores the default action and raises it again.
 #include "host/stopsignals.h"
 
-#include <atomic>
 #include <csignal>
 
-namespace {
+#include "platform/stoprequest.h"
 
-std::atomic<bool> requested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the handler may touch only lock-free atomics");
+namespace {
 
 constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void OnStopSignal(int number) {
-  if (requested.exchange(true)) {
+  if (STOPREQUEST::RaiseAgain()) {
     struct sigaction fallback = {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
@@ -45,9 +43,12 @@ void STOPSIGNALS::Install() {
 }
 
 bool STOPSIGNALS::Requested() {
-  return requested.load();
+  return STOPREQUEST::Raised();
 }
 
 void STOPSIGNALS::SetRequested(bool value) {
-  requested.store(value);
+  if (value)
+    STOPREQUEST::Raise();
+  else
+    STOPREQUEST::Clear();
 }

@@ -16,6 +16,7 @@
 #include "host/stopsignals.h"
 #include "host/windowpicture.h"
 #include "platform/pc/vgastatus.h"
+#include "platform/stoprequest.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ WINDOWHOST::WINDOWHOST(PCMACHINE& machine, WINDOWSETTINGS s)
       feed([this](uint8_t b) { pc.RaiseKeyboardInterrupt(b); }),
       closing([this](uint8_t b) { pc.RaiseKeyboardInterrupt(b); }) {
   screen->fullscreen = settings.fullscreen;
+  feed.WatchReads([this] { return pc.KeyBytesRaised(); },
+                  [this](int entry, uint64_t mark) { return pc.KeyReadSince(entry, mark); });
 }
 
 WINDOWHOST::~WINDOWHOST() {
@@ -138,6 +141,7 @@ void WINDOWHOST::Step() {
   if (STOPSIGNALS::Requested())
     RequestClose();
   closing.Tick(SteadyMicroseconds());
+  feed.Tick(SteadyMicroseconds());
   if (pc.Monitor().Generation() != s.seen) {
     s.seen = pc.Monitor().Read(s.picture);
     TakePicture();
@@ -358,7 +362,7 @@ void WINDOWHOST::HandleEvent(const SDL_Event& e) {
     break;
   }
   case SDL_KEYUP:
-    feed.KeyUp(e.key.keysym.scancode);
+    feed.KeyUp(e.key.keysym.scancode, SteadyMicroseconds());
     break;
   default:
     break;
@@ -368,6 +372,8 @@ void WINDOWHOST::HandleEvent(const SDL_Event& e) {
 void WINDOWHOST::RequestClose() {
   if (closing.Started())
     return;
+  // Also ends a wait on the real console (the benchmark's closing key).
+  STOPREQUEST::Raise();
   feed.Close();
   closing.Start(SteadyMicroseconds());
 }

@@ -32,11 +32,11 @@ int BMPFILETOOL::ReadHeader() {
   fileSize = fileSystem.GetSize(file);
   if (fileSystem.Seek(file, 0, 0) != 0 || !fileSystem.Read(file, bytes, sizeof(bytes)))
     return 0;
-  fileHeader.signature = GetLE16(bytes);
-  fileHeader.fileSize = GetLE32(bytes + 2);
-  fileHeader.reserved1 = GetLE16(bytes + 6);
-  fileHeader.reserved2 = GetLE16(bytes + 8);
-  fileHeader.dataOffset = GetLE32(bytes + 10);
+  fileHeader.signature = le::Get16(bytes);
+  fileHeader.fileSize = le::Get32(bytes + 2);
+  fileHeader.reserved1 = le::Get16(bytes + 6);
+  fileHeader.reserved2 = le::Get16(bytes + 8);
+  fileHeader.dataOffset = le::Get32(bytes + 10);
   return fileHeader.signature == SIGNATURE;
 }
 
@@ -45,16 +45,16 @@ int BMPFILETOOL::ReadInfo() {
   uint8_t sizeBytes[4];
   if (!fileSystem.Read(file, sizeBytes, 4))
     return 0;
-  uint32_t size = GetLE32(sizeBytes);
+  uint32_t size = le::Get32(sizeBytes);
   infoHeader = INFOHEADER();
   infoHeader.size = size;
   if (size == CORE_HEADER_SIZE) {
     if (!fileSystem.Read(file, bytes, CORE_HEADER_SIZE - 4))
       return 0;
-    infoHeader.width = GetLE16(bytes);
-    infoHeader.height = GetLE16(bytes + 2);
-    infoHeader.planes = GetLE16(bytes + 4);
-    infoHeader.bitCount = GetLE16(bytes + 6);
+    infoHeader.width = le::Get16(bytes);
+    infoHeader.height = le::Get16(bytes + 2);
+    infoHeader.planes = le::Get16(bytes + 4);
+    infoHeader.bitCount = le::Get16(bytes + 6);
     infoSize = CORE_HEADER_SIZE;
     paletteEntrySize = 3;
     return 1;
@@ -69,16 +69,16 @@ int BMPFILETOOL::ReadInfo() {
   int32_t fieldBytes = std::min(infoSize, INFO_HEADER_SIZE);
   if (!fileSystem.Read(file, bytes + 4, static_cast<size_t>(fieldBytes - 4)))
     return 0;
-  infoHeader.width = static_cast<int32_t>(GetLE32(bytes + 4));
-  infoHeader.height = static_cast<int32_t>(GetLE32(bytes + 8));
-  infoHeader.planes = GetLE16(bytes + 12);
-  infoHeader.bitCount = GetLE16(bytes + 14);
-  infoHeader.compression = GetLE32(bytes + 16);
-  infoHeader.imageSize = GetLE32(bytes + 20);
-  infoHeader.xPelsPerMeter = static_cast<int32_t>(GetLE32(bytes + 24));
-  infoHeader.yPelsPerMeter = static_cast<int32_t>(GetLE32(bytes + 28));
-  infoHeader.colorsUsed = GetLE32(bytes + 32);
-  infoHeader.colorsImportant = GetLE32(bytes + 36);
+  infoHeader.width = static_cast<int32_t>(le::Get32(bytes + 4));
+  infoHeader.height = static_cast<int32_t>(le::Get32(bytes + 8));
+  infoHeader.planes = le::Get16(bytes + 12);
+  infoHeader.bitCount = le::Get16(bytes + 14);
+  infoHeader.compression = le::Get32(bytes + 16);
+  infoHeader.imageSize = le::Get32(bytes + 20);
+  infoHeader.xPelsPerMeter = static_cast<int32_t>(le::Get32(bytes + 24));
+  infoHeader.yPelsPerMeter = static_cast<int32_t>(le::Get32(bytes + 28));
+  infoHeader.colorsUsed = le::Get32(bytes + 32);
+  infoHeader.colorsImportant = le::Get32(bytes + 36);
   if (infoSize > INFO_HEADER_SIZE)
     return fileSystem.Seek(file, FILE_HEADER_SIZE + infoSize, 0) == 0;
   return 1;
@@ -262,11 +262,11 @@ int BMPFILETOOL::WriteHeader() {
   fileHeader.reserved1 = 0;
   fileHeader.reserved2 = 0;
   uint8_t bytes[FILE_HEADER_SIZE];
-  PutLE16(bytes, fileHeader.signature);
-  PutLE32(bytes + 2, fileHeader.fileSize);
-  PutLE16(bytes + 6, fileHeader.reserved1);
-  PutLE16(bytes + 8, fileHeader.reserved2);
-  PutLE32(bytes + 10, fileHeader.dataOffset);
+  le::Put16(bytes, fileHeader.signature);
+  le::Put32(bytes + 2, fileHeader.fileSize);
+  le::Put16(bytes + 6, fileHeader.reserved1);
+  le::Put16(bytes + 8, fileHeader.reserved2);
+  le::Put32(bytes + 10, fileHeader.dataOffset);
   if (fileSystem.Seek(file, 0, 0) != 0)
     return 0;
   return fileSystem.Write(file, bytes, sizeof(bytes));
@@ -280,18 +280,21 @@ int BMPFILETOOL::WriteInfo(int infoWidth, int infoHeight) {
   infoHeader.planes = 1;
   infoHeader.bitCount = 8;
   infoHeader.imageSize = static_cast<uint32_t>(infoWidth) * static_cast<uint32_t>(infoHeight);
+  // 72 dots per inch: viewers that scale by the resolution need one.
+  infoHeader.xPelsPerMeter = BMP_PELS_PER_METER;
+  infoHeader.yPelsPerMeter = BMP_PELS_PER_METER;
   uint8_t bytes[INFO_HEADER_SIZE];
-  PutLE32(bytes, infoHeader.size);
-  PutLE32(bytes + 4, static_cast<uint32_t>(infoHeader.width));
-  PutLE32(bytes + 8, static_cast<uint32_t>(infoHeader.height));
-  PutLE16(bytes + 12, infoHeader.planes);
-  PutLE16(bytes + 14, infoHeader.bitCount);
-  PutLE32(bytes + 16, infoHeader.compression);
-  PutLE32(bytes + 20, infoHeader.imageSize);
-  PutLE32(bytes + 24, static_cast<uint32_t>(infoHeader.xPelsPerMeter));
-  PutLE32(bytes + 28, static_cast<uint32_t>(infoHeader.yPelsPerMeter));
-  PutLE32(bytes + 32, infoHeader.colorsUsed);
-  PutLE32(bytes + 36, infoHeader.colorsImportant);
+  le::Put32(bytes, infoHeader.size);
+  le::Put32(bytes + 4, static_cast<uint32_t>(infoHeader.width));
+  le::Put32(bytes + 8, static_cast<uint32_t>(infoHeader.height));
+  le::Put16(bytes + 12, infoHeader.planes);
+  le::Put16(bytes + 14, infoHeader.bitCount);
+  le::Put32(bytes + 16, infoHeader.compression);
+  le::Put32(bytes + 20, infoHeader.imageSize);
+  le::Put32(bytes + 24, static_cast<uint32_t>(infoHeader.xPelsPerMeter));
+  le::Put32(bytes + 28, static_cast<uint32_t>(infoHeader.yPelsPerMeter));
+  le::Put32(bytes + 32, infoHeader.colorsUsed);
+  le::Put32(bytes + 36, infoHeader.colorsImportant);
   return fileSystem.Write(file, bytes, sizeof(bytes));
 }
 

@@ -11,15 +11,14 @@
 #include "graphics/rgbpalette.h"
 #include "imageio/flicwalker.h"
 #include "platform/globals.h"
+#include "platform/pc/littleendian.h"
 
 namespace {
 
-int GetWord(const uint8_t* at) { return at[0] | (at[1] << 8); }
-
-int64_t GetLong(const uint8_t* at) {
-  return static_cast<int64_t>(static_cast<uint32_t>(at[0] | (at[1] << 8) | (at[2] << 16)) |
-                              (static_cast<uint32_t>(at[3]) << 24));
-}
+// The file's words and longs as plain signed numbers, so that sums and
+// differences of them never wrap.
+int GetWord(const uint8_t* at) { return le::Get16(at); }
+int64_t GetLong(const uint8_t* at) { return le::Get32(at); }
 
 // Writes pixels into the frame image, dropping whatever lies outside it.
 class IMAGESINK {

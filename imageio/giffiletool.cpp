@@ -99,8 +99,8 @@ int GIFFILETOOL::ReadScrDSC() {
   uint8_t bytes[7];
   if (!fileSystem.Read(file, bytes, sizeof(bytes)))
     return 0;
-  screen.width = GetLE16(bytes);
-  screen.height = GetLE16(bytes + 2);
+  screen.width = le::Get16(bytes);
+  screen.height = le::Get16(bytes + 2);
   screen.flags = bytes[4];
   screen.background = bytes[5];
   screen.aspect = bytes[6];
@@ -132,10 +132,10 @@ int GIFFILETOOL::ReadImgDSC() {
   if (fileSystem.Seek(file, -1, 1) != 0 || !fileSystem.Read(file, bytes, sizeof(bytes)))
     return 0;
   imageDescriptor.separator = bytes[0];
-  imageDescriptor.left = GetLE16(bytes + 1);
-  imageDescriptor.top = GetLE16(bytes + 3);
-  imageDescriptor.width = GetLE16(bytes + 5);
-  imageDescriptor.height = GetLE16(bytes + 7);
+  imageDescriptor.left = le::Get16(bytes + 1);
+  imageDescriptor.top = le::Get16(bytes + 3);
+  imageDescriptor.width = le::Get16(bytes + 5);
+  imageDescriptor.height = le::Get16(bytes + 7);
   imageDescriptor.flags = bytes[9];
   return 1;
 }

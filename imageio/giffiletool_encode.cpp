@@ -32,8 +32,8 @@ int GIFFILETOOL::WriteScrDSC(int width, int height) {
   screen.background = 0;
   screen.aspect = 0;
   uint8_t bytes[7];
-  PutLE16(bytes, screen.width);
-  PutLE16(bytes + 2, screen.height);
+  le::Put16(bytes, screen.width);
+  le::Put16(bytes + 2, screen.height);
   bytes[4] = screen.flags;
   bytes[5] = screen.background;
   bytes[6] = screen.aspect;
@@ -54,10 +54,10 @@ int GIFFILETOOL::WriteImgDSC(int width, int height) {
   imageDescriptor.flags = 0x07;
   uint8_t bytes[10];
   bytes[0] = imageDescriptor.separator;
-  PutLE16(bytes + 1, imageDescriptor.left);
-  PutLE16(bytes + 3, imageDescriptor.top);
-  PutLE16(bytes + 5, imageDescriptor.width);
-  PutLE16(bytes + 7, imageDescriptor.height);
+  le::Put16(bytes + 1, imageDescriptor.left);
+  le::Put16(bytes + 3, imageDescriptor.top);
+  le::Put16(bytes + 5, imageDescriptor.width);
+  le::Put16(bytes + 7, imageDescriptor.height);
   bytes[9] = imageDescriptor.flags;
   return fileSystem.Write(file, bytes, sizeof(bytes));
 }

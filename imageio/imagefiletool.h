@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/myobject.h"
+#include "platform/pc/littleendian.h"
 
 class IMAGE;
 class RGBPALETTE;
@@ -38,22 +39,6 @@ protected:
   // Releases the pixels of an image whose load failed after it was created,
   // so that it never claims to hold a picture it does not hold.
   static void DiscardImage(IMAGE* image);
-
-  static uint16_t GetLE16(const uint8_t* bytes) {
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-  }
-  static uint32_t GetLE32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-  }
-  static void PutLE16(uint8_t* bytes, uint32_t value) {
-    bytes[0] = static_cast<uint8_t>(value);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-  }
-  static void PutLE32(uint8_t* bytes, uint32_t value) {
-    PutLE16(bytes, value);
-    PutLE16(bytes + 2, value >> 16);
-  }
 
   FILE* file = nullptr;
 };

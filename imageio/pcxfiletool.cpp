@@ -20,11 +20,11 @@ void PCXFILETOOL::ReleaseDecodeBuffer() {
 }
 
 int PCXFILETOOL::GetWidth() const {
-  return static_cast<int16_t>(GetLE16(header + 8)) - static_cast<int16_t>(GetLE16(header + 4)) + 1;
+  return static_cast<int16_t>(le::Get16(header + 8)) - static_cast<int16_t>(le::Get16(header + 4)) + 1;
 }
 
 int PCXFILETOOL::GetHeight() const {
-  return static_cast<int16_t>(GetLE16(header + 10)) - static_cast<int16_t>(GetLE16(header + 6)) + 1;
+  return static_cast<int16_t>(le::Get16(header + 10)) - static_cast<int16_t>(le::Get16(header + 6)) + 1;
 }
 
 PCXFILETOOL::LAYOUT PCXFILETOOL::GetLayout() const {
@@ -189,11 +189,11 @@ int PCXFILETOOL::WriteHeader(int width, int height) {
   header[1] = 5;
   header[2] = 1;
   header[3] = 8;
-  PutLE16(header + 8, static_cast<uint32_t>(width - 1));
-  PutLE16(header + 10, static_cast<uint32_t>(height - 1));
+  le::Put16(header + 8, static_cast<uint32_t>(width - 1));
+  le::Put16(header + 10, static_cast<uint32_t>(height - 1));
   header[65] = 1;
-  PutLE16(header + 66, static_cast<uint32_t>((width + 1) & ~1));
-  PutLE16(header + 68, 1);
+  le::Put16(header + 66, static_cast<uint32_t>((width + 1) & ~1));
+  le::Put16(header + 68, 1);
   if (fileSystem.Seek(file, 0, 0) != 0)
     return 0;
   return fileSystem.Write(file, header, sizeof(header));

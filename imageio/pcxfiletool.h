@@ -29,7 +29,7 @@ public:
   const uint8_t* GetHeader() const { return header; }
   int GetBitsPerPixel() const { return header[3]; }
   int GetPlanes() const { return header[65]; }
-  int GetBytesPerLine() const { return GetLE16(header + 66); }
+  int GetBytesPerLine() const { return le::Get16(header + 66); }
   // xmax - xmin + 1 and ymax - ymin + 1, the window's coordinates signed.
   int GetWidth() const;
   int GetHeight() const;

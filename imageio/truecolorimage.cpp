@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
@@ -23,11 +24,9 @@ TRUECOLORKIND TRUECOLORIMAGE::Detect(FILE* file) {
   if (got >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
     return TRUECOLORKIND::JPEG;
   if (got >= 26 && bytes[0] == 'B' && bytes[1] == 'M') {
-    const uint32_t headerSize =
-        bytes[14] | (bytes[15] << 8) | (bytes[16] << 16) | (static_cast<uint32_t>(bytes[17]) << 24);
+    const uint32_t headerSize = le::Get32(bytes + 14);
     // The 12-byte form keeps its bit count at 24, the others at 28.
-    const int bits =
-        headerSize == 12 ? (bytes[24] | (bytes[25] << 8)) : (got >= 30 ? (bytes[28] | (bytes[29] << 8)) : 0);
+    const int bits = headerSize == 12 ? le::Get16(bytes + 24) : (got >= 30 ? le::Get16(bytes + 28) : 0);
     if (bits == 24 || bits == 32)
       return TRUECOLORKIND::BMP;
   }
@@ -93,6 +92,15 @@ int TRUECOLORIMAGE::SetFromIndexed(IMAGE* image, const RGBPALETTE* palette) {
     }
   }
   return 1;
+}
+
+void TRUECOLORIMAGE::SetPixels(int w, int h, std::vector<uint8_t> rgba) {
+  const bool fits = w > 0 && h > 0 && rgba.size() == static_cast<size_t>(w) * h * 4;
+  width = fits ? w : 0;
+  height = fits ? h : 0;
+  pixels = fits ? std::move(rgba) : std::vector<uint8_t>();
+  kind = TRUECOLORKIND::NONE;
+  error.clear();
 }
 
 int TRUECOLORIMAGE::SetSize(int64_t w, int64_t h) {

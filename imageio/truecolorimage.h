@@ -25,6 +25,8 @@ public:
   // An 8-bit image with its palette, taken over as it is: for reducing a
   // picture of the system's own formats to fewer colours.
   int SetFromIndexed(IMAGE* image, const RGBPALETTE* palette);
+  // Pixels made elsewhere, 4 bytes each as GetPixels gives them.
+  void SetPixels(int w, int h, std::vector<uint8_t> rgba);
 
   int GetWidth() const { return width; }
   int GetHeight() const { return height; }

@@ -6,16 +6,12 @@
 
 #include "imageio/truecolorimage.h"
 #include "platform/globals.h"
+#include "platform/pc/littleendian.h"
 
 namespace {
 
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Get16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+using le::Get16;
+using le::Get32;
 
 // One channel of a bit-field mask: where it starts and how to widen it to
 // 8 bits.

@@ -9,17 +9,14 @@
 #include <new>
 
 #include "platform/globals.h"
+#include "platform/pc/littleendian.h"
 #include "scene/g3dpolyhedron.h"
 #include "scene/linkedlist.h"
 
 namespace {
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
+using le::Get16;
+using le::Get32;
 
 float GetFloat(const uint8_t* p) {
   uint32_t bits = Get32(p);

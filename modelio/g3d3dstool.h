@@ -1,5 +1,5 @@
 // G3D3DSTOOL: reads the triangle meshes of named objects from 3DS chunk
-// files: their vertices, faces and mapping coordinates. Every other chunk
+// files: their vertices, faces and mapping coordinates, and writes them. Every other chunk
 // (lights, cameras, materials, smoothing groups, local axes, keyframes) is
 // skipped. Each chunk must lie inside its parent and the file.
 #pragma once
@@ -32,7 +32,10 @@ public:
   // 1 when the file was read to its end. Meshes appended before a failure
   // stay in the list; the mesh being read when it fails does not.
   int Load(FILE* file, LINKEDLIST* list, int orientation, double scale) override;
-  int Save(FILE*, LINKEDLIST*, int, double) override { return 0; }
+  // Writes every mesh of the list as a named object with its points, faces
+  // and mapping values (g3d3dstool_write.cpp). 0 when the list holds no mesh
+  // with points and triangles, or a mesh has more than 65535 of either.
+  int Save(FILE* file, LINKEDLIST* list, int orientation, double scale) override;
 
   // Mapping value v as texels of a 256-texel texture x 65536: |v|, or the
   // signed fractional part of v when |v| exceeds 1, times 255.

@@ -4,19 +4,14 @@
 
 #include <cstring>
 
+#include "platform/pc/littleendian.h"
 #include "platform/pc/pcmachine.h"
 
 namespace {
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using le::Get16;
+using le::Get32;
+using le::Put16;
+using le::Put32;
 } // namespace
 
 DPMITOOL::DPMITOOL() : rmCallAddress(ThePC().HeapAllocate(rmcall::SIZE)) { InitRmRegs(); }

@@ -2,6 +2,7 @@
 #include "raster/g3ddraw.h"
 
 #include "graphics/image.h"
+#include "platform/extendedfloat.h"
 
 FXPEDGE G3DDRAW::leftEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
 FXPEDGE G3DDRAW::rightEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
@@ -20,7 +21,7 @@ G3DDRAW::G3DDRAW() {
   static const bool tablesMade = [this] {
     reciprocalTable[0] = 0.0f;
     for (int i = 1; i < RECIPROCAL_COUNT; ++i)
-      reciprocalTable[i] = static_cast<float>(1.0L / static_cast<long double>(i));
+      reciprocalTable[i] = static_cast<float>(EXTENDED(1) / EXTENDED(i));
     InitFunctionTable();
     return true;
   }();

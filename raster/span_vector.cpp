@@ -3,6 +3,8 @@
 // pixels at once with 16-entry byte shuffles, one per high nibble.
 #include "raster/span_vector.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+
 #include <immintrin.h>
 
 namespace spanvector {
@@ -153,3 +155,39 @@ CORV_SHUFFLE void Fill32(uint8_t* dst, uint8_t c, int32_t count) {
 }
 
 }  // namespace spanvector
+
+#else
+
+#include <cstring>
+
+// Other processors (the web build's WebAssembly): the wide loops never run
+// and the spans take their portable loops; these entry points still do what
+// their callers ask, a byte at a time.
+namespace spanvector {
+
+namespace {
+bool enabled = true;
+}  // namespace
+
+bool wideActive = false;
+bool shuffleActive = false;
+
+bool EnableWideSpans(bool enable) {
+  const bool previous = enabled;
+  enabled = enable;
+  return previous;
+}
+
+void MapInPlace(uint8_t* dst, int32_t count, const uint8_t* row) {
+  for (int32_t i = 0; i < count; ++i) dst[i] = row[dst[i]];
+}
+
+void Fill(uint8_t* dst, uint8_t c, int32_t count) { std::memset(dst, c, static_cast<size_t>(count)); }
+
+void MapInPlace32(uint8_t* dst, int32_t count, const uint8_t* row) { MapInPlace(dst, count, row); }
+
+void Fill32(uint8_t* dst, uint8_t c, int32_t count) { Fill(dst, c, count); }
+
+}  // namespace spanvector
+
+#endif

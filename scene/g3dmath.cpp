@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/extendedfloat.h"
+
 double DegreesToRadians(float degrees) {
   return -static_cast<double>(degrees) * G3D_ANGLE_FACTOR / 360.0;
 }
@@ -21,7 +23,7 @@ void CopyMatrix(const FLPMATRIX& source, FLPMATRIX& destination) {
 }
 
 void MultMatrix(const FLPMATRIX& a, const FLPMATRIX& b, FLPMATRIX& c) {
-  using X = long double;
+  using X = EXTENDED;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
       c[i][j] = static_cast<float>(

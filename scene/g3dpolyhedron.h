@@ -14,6 +14,8 @@ class G3DMATERIAL;
 
 constexpr int G3D_DETAIL_LEVELS = 3;
 constexpr int G3D_DETAIL_NONE = -1; // curDetail when the mesh is not drawn
+// The last level: the one the detail distances keep out to the visible distance.
+constexpr int G3D_DETAIL_LAST = G3D_DETAIL_LEVELS - 1;
 
 class G3DPOLYHEDRON : public G3DOBJECT {
 public:

@@ -14,6 +14,7 @@
 #include "scene/g3dmateriallib.h"
 #include "scene/g3dmath.h"
 #include "scene/g3dshape.h"
+#include "scene/heapsort.h"
 #include "scene/g3dworld.h"
 
 G3DSYSTEM::G3DSYSTEM() {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "graphics/colortable.h"
+#include "platform/filereason.h"
 #include "platform/globals.h"
+#include "platform/version.h"
 #include "tools/palettesource.h"
 #include "tools/progressbar.h"
 #include "tools/replacefile.h"
@@ -49,6 +51,7 @@ const char kUsage[] =
     "                        terminal (by default it is drawn only on a terminal)\n"
     "      --no-progress     never draw it\n"
     "  -h, --help            this text\n"
+    "      --version         the version\n"
     "\n"
     "SOURCE is a colour-table file, a RIFF or JASC palette file or a BMP, PCX, GIF or\n"
     "PNG picture (their palette is taken), or builtin:ramps (eight hue ramps of 32\n"
@@ -64,6 +67,7 @@ struct OPTIONS {
   std::string from;
   int progress = -1; // -1: when standard error is a terminal
   bool help = false;
+  bool version = false;
 };
 
 int UsageError(const std::string& message) {
@@ -112,6 +116,8 @@ std::string ParseOptions(int argc, char* argv[], OPTIONS& o) {
     };
     if (a == "-h" || a == "--help") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "-o" || a == "--output") {
       if (!value(o.output))
         return a + " needs a file name";
@@ -152,11 +158,11 @@ int Info(const OPTIONS& o) {
   const std::string& name = o.args[0];
   FILE* probe = fileSystem.Open(name.c_str(), FILE_BINARY);
   if (probe == nullptr)
-    return Failure("cannot open " + name);
+    return Failure(name + ": " + FileOpenProblem(name));
   fileSystem.Close(probe);
   COLORTABLE table;
   if (!table.Load(name.c_str()))
-    return Failure(name + " is not a colour-table file, or it is damaged");
+    return Failure(name + ": is damaged or not a colour-table file");
   const RGBPALETTE& p = *table.GetPalette();
   std::set<int> distinct;
   int darkest = 0, brightest = 0;
@@ -279,6 +285,10 @@ int main(int argc, char* argv[]) {
     return UsageError(error);
   if (o.help) {
     std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  if (o.version) {
+    std::printf("ctable %s\n", CORV_VERSION);
     return kExitOk;
   }
   if (o.command.empty())

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "imageio/flicfile.h"
 #include "host/hostoptions.h"
 #include "host/hostrun.h"
+#include "platform/filereason.h"
 #include "platform/globals.h"
+#include "platform/version.h"
 #include "tools/flicplayer.h"
 #include "tools/pngwriter.h"
 
@@ -157,12 +160,20 @@ int Dump(const OPTIONS& o, FLICFILE& flic) {
   struct stat info {};
   if (stat(o.dumpDir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return Failure(o.dumpDir + " is not a folder");
   if (flic.GetImage() == nullptr) return Failure("no frame image for " + o.file);
+  // The pixel aspect of the screen mode it plays in, shown at 4:3 as
+  // captures have it: 5:6 in 320x200.
+  int modeWidth = 0, modeHeight = 0;
+  ModeSize(o.play.mode > 0 ? o.play.mode : ModeForSize(flic.GetImageWidth(), flic.GetImageHeight()),
+           modeWidth, modeHeight);
+  const int g = std::gcd(4 * modeHeight, 3 * modeWidth);
+  const int across = 4 * modeHeight / g, down = 3 * modeWidth / g;
   for (int i = 0; i < flic.GetNumFrames(); ++i) {
     if (!flic.PlayFrame(1)) return Failure("frame " + std::to_string(i) + " of " + o.file + " cannot be decoded");
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%04d.png", i);
     std::string error;
-    if (!PNGWRITER::Write(o.dumpDir + name, flic.GetImage(), flic.GetPalette(), error)) return Failure(error);
+    if (!PNGWRITER::Write(o.dumpDir + name, flic.GetImage(), flic.GetPalette(), across, down, error))
+      return Failure(error);
   }
   std::printf("%d frames written to %s\n", flic.GetNumFrames(), o.dumpDir.c_str());
   return kExitOk;
@@ -173,7 +184,7 @@ int PlayMain(int argc, const char* const argv[]) {
   OPTIONS o;
   if (!ParseOptions(argc, argv, o).empty() || o.file.empty()) return kExitUsage;
   FLICFILE flic;
-  if (!flic.Load(o.file.c_str())) return Failure("cannot read " + o.file + " as a FLI or FLC animation");
+  if (!flic.Load(o.file.c_str())) return Failure(o.file + ": " + UnreadableReason(o.file, "a FLI or FLC animation"));
   std::string message;
   int status = PlayOnScreen(flic, o.play, message);
   if (!message.empty()) std::fprintf(status == 0 ? stdout : stderr, "flicplay: %s\n", message.c_str());
@@ -200,13 +211,13 @@ int main(int argc, char* argv[]) {
     return kExitOk;
   }
   if (host.version) {
-    std::printf("flicplay 2.0\n");
+    std::printf("flicplay %s\n", CORV_VERSION);
     return kExitOk;
   }
   if (o.file.empty()) return UsageError("no file given");
   if (o.info || !o.dumpDir.empty()) {
     FLICFILE flic;
-    if (!flic.Load(o.file.c_str())) return Failure("cannot read " + o.file + " as a FLI or FLC animation");
+    if (!flic.Load(o.file.c_str())) return Failure(o.file + ": " + UnreadableReason(o.file, "a FLI or FLC animation"));
     return o.info ? Info(o, flic) : Dump(o, flic);
   }
   return RunOnHost(host, &PlayMain, ownArgs, "flicplay");

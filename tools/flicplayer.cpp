@@ -36,11 +36,21 @@ int RetracesOfFile(const FLICFILE& flic) {
   return std::max(speed, 1);
 }
 
+namespace {
+const int kModeSizes[][2] = {{320, 200}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}};
+} // namespace
+
 int ModeForSize(int width, int height) {
-  const int sizes[][2] = {{320, 200}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}};
   for (int m = 0; m < 5; ++m)
-    if (width <= sizes[m][0] && height <= sizes[m][1]) return m + 1;
+    if (width <= kModeSizes[m][0] && height <= kModeSizes[m][1])
+      return m + 1;
   return 5;
+}
+
+void ModeSize(int mode, int& width, int& height) {
+  const int m = mode >= 1 && mode <= 5 ? mode - 1 : 0;
+  width = kModeSizes[m][0];
+  height = kModeSizes[m][1];
 }
 
 int PlayOnScreen(FLICFILE& flic, const FLICPLAYSETTINGS& settings, std::string& message) {

@@ -19,6 +19,8 @@ int RetracesForMilliseconds(int ms);
 int RetracesOfFile(const FLICFILE& flic);
 // The smallest screen mode (1 to 5) whose screen holds width x height, or 5.
 int ModeForSize(int width, int height);
+// The screen size of a mode (1 to 5).
+void ModeSize(int mode, int& width, int& height);
 // Sets the mode, plays, and returns to the text mode; 0, or 1 with the reason
 // in message.
 int PlayOnScreen(FLICFILE& flic, const FLICPLAYSETTINGS& settings, std::string& message);

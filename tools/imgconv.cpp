@@ -18,7 +18,9 @@
 #include "imageio/giffiletool.h"
 #include "imageio/pcxfiletool.h"
 #include "imageio/truecolorimage.h"
+#include "platform/filereason.h"
 #include "platform/globals.h"
+#include "platform/version.h"
 #include "tools/pngfiletool.h"
 #include "tools/replacefile.h"
 
@@ -45,6 +47,7 @@ const char kUsage[] =
     "  -c, --colors N        reduce the picture to at most N colours (2 to 256)\n"
     "  -d, --dither          dither where colours are reduced\n"
     "  -h, --help            this text\n"
+    "      --version         the version\n"
     "\n"
     "SOURCE is a BMP (1, 4 or 8 bits), PCX (256 colours, or 2 to 16 in planes), GIF\n"
     "(its first image) or PNG file (paletted, or grey or colour with at most 256\n"
@@ -64,6 +67,7 @@ struct OPTIONS {
   int paletteFormat = 0; // PALETTEFILE_RIFF or PALETTEFILE_JASC
   bool info = false;
   bool help = false;
+  bool version = false;
   int colors = 0; // 0: as many as the picture has, up to 256
   bool dither = false;
 };
@@ -120,6 +124,8 @@ std::string ParseOptions(int argc, char* argv[], OPTIONS& o) {
     };
     if (a == "-h" || a == "--help") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "-i" || a == "--info") {
       o.info = true;
     } else if (a == "-t" || a == "--to") {
@@ -214,7 +220,7 @@ std::string Why(IMAGEFILETOOL* tool) {
 std::string LoadPicture(const std::string& path, PICTURE& p) {
   FILE* file = fileSystem.Open(path.c_str(), FILE_BINARY);
   if (file == nullptr)
-    return "cannot open " + path + ": " + std::strerror(errno);
+    return path + ": " + FileOpenProblem(path);
   std::unique_ptr<IMAGEFILETOOL> tool;
   if (PNGFILETOOL::IsPNG(file))
     tool = std::make_unique<PNGFILETOOL>(file);
@@ -237,7 +243,7 @@ std::string LoadPicture(const std::string& path, PICTURE& p) {
       p.paletteFrom = COLORREDUCER::WasExact() ? "the colours in the order they appear" : "the colour reducer";
     }
   } else if (tool == nullptr) {
-    error = path + " is not a BMP, PCX, GIF, PNG or JPEG file";
+    error = path + ": is damaged or not a BMP, PCX, GIF, PNG or JPEG file";
   } else if (!tool->LoadImage(&p.image, &p.palette)) {
     auto* png = dynamic_cast<PNGFILETOOL*>(tool.get());
     error = "cannot read " + path + ": " + (png != nullptr ? png->GetError() : Why(tool.get()));
@@ -309,7 +315,10 @@ int WritePalette(const OPTIONS& o) {
   std::string error = ReplaceFile(target, [&](const std::string& temp) {
     return grafix.SavePalette(temp.c_str(), &palette, o.paletteFormat) != 0;
   });
-  return error.empty() ? kExitOk : Failure(error);
+  if (!error.empty())
+    return Failure(error);
+  std::printf("wrote %s\n", target.c_str());
+  return kExitOk;
 }
 
 int Convert(const OPTIONS& o) {
@@ -348,6 +357,7 @@ int Convert(const OPTIONS& o) {
   if (!error.empty())
     return Failure(error + (format == FORMAT::PCX && (width > 32767 || height > 32767)
                                 ? " (PCX holds at most 32767 pixels a side)" : ""));
+  std::printf("wrote %s\n", target.c_str());
   return kExitOk;
 }
 
@@ -360,6 +370,10 @@ int main(int argc, char* argv[]) {
     return UsageError(error);
   if (o.help) {
     std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  if (o.version) {
+    std::printf("imgconv %s\n", CORV_VERSION);
     return kExitOk;
   }
   if (o.info) {

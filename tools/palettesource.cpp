@@ -7,6 +7,7 @@
 #include "graphics/colortable.h"
 #include "graphics/grafix.h"
 #include "graphics/image.h"
+#include "platform/filereason.h"
 #include "platform/globals.h"
 #include "tools/pngfiletool.h"
 
@@ -52,7 +53,7 @@ int LoadPaletteSource(const std::string& source, RGBPALETTE& palette, std::strin
   }
   FILE* file = fileSystem.Open(source.c_str(), FILE_BINARY);
   if (file == nullptr) {
-    error = "cannot open " + source;
+    error = source + ": " + FileOpenProblem(source);
     return 0;
   }
   char magic[8] = {};

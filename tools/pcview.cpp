@@ -19,8 +19,10 @@
 #include "graphics/rgbpalette.h"
 #include "host/hostoptions.h"
 #include "host/hostrun.h"
+#include "platform/filereason.h"
 #include "platform/globals.h"
 #include "platform/pc/pcmachine.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -157,7 +159,8 @@ int PcviewMain(int argc, const char* const argv[]) {
   if (argc == 3) {
     COLORTABLE table;
     if (!table.Load(argv[2]) || table.GetPalette() == nullptr) {
-      std::fprintf(stderr, "pcview: cannot read the colour table '%s'\n", argv[2]);
+      std::fprintf(stderr, "pcview: %s: %s\n", argv[2],
+                   UnreadableReason(argv[2], "a colour-table file").c_str());
       return 1;
     }
     palette = *table.GetPalette();
@@ -212,7 +215,9 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   if (options.help || options.version) {
-    std::fputs(options.help ? (std::string(kUsage) + HostOptionsHelp()).c_str() : "pcview 2.0\n", stdout);
+    std::fputs(options.help ? (std::string(kUsage) + HostOptionsHelp()).c_str()
+                          : (std::string("pcview ") + CORV_VERSION + "\n").c_str(),
+               stdout);
     return 0;
   }
   return RunOnHost(options, &PcviewMain, parsed.programArgs, "pcview");

@@ -14,4 +14,8 @@ public:
   // the reason in error) when the file cannot be written. The file appears
   // only when complete.
   static bool Write(const std::string& path, IMAGE* image, const RGBPALETTE* palette, std::string& error);
+  // The same with the pixel aspect in the pHYs chunk: a pixel across:down
+  // wide (5:6 for 320x200 shown at 4:3); 1:1 is written as square pixels.
+  static bool Write(const std::string& path, IMAGE* image, const RGBPALETTE* palette, int aspectAcross,
+                    int aspectDown, std::string& error);
 };

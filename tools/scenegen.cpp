@@ -1,18 +1,24 @@
 // scenegen: writes the sample scene's own material: its palette, a tiled
 // texture and a night-sky background as pictures, and a torus as an ASC model
 // with texture mapping. Everything is computed, so the same command always
-// writes the same bytes.
+// writes the same bytes. `scenegen scene` makes a whole scene folder from a
+// model and a picture of the user's own.
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "graphics/grafix.h"
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
 #include "platform/globals.h"
+#include "platform/version.h"
+#include "tools/progressbar.h"
+#include "tools/scenemaker.h"
 
 namespace {
 
@@ -27,7 +33,18 @@ const char* const kUsage =
     "  background                    a 320 x 200 night sky with stars in a palette of\n"
     "                                its own (BMP, PCX or GIF by the extension)\n"
     "  torus R r SEGMENTS SIDES      a torus of ring radius R and tube radius r as an\n"
-    "                                ASC model, the texture wrapped once around it\n\n"
+    "                                ASC model, the texture wrapped once around it\n"
+    "  scene MODEL PICTURE [--background PICTURE] [--mode WxH] [--haze]\n"
+    "        [--transparent] -o DIR\n"
+    "                                a scene folder that runs at once: MODEL (any\n"
+    "                                model the renderer or its importer reads) joined,\n"
+    "                                centred and fitted as 3DS, PICTURE (BMP, PCX,\n"
+    "                                GIF, PNG or JPEG) as its texture, the background\n"
+    "                                at the screen's size, one display palette chosen\n"
+    "                                for lighting, its shade, haze and blend tables\n"
+    "                                and scene.cfg; prints the command that flies it.\n"
+    "                                --mode is 320x200, 640x400, 640x480 (the\n"
+    "                                default), 800x600 or 1024x768\n\n"
     "Exit status: 0 done, 1 the file could not be written, 2 wrong usage.\n";
 
 constexpr int RAMPS = 8;
@@ -238,9 +255,87 @@ bool TorusFits(double segments, double sides) {
          2 * segments * sides <= limit;
 }
 
+// A usage error: what is wrong, then the usage.
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "scenegen: %s\n\n%s", problem.c_str(), kUsage);
+  return 2;
+}
+
+// Why the torus's arguments are refused, or "".
+std::string TorusProblem(const char* const words[4], double values[4]) {
+  const char* names[4] = {"R", "r", "SEGMENTS", "SIDES"};
+  for (int i = 0; i < 4; ++i) {
+    if (!Number(words[i], values[i]))
+      return std::string("torus: ") + names[i] + " must be a number, not '" + words[i] + "'";
+    if (i < 2 && values[i] <= 0)
+      return std::string("torus: ") + names[i] + " must be above 0, not '" + words[i] + "'";
+    if (i >= 2 && values[i] < 3)
+      return std::string("torus: ") + names[i] + " must be 3 or more, not '" + words[i] + "'";
+  }
+  if (!TorusFits(values[2], values[3]))
+    return "torus: SEGMENTS x SIDES is more than one mesh holds";
+  return "";
+}
+
 } // namespace
 
+// scenegen scene ...: the arguments after the command word.
+static int SceneCommand(int argc, char* argv[]) {
+  SCENEREQUEST request;
+  std::vector<std::string> files;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if ((a == "-o" || a == "--output") && hasValue) {
+      request.folder = argv[++i];
+    } else if (a == "--background" && hasValue) {
+      request.background = argv[++i];
+    } else if (a == "--mode" && hasValue) {
+      const std::string mode = argv[++i];
+      const int modes[][2] = {{320, 200}, {640, 400}, {640, 480}, {800, 600}, {1024, 768}};
+      bool known = false;
+      for (const auto& m : modes)
+        if (mode == std::to_string(m[0]) + "x" + std::to_string(m[1])) {
+          request.width = m[0];
+          request.height = m[1];
+          known = true;
+        }
+      if (!known) {
+        std::fprintf(stderr, "scenegen: unknown mode %s (320x200, 640x400, 640x480, 800x600 or 1024x768)\n",
+                     mode.c_str());
+        return 2;
+      }
+    } else if (a == "--haze") {
+      request.haze = true;
+    } else if (a == "--transparent") {
+      request.transparent = true;
+    } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "scenegen: unknown option %s (see scenegen --help)\n", a.c_str());
+      return 2;
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.size() != 2 || request.folder.empty()) {
+    std::fputs("scenegen: scene takes MODEL PICTURE and -o DIR (see scenegen --help)\n", stderr);
+    return 2;
+  }
+  request.model = files[0];
+  request.picture = files[1];
+  PROGRESSBAR::InstallCancelHandlers();
+  PROGRESSBAR::Enable(PROGRESSBAR::StandardErrorIsTerminal());
+  return SCENEMAKER::Make(request);
+}
+
 int main(int argc, char* argv[]) {
+  if (argc >= 2 && std::strcmp(argv[1], "scene") == 0) {
+    for (int i = 2; i < argc; ++i)
+      if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+      }
+    return SceneCommand(argc, argv);
+  }
   std::string output;
   int count = 0;
   const char* words[8] = {};
@@ -249,32 +344,47 @@ int main(int argc, char* argv[]) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if ((std::strcmp(argv[i], "-o") == 0 || std::strcmp(argv[i], "--output") == 0) && i + 1 < argc) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("scenegen %s\n", CORV_VERSION);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "-o") == 0 || std::strcmp(argv[i], "--output") == 0) {
+      if (i + 1 >= argc)
+        return UsageError(std::string(argv[i]) + " needs a file name");
       output = argv[++i];
       continue;
     }
-    if (count == 8) {
-      std::fputs(kUsage, stderr);
-      return 2;
-    }
+    if (argv[i][0] == '-' && argv[i][1] != '\0' && !std::isdigit(static_cast<unsigned char>(argv[i][1])) &&
+        argv[i][1] != '.')
+      return UsageError(std::string("unknown option ") + argv[i]);
+    if (count == 8)
+      return UsageError(std::string("too many arguments: ") + argv[i]);
     words[count++] = argv[i];
   }
-  if (count == 0 || output.empty()) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  if (count == 0)
+    return UsageError("no command given");
+  if (output.empty())
+    return UsageError("no output file given (-o FILE)");
   const std::string command = words[0];
-  if (command == "palette" && count == 1)
-    return WritePalette(output);
-  if (command == "texture" && count == 1)
-    return WriteTexture(output);
-  if (command == "background" && count == 1)
-    return WriteBackground(output);
-  double ring = 0, tube = 0, segments = 0, sides = 0;
-  if (command == "torus" && count == 5 && Number(words[1], ring) && Number(words[2], tube) &&
-      Number(words[3], segments) && Number(words[4], sides) && ring > 0 && tube > 0 && segments >= 3 &&
-      sides >= 3 && TorusFits(segments, sides))
-    return WriteTorus(output, ring, tube, static_cast<int>(segments), static_cast<int>(sides));
-  std::fputs(kUsage, stderr);
-  return 2;
+  int status = -1;
+  if (command == "palette" || command == "texture" || command == "background") {
+    if (count != 1)
+      return UsageError(command + " takes no arguments: '" + words[1] + "' is one too many");
+    status = command == "palette" ? WritePalette(output) : command == "texture" ? WriteTexture(output)
+                                                                               : WriteBackground(output);
+  } else if (command == "torus") {
+    if (count != 5)
+      return UsageError("torus needs R r SEGMENTS SIDES (four numbers), " + std::to_string(count - 1) +
+                        (count == 2 ? " was" : " were") + " given");
+    double values[4] = {};
+    std::string problem = TorusProblem(words + 1, values);
+    if (!problem.empty())
+      return UsageError(problem);
+    status = WriteTorus(output, values[0], values[1], static_cast<int>(values[2]), static_cast<int>(values[3]));
+  } else {
+    return UsageError("unknown command " + command);
+  }
+  if (status == 0)
+    std::printf("wrote %s\n", output.c_str());
+  return status;
 }

@@ -2,6 +2,7 @@
 // 8011h descriptor unavailable, 8022h invalid selector, 0008h/0009h for DOS
 // memory), returned in AX with the carry flag set.
 #include "platform/pc/dpmihost.h"
+#include "platform/pc/littleendian.h"
 
 #include <cstring>
 
@@ -10,16 +11,10 @@ constexpr uint16_t FIRST_FREE_INDEX = 4;
 constexpr uint16_t LAST_INDEX = 8191;
 uint16_t SelectorOf(uint16_t index) { return static_cast<uint16_t>(index * 8 + 7); }
 
-uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
+using le::Get16;
+using le::Get32;
+using le::Put16;
+using le::Put32;
 } // namespace
 
 void DPMIHOST::Reset() {

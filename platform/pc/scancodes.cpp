@@ -9,6 +9,7 @@ namespace {
 std::vector<PCKEYINFO> BuildTable() {
   using K = PCKEY;
   std::vector<PCKEYINFO> t = {
+      // clang-format off
       {K::ESCAPE, "Escape", 0x01, false},   {K::DIGIT1, "1", 0x02, false},
       {K::DIGIT2, "2", 0x03, false},        {K::DIGIT3, "3", 0x04, false},
       {K::DIGIT4, "4", 0x05, false},        {K::DIGIT5, "5", 0x06, false},
@@ -62,6 +63,7 @@ std::vector<PCKEYINFO> BuildTable() {
       {K::LEFTGUI, "LeftGui", 0x5B, true},  {K::RIGHTGUI, "RightGui", 0x5C, true},
       {K::MENU, "Menu", 0x5D, true},        {K::PRINTSCREEN, "PrintScreen", 0x37, true},
       {K::PAUSE, "Pause", 0x45, false},
+      // clang-format on
   };
   return t;
 }

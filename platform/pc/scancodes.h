@@ -7,6 +7,7 @@
 #include <vector>
 
 enum class PCKEY : uint8_t {
+  // clang-format off
   ESCAPE, DIGIT1, DIGIT2, DIGIT3, DIGIT4, DIGIT5, DIGIT6, DIGIT7, DIGIT8, DIGIT9, DIGIT0,
   MINUS, EQUALS, BACKSPACE, TAB,
   Q, W, E, R, T, Y, U, I, O, P, LEFTBRACKET, RIGHTBRACKET, ENTER, LEFTCTRL,
@@ -22,6 +23,7 @@ enum class PCKEY : uint8_t {
   // Keys with sequences of their own.
   PRINTSCREEN, PAUSE,
   COUNT
+  // clang-format on
 };
 
 struct PCKEYINFO {

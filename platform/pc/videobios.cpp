@@ -2,6 +2,7 @@
 // AX = 004Fh, a refused call with AX = 014Fh, and a call that makes no sense in
 // the current mode with AX = 034Fh; functions the adapter lacks leave AX as it
 // was, so AL is not 4Fh.
+#include "platform/pc/littleendian.h"
 #include "platform/pc/videobios.h"
 
 #include <cstring>
@@ -31,14 +32,8 @@ const char* const kVendor = "Corvandel";
 const char* const kProduct = "Banked 256-colour adapter";
 const char* const kRevision = "1.0";
 
-void Put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  Put16(p, v);
-  Put16(p + 2, v >> 16);
-}
+using le::Put16;
+using le::Put32;
 uint32_t Far(uint16_t segment, uint16_t offset) { return (static_cast<uint32_t>(segment) << 16) | offset; }
 
 } // namespace

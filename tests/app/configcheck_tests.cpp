@@ -39,8 +39,10 @@ TEST(ConfigCheck, BrokenScenesGetOneWarningALineNamingFileAndLine) {
        "comment.cfg:1: so MODE is not read (left empty or zero), nor are the 33 values after it\n",
        "Unknown Video Mode!\n"},
       {"commas", Replaced(clean, "POSITION = 0.0 0.0 300.0", "POSITION = 0.0, 0.0, 300.0"),
-       "commas.cfg:17: expected \"    POSITION = <number> <number> <number>\", found \"POSITION = 0.0, 0.0, 300.0\"\n"
-       "commas.cfg:17: so OBJECT POSITION is read only in part (the rest left zero), nor are the 23 values after "
+       "commas.cfg:17: expected \"    POSITION = <number> <number> <number>\", found \"POSITION = 0.0, 0.0, "
+       "300.0\"\n"
+       "commas.cfg:17: so OBJECT POSITION is read only in part (the rest left zero), nor are the 23 values "
+       "after "
        "it\n",
        "  Scale = 1.000000\n"},
       // A missing line costs its own value only: the next line's pattern
@@ -79,12 +81,14 @@ TEST(ConfigCheck, BrokenScenesGetOneWarningALineNamingFileAndLine) {
     EXPECT_EQ(check.output, "");
     EXPECT_EQ(check.error, c.warnings);
     // A run prints the same warnings; its standard output is the reader's.
-    auto run = testsupport::RunProgram(testsupport::CorvandelPath(), {"--frames", "0", file}, scenefiles::Dir());
+    auto run =
+        testsupport::RunProgram(testsupport::CorvandelPath(), {"--frames", "0", file}, scenefiles::Dir());
     EXPECT_EQ(run.error, c.warnings);
     EXPECT_NE(run.output.find(c.printed), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find(".cfg:"), std::string::npos) << run.output;
   }
-  auto absent = testsupport::RunProgram(testsupport::CorvandelPath(), {"--check", "absent.cfg"}, scenefiles::Dir());
+  auto absent =
+      testsupport::RunProgram(testsupport::CorvandelPath(), {"--check", "absent.cfg"}, scenefiles::Dir());
   EXPECT_EQ(absent.status, 1);
   EXPECT_EQ(absent.error, "absent.cfg: the scene file does not exist\n");
 }
@@ -93,8 +97,9 @@ TEST(ConfigCheck, BrokenScenesGetOneWarningALineNamingFileAndLine) {
 TEST(ConfigCheck, HelpListsTheLinesOfTheSceneFile) {
   auto help = testsupport::RunProgram(testsupport::CorvandelPath(), {"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* line : {"docs/scene-file.md", "  SCREEN\n    BEGIN\n      MODE = <mode>\n",
-                           "      FOLLOW CAMERA = YES|NO\n", "  COLOR BLENDING\n    BEGIN\n      FILE = <file>\n    END\n",
-                           "<type>: STATIC, FLIC, ANIM", "--check CONFIG", "tilt the view down or up"})
+  for (const char* line :
+       {"docs/scene-file.md", "  SCREEN\n    BEGIN\n      MODE = <mode>\n", "      FOLLOW CAMERA = YES|NO\n",
+        "  COLOR BLENDING\n    BEGIN\n      FILE = <file>\n    END\n", "<type>: STATIC, FLIC, ANIM",
+        "--check CONFIG", "tilt the view down or up"})
     EXPECT_NE(help.output.find(line), std::string::npos) << line;
 }

@@ -13,6 +13,7 @@
 
 #include "tests/app/scenefiles.h"
 #include "tests/host/pngread.h"
+#include "tests/support/goldenimage.h"
 #include "tests/support/testsupport.h"
 
 using scenefiles::SCENE;
@@ -107,7 +108,7 @@ TEST(HeadlessRun, FailuresOfTheWorldConstructionEndTheRun) {
     const char* what;
     SCENE scene;
     std::string printed; // from the world construction on
-    std::string warning; // the scene file's checker's, on standard error
+    std::string warning; // on standard error: the checker's, or why the file did not load
   } cases[] = {
       {"missing model", [] { SCENE s; s.object = "none.geo"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\nTexture Loaded.\n"
@@ -120,22 +121,23 @@ TEST(HeadlessRun, FailuresOfTheWorldConstructionEndTheRun) {
       {"texture of the animation type", [] { SCENE s; s.type = "ANIM"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
                                "Can not load this Texture! : checker.bmp\nError creating 3D environment!\n",
-       ""},
+       "checker.bmp: no texture of TYPE = ANIM loads (STATIC and FLIC do)\n"},
       {"a picture as an animation", [] { SCENE s; s.type = "FLIC"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
                                "Can not load this Texture! : checker.bmp\nError creating 3D environment!\n",
-       ""},
+       "checker.bmp: is damaged or not a FLI or FLC animation (MATERIAL FILE, TYPE = FLIC)\n"},
       {"shade table that is no table", [] { SCENE s; s.shade = "broken.tab"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nCan not load shade table! : broken.tab\n"
                                "Error creating 3D environment!\n",
-       ""},
+       "broken.tab: is damaged or not a colour table (LIGHT FILE)\n"},
       {"missing background", [] { SCENE s; s.background = "none.bmp"; return s; }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
                                "Can not load Background Image! : none.bmp\nError creating 3D environment!\n",
        "fail.cfg:54: BACKGROUND FILE \"none.bmp\" does not exist (names are taken from the current folder)\n"},
       // The blend and haze tables end the program with their own line only.
       {"blend table that is no table", [] { SCENE s; s.blend = "broken.tab"; return s; }(),
-       "\n**** Creating World ****\n\nError loading Blending Table!\n", ""},
+       "\n**** Creating World ****\n\nError loading Blending Table!\n",
+       "broken.tab: is damaged or not a colour table (COLOR BLENDING FILE)\n"},
       {"missing haze table", [] { SCENE s; s.haze = "YES"; s.hazeFile = "none.tab"; return s; }(),
        std::string(kCreated) + "Error loading Hazing Table!\n",
        "fail.cfg:10: HAZE FILE \"none.tab\" does not exist (names are taken from the current folder)\n"},
@@ -202,27 +204,18 @@ TEST(HeadlessRun, TexturedLitCubeMatchesItsGoldenPicture) {
   ASSERT_EQ(run.result.status, 0) << run.result.error;
   const PNGPICTURE& actual = run.captures[3];
   ASSERT_TRUE(actual.ok);
-  const std::string golden = GoldenPath("textured-cube.png");
-  if (std::getenv("CORV_UPDATE_GOLDEN") != nullptr) {
-    char file[512];
-    std::snprintf(file, sizeof file, (scenefiles::Dir() + "/golden-%d.png").c_str(), 3);
-    testsupport::WriteFile(golden, testsupport::ReadFile(file));
-    GTEST_SKIP() << "rewrote " << golden;
+  const std::string goldenPath = GoldenPath("textured-cube.png");
+  char file[512];
+  std::snprintf(file, sizeof file, (scenefiles::Dir() + "/golden-%d.png").c_str(), 3);
+  if (golden::Updating()) {
+    testsupport::WriteFile(goldenPath, testsupport::ReadFile(file));
+    GTEST_SKIP() << "rewrote " << goldenPath;
   }
-  PNGPICTURE expected = ReadPng(golden);
-  ASSERT_TRUE(expected.ok) << golden << " is missing; CORV_UPDATE_GOLDEN=1 writes it";
+  PNGPICTURE expected = ReadPng(goldenPath);
+  ASSERT_TRUE(expected.ok) << goldenPath << " is missing; CORV_UPDATE_GOLDEN=1 writes it";
   EXPECT_EQ(actual.palette, expected.palette);
-  const int wrong = Differences(actual, expected);
-  if (wrong != 0 && expected.width == actual.width && expected.height == actual.height) {
-    std::string diff = "P5\n" + std::to_string(actual.width) + " " + std::to_string(actual.height) + "\n255\n";
-    for (size_t i = 0; i < actual.pixels.size(); ++i)
-      diff += static_cast<char>(actual.pixels[i] != expected.pixels[i] ? 255 : 0);
-    testsupport::WriteFile("textured-cube.diff.pgm", diff);
-    char file[512];
-    std::snprintf(file, sizeof file, (scenefiles::Dir() + "/golden-%d.png").c_str(), 3);
-    testsupport::WriteFile("textured-cube.actual.png", testsupport::ReadFile(file));
-  }
-  EXPECT_EQ(wrong, 0) << "see textured-cube.actual.png and textured-cube.diff.pgm in the test folder";
+  EXPECT_TRUE(golden::SameAsGolden("textured-cube", expected.width, expected.height, actual.pixels,
+                                   expected.pixels, testsupport::ReadFile(file), "png"));
   // Lit and textured: the cube shows many shades, the background its colour.
   std::map<int, int> shades;
   for (uint8_t p : actual.pixels)
@@ -297,6 +290,7 @@ TEST(HeadlessRun, CameraKeysChangeTheViewFromTheNextFrame) {
     const char* b;
     bool same;
   } pairs[] = {
+      // clang-format off
       {"left", "none", false},          {"right", "none", false},
       {"left", "right", false},         {"up", "none", false},
       {"down", "none", false},          {"up", "down", false},
@@ -315,6 +309,7 @@ TEST(HeadlessRun, CameraKeysChangeTheViewFromTheNextFrame) {
       // Both steps start from the same position and cancel.
       {"forward and backward", "none", true},
       {"more transparent", "none", true},
+      // clang-format on
   };
   for (const auto& p : pairs) {
     SCOPED_TRACE(std::string(p.a) + " / " + p.b);

@@ -27,6 +27,7 @@ TEST(Program, NoArgumentAsksForTheConfigFile) {
   auto r = RunProgram(CorvandelPath(), {});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, kBanner + "You must specify config file!\n");
+  EXPECT_EQ(r.error, "usage: corvandel [HOST OPTIONS] CONFIG-FILE [/b] (corvandel --help tells more)\n");
 }
 
 TEST(Program, MissingConfigFileFails) {

@@ -1,7 +1,8 @@
 // How runs end: stop signals pressing Escape (headless, without a display,
-// in the benchmark), host options after the configuration, and --frames in
-// the benchmark. Standard output goes to a file, so that it is not a
-// terminal: every line printed before the stop must be there.
+// in the benchmark), host options after the configuration, --frames in the
+// benchmark, and the line saying where captures went. Standard output goes
+// to a file, so that it is not a terminal: every line printed before the
+// stop must be there.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -117,10 +118,13 @@ TEST(StoppingRuns, StopSignalsEndEveryRunThroughItsShutDown) {
     // Line by line into the file: the world's last line is there while the
     // program runs.
     ASSERT_TRUE(run.WaitForOutput("**** World Is Created ****\n")) << run.Output() << run.Error();
-    if (c.windowHost) {
-      EXPECT_TRUE(run.WaitForOutput("running without a window; press Ctrl-C to end, or use --frames N\n", true))
-          << run.Error();
-    }
+    // One line says how the run ends.
+    EXPECT_TRUE(run.WaitForOutput(c.windowHost
+                                      ? "running without a window; press Ctrl-C to end, or use --frames N\n"
+                                      : "corvandel: running without a window until Ctrl-C (or use --frames "
+                                        "N)\n",
+                                  true))
+        << run.Error();
     run.Signal(c.signal);
     EXPECT_EQ(run.Wait(), 0) << run.Error();
     EXPECT_TRUE(std::regex_search(run.Output(), *c.ending)) << run.Output();
@@ -160,6 +164,8 @@ TEST(StoppingRuns, OptionsAfterTheConfigurationAndFramesInTheBenchmark) {
   // Three frames exactly: the capture of frame 3 is there, of frame 4 not.
   BACKGROUNDRUN counted({config, "--capture", "late-%d.png", "--frames", "3", "--capture-frames", "all"});
   EXPECT_EQ(counted.Wait(), 0) << counted.Error();
+  // Where they went, as named: relative to where the program was started.
+  EXPECT_EQ(counted.Error(), "corvandel: 3 captures written, late-1.png to late-3.png\n");
   const std::vector<std::string> files = testsupport::ListDir(scenefiles::Dir());
   auto has = [&](const char* name) { return std::find(files.begin(), files.end(), name) != files.end(); };
   EXPECT_TRUE(has("late-3.png"));

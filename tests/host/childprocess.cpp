@@ -63,6 +63,11 @@ int CHILDPROCESS::Wait(int timeoutMs) {
   return pid > 0 ? -1 : status;
 }
 
+void CHILDPROCESS::Signal(int number) {
+  if (pid > 0)
+    kill(pid, number);
+}
+
 void CHILDPROCESS::Kill() {
   if (!Running())
     return;

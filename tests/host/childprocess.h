@@ -26,6 +26,7 @@ public:
   int Wait(int timeoutMs);
   bool Running();
   void Kill();
+  void Signal(int number);    // sends the signal, if it was started
   std::string Output() const; // standard output so far
   std::string Error() const;  // standard error so far
 

@@ -1,8 +1,9 @@
 // The window's keys: SDL scancodes (USB HID usage numbers) to scan code
 // set 1 bytes by position, and the feed that keeps host keys, auto-repeat
-// and stray releases from the program; the host options of the window.
+// and stray releases from the program.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ enum USAGE : int {
   U_KP_MINUS = 86, U_KP_PLUS = 87, U_KP_ENTER = 88, U_KP_1 = 89, U_KP_8 = 96, U_KP_0 = 98, U_KP_PERIOD = 99,
   U_NONUSBACKSLASH = 100, U_APPLICATION = 101, U_F13 = 104, U_MUTE = 127, U_LCTRL = 224, U_LSHIFT = 225,
   U_LALT = 226, U_LGUI = 227, U_RCTRL = 228, U_RSHIFT = 229, U_RALT = 230, U_RGUI = 231,
+  U_F = 9, U_S = 22, U_T = 23,
 };
 
 } // namespace
@@ -190,54 +192,66 @@ TEST(KeyboardFeed, LettingGoReleasesEveryHeldKeyOnce) {
   EXPECT_EQ(sent, Bytes{});
 }
 
-TEST(HostOptionsWindow, ValuesAndScriptedRuns) {
-  struct Case {
-    std::vector<const char*> argv;
-    bool ok;
-    const char* error;
-  };
-  const Case cases[] = {
-      {{"p", "--scale", "3", "--fullscreen", "--square-pixels", "--whole-scale", "--no-pace", "x"}, true, ""},
-      {{"p", "--scale=16", "x"}, true, ""},
-      {{"p", "--scale", "0", "x"}, false, "not a window scale"},
-      {{"p", "--scale", "17", "x"}, false, "not a window scale"},
-      {{"p", "--scale", "2x", "x"}, false, "not a window scale"},
-      {{"p", "--fullscreen=yes", "x"}, false, "takes no value"},
-  };
-  for (const Case& c : cases) {
-    HOSTOPTIONS options;
-    HOSTPARSERESULT r = ParseHostOptions(static_cast<int>(c.argv.size()), c.argv.data(), options);
-    EXPECT_EQ(r.ok, c.ok) << c.argv[1] << ": " << r.error;
-    if (!c.ok) {
-      EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
-    }
-  }
-  HOSTOPTIONS all;
-  const char* argv[] = {"p", "--scale", "3", "--fullscreen", "--square-pixels", "--whole-scale", "--no-pace", "x"};
-  ASSERT_TRUE(ParseHostOptions(8, argv, all).ok);
-  EXPECT_EQ(all.scale, 3);
-  EXPECT_TRUE(all.fullscreen && all.squarePixels && all.wholeScale && all.noPace);
-  EXPECT_FALSE(all.captureSquare) << "the window's square pixels are not the captures'";
+// Watching the program's reads, a release waits until the program has
+// looked at that key since its press (or the hold limit passes); keys it has
+// read already go up at once, and letting go of everything does not wait.
+TEST(KeyboardFeed, AQuickTapIsHeldUntilTheProgramHasReadIt) {
+  Bytes sent;
+  uint64_t raised = 0; // the bytes the machine has had raised
+  KEYBOARDFEED feed([&](uint8_t b) {
+    sent.push_back(b);
+    ++raised;
+  });
+  std::map<int, uint64_t> read; // entry -> the count when the program last read it
+  feed.WatchReads([&] { return raised; }, [&](int entry, uint64_t mark) { return read[entry] >= mark; });
+  auto press = [&](int usage) { feed.KeyDown(usage, false, false); };
+  auto programReads = [&](int entry) { read[entry] = raised; };
 
-  // Runs driven by a script, a frame count or captures stay headless.
-  struct Scripted {
-    std::vector<const char*> argv;
-    bool scripted;
-  };
-  const Scripted runs[] = {
-      {{"p", "x"}, false},
-      {{"p", "--scale", "2", "--no-pace", "x"}, false},
-      {{"p", "--keys", "k.txt", "x"}, true},
-      {{"p", "--frames", "0", "x"}, true},
-      {{"p", "--capture", "c.png", "x"}, true},
-  };
-  for (const Scripted& s : runs) {
-    HOSTOPTIONS options;
-    ASSERT_TRUE(ParseHostOptions(static_cast<int>(s.argv.size()), s.argv.data(), options).ok);
-    EXPECT_EQ(IsScriptedRun(options), s.scripted) << s.argv[1];
-  }
-  std::string help = HostUsage("corvandel");
-  for (const char* word : {"--scale N", "--fullscreen", "--square-pixels", "--whole-scale", "--no-pace", "Alt+Enter",
-                           "F12"})
-    EXPECT_NE(help.find(word), std::string::npos) << word;
+  press(U_F);
+  feed.KeyUp(U_F, 1000);
+  EXPECT_EQ(sent, (Bytes{0x21})) << "let go before the program looked";
+  feed.Tick(2000);
+  EXPECT_EQ(sent, (Bytes{0x21}));
+  programReads(0x1E); // another key: not enough
+  feed.Tick(3000);
+  EXPECT_EQ(sent, (Bytes{0x21}));
+  programReads(0x21);
+  feed.Tick(4000);
+  EXPECT_EQ(sent, (Bytes{0x21, 0xA1}));
+  EXPECT_FALSE(feed.IsHeld(PCKEY::F));
+
+  // Read while held: the release goes at once. A grey key by its own entry.
+  sent.clear();
+  press(U_UP);
+  programReads(0x48);
+  feed.KeyUp(U_UP, 5000);
+  EXPECT_EQ(sent, (Bytes{0xE0, 0x48, 0xE0, 0xC8}));
+
+  // Never read: let go after the hold limit.
+  sent.clear();
+  press(U_S);
+  feed.KeyUp(U_S, 10000);
+  feed.Tick(10000 + KEYBOARDFEED::HOLD_LIMIT_US - 1);
+  EXPECT_EQ(sent, (Bytes{0x1F}));
+  feed.Tick(10000 + KEYBOARDFEED::HOLD_LIMIT_US);
+  EXPECT_EQ(sent, (Bytes{0x1F, 0x9F}));
+
+  // Pressed again while its release waits: it stays down for the new press.
+  sent.clear();
+  press(U_MINUS);
+  feed.KeyUp(U_MINUS, 20000);
+  press(U_MINUS);
+  programReads(0x0C);
+  feed.Tick(30000);
+  EXPECT_EQ(sent, (Bytes{0x0C}));
+  feed.KeyUp(U_MINUS, 40000);
+  EXPECT_EQ(sent, (Bytes{0x0C, 0x8C}));
+
+  // The focus goes: a waiting release is sent at once, once.
+  sent.clear();
+  press(U_T);
+  feed.KeyUp(U_T, 50000);
+  feed.ReleaseAll();
+  feed.Tick(60000 + KEYBOARDFEED::HOLD_LIMIT_US);
+  EXPECT_EQ(sent, (Bytes{0x14, 0x94}));
 }

@@ -1,5 +1,4 @@
-// Key scripts, capture frame lists and capture names, and the host options
-// that carry them.
+// Key scripts, capture frame lists and capture names.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -129,37 +128,4 @@ TEST(CaptureName, OneFrameNumberFieldAtMost) {
     EXPECT_EQ(numbered, c.numbered) << c.pattern;
     EXPECT_EQ(CaptureFileName(c.pattern, 42), c.frame42);
   }
-}
-
-TEST(HostOptionsHeadless, ValuesAndTheirChecks) {
-  struct Case {
-    std::vector<const char*> argv;
-    bool ok;
-    const char* error; // part of the message
-  };
-  const Case cases[] = {
-      {{"p", "--headless", "--frames", "10", "--capture", "a%d.png", "--capture-frames", "1-3", "x"}, true, ""},
-      {{"p", "--frames=-1", "x"}, false, "not a number of frames"},
-      {{"p", "--frames", "12x", "x"}, false, "not a number of frames"},
-      {{"p", "--capture-frames", "2", "x"}, false, "need --capture"},
-      {{"p", "--capture-square", "x"}, false, "need --capture"},
-      {{"p", "--capture", "a.png", "--capture-frames", "all", "x"}, false, "needs a frame number"},
-      {{"p", "--capture", "a.png", "--capture-frames", "4", "x"}, true, ""},
-      {{"p", "--capture", "a%s.png", "x"}, false, "only %d"},
-      {{"p", "--keys", "", "x"}, false, "needs a file name"},
-  };
-  for (const Case& c : cases) {
-    HOSTOPTIONS options;
-    HOSTPARSERESULT r = ParseHostOptions(static_cast<int>(c.argv.size()), c.argv.data(), options);
-    EXPECT_EQ(r.ok, c.ok) << c.argv[1] << ": " << r.error;
-    if (!c.ok) {
-      EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
-    } else {
-      EXPECT_EQ(r.programArgs.back(), "x");
-    }
-  }
-  std::string help = HostUsage("corvandel");
-  for (const char* word : {"--headless", "--keys FILE", "--frames N", "--capture NAME", "--capture-frames LIST",
-                           "--capture-square", "frame N down|up KEY", "ms N down|up KEY"})
-    EXPECT_NE(help.find(word), std::string::npos) << word;
 }

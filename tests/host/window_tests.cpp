@@ -1,12 +1,14 @@
 // The window host under an X server of the test's own: the window shows the
 // headless capture of the same frame pixel for pixel at whole factors, keeps
 // the picture through resizing and full screen, passes keys from X on as
-// scan code set 1 bytes to the key-state table, keeps its own keys, and ends
-// the program through its normal shut-down when closed.
+// scan code set 1 bytes to the key-state table (a quick tap too), keeps its
+// own keys, and ends the program through its normal shut-down when closed or
+// sent a stop signal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -322,6 +324,42 @@ TEST_F(WindowTest, KeysFromXReachTheKeyStateTableAsSetOneBytes) {
   EXPECT_NE(output.find(" frames shown.\n"), std::string::npos);
 }
 
+// A key tapped for less than a frame (press and release sent together)
+// still reaches the key-state table, once: the host holds it down until the
+// program, which reads the table once a frame, has read it.
+TEST_F(WindowTest, AQuickTapCountsOnce) {
+  StartViewer({"--scale", "1", "-k", "1"});
+  unsigned long window = WaitForViewer(1);
+  ASSERT_NE(window, 0u);
+  x->Focus(window);
+  const struct {
+    const char* keysym;
+    int entry;
+  } taps[] = {{"f", 33}, {"s", 31}, {"minus", 12}, {"f", 33}};
+  int line = 0;
+  for (const auto& t : taps) {
+    SCOPED_TRACE(t.keysym);
+    ASSERT_TRUE(x->Key(t.keysym, true));
+    ASSERT_TRUE(x->Key(t.keysym, false));
+    const std::string down = "down " + std::to_string(t.entry), up = "up " + std::to_string(t.entry);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return viewer.Output().find("\n" + up + "\n", static_cast<size_t>(line)) != std::string::npos;
+        },
+        kWaitMs))
+        << viewer.Output().substr(static_cast<size_t>(line));
+    // Seen down exactly once, then up.
+    const std::string output = viewer.Output();
+    const size_t at = output.find("\n" + down + "\n", static_cast<size_t>(line));
+    const size_t upAt = output.find("\n" + up + "\n", static_cast<size_t>(line));
+    ASSERT_NE(at, std::string::npos) << output.substr(static_cast<size_t>(line));
+    EXPECT_LT(at, upAt);
+    EXPECT_EQ(output.find("\n" + down + "\n", at + 1), std::string::npos);
+    line = static_cast<int>(upAt);
+  }
+  EXPECT_EQ(EndWithEscape(window), 0) << viewer.Error();
+}
+
 TEST_F(WindowTest, ScreenshotKeysSaveNumberedPngsAndNeverReachTheProgram) {
   std::string folder = testsupport::TempPath("shots");
   std::filesystem::create_directories(folder);
@@ -441,6 +479,18 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramThroughItsShutDown) {
   std::string output = viewer.Output();
   ASSERT_NE(output.find(" frames shown.\n"), std::string::npos) << output;
   EXPECT_GT(std::stol(output), 0) << output;
+  EXPECT_FALSE(x->HasWindow(Mode(1).title));
+}
+
+// Ctrl-C with a window open presses Escape as the close button does.
+TEST_F(WindowTest, AStopSignalEndsTheProgramThroughItsShutDown) {
+  StartViewer({"1"});
+  unsigned long window = WaitForViewer(1);
+  ASSERT_NE(window, 0u);
+  viewer.Signal(SIGINT);
+  EXPECT_EQ(viewer.Wait(kWaitMs), 0) << viewer.Error();
+  std::string output = viewer.Output();
+  ASSERT_NE(output.find(" frames shown.\n"), std::string::npos) << output;
   EXPECT_FALSE(x->HasWindow(Mode(1).title));
 }
 

@@ -291,7 +291,8 @@ TEST(BmpSave, ExactBytesOfARectangle) {
   EXPECT_EQ(GetLE(file, 2, 4), 1094u) << "file size";
   EXPECT_EQ(GetLE(file, 6, 4), 0u) << "reserved";
   EXPECT_EQ(GetLE(file, 10, 4), 1078u) << "pixel-data offset";
-  const uint32_t info[] = {40, 5, 2, 0x00080001, 0, 10, 0, 0, 0, 0};
+  // The resolution: 2835 pixels a metre (72 dots per inch) both ways.
+  const uint32_t info[] = {40, 5, 2, 0x00080001, 0, 10, 2835, 2835, 0, 0};
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(GetLE(file, 14 + 4 * static_cast<size_t>(i), 4), info[i]) << "info field at " << 14 + 4 * i;
   for (int i = 0; i < 256; ++i)

@@ -10,6 +10,7 @@
 #include "imageio/truecolorimage.h"
 #include "platform/globals.h"
 #include "tests/imageio/fixturereference.h"
+#include "tests/support/sha256.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST(ImageFixtures, EveryStillLoadsToItsReference) {
       ASSERT_TRUE(loaded);
       ASSERT_EQ(image.GetWidth(), fallback["width"].AsInt());
       ASSERT_EQ(image.GetHeight(), fallback["height"].AsInt());
-      EXPECT_EQ(fixtures::SHA256Hex(Colours(image, palette)), fallback["rgb_sha256"].text);
+      EXPECT_EQ(testsupport::Sha256Hex(Colours(image, palette)), fallback["rgb_sha256"].text);
       ++compared;
     }
     // The rest are broken files: failing or loading are both fine, as long as

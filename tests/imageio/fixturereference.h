@@ -1,5 +1,5 @@
-// Reading the reference sidecars beside the shared fixture images: SHA-256
-// and the list of still images with their references (the JSON reader is
+// Reading the reference sidecars beside the shared fixture images: the list
+// of still images with their references (the JSON reader is
 // shared, in tests/support).
 #pragma once
 
@@ -12,9 +12,6 @@
 #include "tests/support/jsonvalue.h"
 
 namespace fixtures {
-
-// Lower-case hexadecimal SHA-256 of the bytes.
-std::string SHA256Hex(const std::string& bytes);
 
 // A still image fixture (BMP, PCX or GIF) and what its sidecar says.
 struct STILLREFERENCE {

@@ -14,7 +14,7 @@
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
 #include "imageio/flicfile.h"
-#include "tests/imageio/sha256.h"
+#include "tests/support/sha256.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "imageio/truecolorimage.h"
 #include "platform/globals.h"
 #include "tests/imageio/fixturereference.h"
+#include "tests/support/sha256.h"
 #include "tests/support/jsonvalue.h"
 #include "tests/support/testsupport.h"
 
@@ -93,7 +94,7 @@ TEST(TrueColorImage, LosslessFixturesDecodeToTheirReference) {
     // The still-image sidecars name the same hash pixel_sha256.
     const std::string& hash =
         decode.Has("rgb_sha256") ? decode["rgb_sha256"].text : decode["pixel_sha256"].text;
-    EXPECT_EQ(fixtures::SHA256Hex(Channels(picture, false)), hash);
+    EXPECT_EQ(testsupport::Sha256Hex(Channels(picture, false)), hash);
     if (testsupport::ReadFile(path + ".ref.alpha").size() > 0) {
       EXPECT_TRUE(Channels(picture, true) == testsupport::ReadFile(path + ".ref.alpha")) << "alpha differs";
     }

@@ -71,6 +71,29 @@ TEST_F(InputTest, PressAndReleaseBetweenPollsIsNeverSeen) {
   EXPECT_EQ(keyboard.IsKeyDown(0x39), 0);
 }
 
+// The machine learns which keys the program has looked at since a byte:
+// what lets a host hold a quick tap until it has been seen. A byte held back
+// while interrupts are off counts only once it is delivered.
+TEST_F(InputTest, TheMachineKnowsWhichKeysWereReadSinceAByte) {
+  ASSERT_EQ(keyboard.Init(), 1);
+  pc.RaiseKeyboardInterrupt(0x21);
+  const uint64_t pressed = pc.KeyBytesRaised();
+  EXPECT_FALSE(pc.KeyReadSince(0x21, pressed));
+  keyboard.IsKeyDown(0x1E);
+  EXPECT_FALSE(pc.KeyReadSince(0x21, pressed)) << "another key was read";
+  EXPECT_EQ(keyboard.IsKeyDown(0x21), 1);
+  EXPECT_TRUE(pc.KeyReadSince(0x21, pressed));
+
+  pc.DisableInterrupts();
+  pc.RaiseKeyboardInterrupt(0xA1);
+  const uint64_t released = pc.KeyBytesRaised();
+  EXPECT_EQ(keyboard.IsKeyDown(0x21), 1);
+  EXPECT_FALSE(pc.KeyReadSince(0x21, released)) << "read before the byte was delivered";
+  pc.EnableInterrupts();
+  EXPECT_EQ(keyboard.IsKeyDown(0x21), 0);
+  EXPECT_TRUE(pc.KeyReadSince(0x21, released));
+}
+
 TEST_F(InputTest, AKeyHeldAtInitReadsUpUntilItsNextMakeCode) {
   ASSERT_EQ(keyboard.Init(), 1);
   Send({0x1E});

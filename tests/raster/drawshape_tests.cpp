@@ -18,6 +18,8 @@
 #include "scene/g3dmaterial.h"
 #include "scene/g3dpolyhedron.h"
 #include "tests/raster/rasterfixture.h"
+#include "tests/support/goldenimage.h"
+#include "tests/support/testsupport.h"
 
 using namespace rasterfixture;
 
@@ -345,46 +347,16 @@ void BuildGoldenMesh(Scene& s) {
 
 std::string GoldenPath(const std::string& name) { return std::string(CORV_TEST_DATA_DIR) + "/raster/" + name + ".pgm"; }
 
-void WritePgm(const std::string& path, const std::vector<uint8_t>& pixels) {
-  std::ofstream f(path, std::ios::binary);
-  f << "P5\n" << W << " " << H << "\n255\n";
-  f.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-}
-
-std::vector<uint8_t> ReadPgm(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::string magic;
-  int w = 0, h = 0, max = 0;
-  f >> magic >> w >> h >> max;
-  f.get();
-  if (!f || magic != "P5" || w != W || h != H) return {};
-  std::vector<uint8_t> pixels(static_cast<size_t>(W * H));
-  f.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-  return f ? pixels : std::vector<uint8_t>{};
-}
-
 // Compares with the reviewed image; CORV_UPDATE_GOLDEN=1 in the environment
 // writes the images anew instead. On a mismatch the actual image and a diff
-// (255 where they differ) are written next to the test's output.
+// are written into the test's folder (tests/support/goldenimage.h).
 void ExpectGolden(const std::string& name, const std::vector<uint8_t>& actual) {
-  const char* update = std::getenv("CORV_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    WritePgm(GoldenPath(name), actual);
+  if (golden::Updating()) {
+    testsupport::WriteFile(GoldenPath(name), golden::PgmBytes(W, H, actual));
     return;
   }
-  const std::vector<uint8_t> golden = ReadPgm(GoldenPath(name));
-  ASSERT_FALSE(golden.empty()) << "missing golden image " << GoldenPath(name);
-  if (golden == actual) return;
-  std::vector<uint8_t> diff(actual.size());
-  int differing = 0;
-  for (size_t i = 0; i < actual.size(); ++i) {
-    diff[i] = actual[i] == golden[i] ? 0 : 255;
-    differing += actual[i] != golden[i];
-  }
-  WritePgm("raster_golden_" + name + ".actual.pgm", actual);
-  WritePgm("raster_golden_" + name + ".diff.pgm", diff);
-  ADD_FAILURE() << name << ": " << differing << " pixels differ; wrote raster_golden_" << name
-                << ".actual.pgm and .diff.pgm";
+  EXPECT_TRUE(golden::SameAsGolden("raster_golden_" + name, W, H, actual, golden::ReadPgm(GoldenPath(name), W, H),
+                                   golden::PgmBytes(W, H, actual), "pgm"));
 }
 
 }  // namespace

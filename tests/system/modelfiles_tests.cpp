@@ -129,14 +129,15 @@ TEST(ModelFileSave, WritesGeoAndNeverLeavesAHalfWrittenFile) {
                                            "3 0 1 2 15\n3 0 2 3 15\n");
 
   // Formats whose tools cannot write, unknown formats and lists without a
-  // mesh all fail, and the file already there stays as it was.
+  // mesh all fail, and the file already there stays as it was. (3DS files
+  // are written: see tests/tools/g3dconv_tests.cpp.)
   const std::string before = testsupport::ReadFile(target);
   MeshList empty;
   const struct {
     LINKEDLIST* list;
     int format;
-  } cases[] = {{&meshes.list, G3D_FILE_3DS}, {&meshes.list, G3D_FILE_ASC}, {&meshes.list, G3D_FILE_GEM},
-               {&meshes.list, 0},            {&meshes.list, 5},            {&empty.list, G3D_FILE_GEO}};
+  } cases[] = {{&empty.list, G3D_FILE_3DS}, {&meshes.list, G3D_FILE_ASC}, {&meshes.list, G3D_FILE_GEM},
+               {&meshes.list, 0},          {&meshes.list, 5},            {&empty.list, G3D_FILE_GEO}};
   for (const auto& c : cases) {
     EXPECT_EQ(G3DSYSTEM::Save3DFile(target.c_str(), c.list, 0, 1.0, c.format), 0) << c.format;
     EXPECT_EQ(testsupport::ReadFile(target), before) << c.format;

@@ -83,7 +83,10 @@ TEST(FlicplayTool, UsageErrorsAndHelp) {
       {{file, file}, 2, "more than one file"},
       {{"--info", "--dump", "x", file}, 2, "do not go together"},
       {{"--frames", "x", file}, 2, "not a number of frames"},
-      {{"--info", testsupport::TempPath("missing.fli")}, 1, "cannot read"},
+      {{"--info", testsupport::TempPath("missing.fli")}, 1, "missing.fli: does not exist"},
+      {{"--info", testsupport::WriteFile(testsupport::TempPath("damaged.fli"), "not an animation")}, 1,
+       "damaged.fli: is damaged or not a FLI or FLC animation"},
+      {{"--check", "x.cfg", file}, 2, "--check is the renderer's option"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -133,6 +136,29 @@ TEST(FlicplayTool, DumpWritesEveryFrameWithItsPalette) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "/frame-0003.png"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/frame-0000.png.part"));
+}
+
+// The frames carry the pixel aspect of the screen mode they play in, as
+// captures do: 5:6 (6:5 pixels a unit) in 320x200, square in 640x480.
+TEST(FlicplayTool, DumpedFramesCarryTheModesPixelAspect) {
+  const std::string file = SmallAnimation();
+  const struct {
+    std::vector<std::string> mode;
+    unsigned physX, physY;
+  } cases[] = {{{}, 6, 5}, {{"--mode", "2"}, 6, 5}, {{"--mode", "3"}, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode.empty() ? "own mode" : c.mode[1]);
+    const std::string dir = FreshDir("aspect");
+    std::vector<std::string> args = {"--dump", dir, file};
+    args.insert(args.end(), c.mode.begin(), c.mode.end());
+    auto r = RunProgram(kTool, args);
+    ASSERT_EQ(r.status, 0) << r.error;
+    PNGPICTURE png = ReadPng(dir + "/frame-0000.png");
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.physX, c.physX);
+    EXPECT_EQ(png.physY, c.physY);
+    EXPECT_EQ(png.physUnit, 0);
+  }
 }
 
 // The block of a capture where the centred animation lies, in mode 1.

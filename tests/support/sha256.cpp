@@ -1,6 +1,6 @@
 // SHA-256 (FIPS 180-4), small and unhurried: for comparing test output with
 // published digests.
-#include "tests/imageio/sha256.h"
+#include "tests/support/sha256.h"
 
 #include <cstdio>
 #include <vector>
@@ -64,6 +64,10 @@ std::string Sha256Hex(const uint8_t* data, size_t size) {
     hex += buf;
   }
   return hex;
+}
+
+std::string Sha256Hex(const std::string& bytes) {
+  return Sha256Hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 } // namespace testsupport
