@@ -7,6 +7,7 @@
 
 #include "raster/g3ddraw.h"
 #include "scene/framepool.h"
+#include "scene/heapsort.h"
 #include "scene/g3dshape.h"
 #include "scene/g3dsystem.h"
 
@@ -94,10 +95,9 @@ void G3DSYSTEM::PainterSort() {
   if (count > sortCapacity || sortKeys == nullptr || sortWork == nullptr || sortFar == nullptr) {
     // Without room for the keys (a table made larger than its sort buffers
     // and then filled): a heap sort in place, which allocates nothing either,
-    // though shapes of equal depths may then come in any order.
+    // though shapes of equal depths then come in the heap's order.
     auto drawnFirst = [](G3DSHAPE* a, G3DSHAPE* b) { return CompareShape(&a, &b) < 0; };
-    std::make_heap(shapeTable, shapeTable + count, drawnFirst);
-    std::sort_heap(shapeTable, shapeTable + count, drawnFirst);
+    HeapSort(shapeTable, count, drawnFirst);
     return;
   }
   uint64_t* keys = sortKeys;
