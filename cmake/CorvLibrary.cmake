@@ -25,3 +25,7 @@ function(corv_glob var folder)
   file(GLOB files CONFIGURE_DEPENDS ${folder}/*.cpp)
   set(${var} ${files} PARENT_SCOPE)
 endfunction()
+
+# platform/version.h (CORV_VERSION) in the build folder, from the version of
+# the project that includes this file (the desktop build's and the web page's).
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in ${PROJECT_BINARY_DIR}/generated/platform/version.h @ONLY)
