@@ -3,7 +3,6 @@
 // cueing, haze, projection and registration of the front-facing triangles.
 // Nothing here allocates: the frame loop runs on the arrays made at load time.
 // Long loops are shared among the frame's threads when there are several.
-#include <atomic>
 #include <cstring>
 
 #include "scene/framepool.h"
@@ -158,7 +157,7 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
         poly.visible = 1;
         ++count;
         for (int k = 0; k < 3; ++k)
-          std::atomic_ref<uint8_t>(pointVisible[poly.point[k]]).store(1, std::memory_order_relaxed);
+          __atomic_store_n(&pointVisible[poly.point[k]], static_cast<uint8_t>(1), __ATOMIC_RELAXED);
         if (flat)
           poly.intensity = light->ComputeIntensity(&p0, &normal);
       } else {

@@ -93,6 +93,9 @@ void G3DSYSTEM::PrefetchCorners(const G3DSHAPE* shape) {
 
 void G3DSYSTEM::SetThreads(int count) {
   count = std::clamp(count, 1, 256);
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  count = 1; // a build without threads: the caller draws alone
+#endif
   if (count == threads && (count == 1 || pool != nullptr))
     return;
   for (int b = 0; b < bandCount; ++b)
