@@ -72,10 +72,10 @@ int StartRenderer(RENDERER& r) {
     return 0;
   }
   system->SetScreenCenter(screen->GetWidth() / 2, screen->GetHeight() / 2);
+  keyboardInput.Init();
   // The benchmark measures the drawing paths on one thread.
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   system->SetThreads(benchmarkMode != 0 ? 1 : renderThreads > 0 ? renderThreads : cores);
-  keyboardInput.Init();
 
   r.frames = 0;
   r.timer.StartTimer();

@@ -83,7 +83,9 @@ bool VIDEOBIOS::SetMode(uint16_t number, bool vbe, bool clear) {
   video.SelectBank(0);
   if (clear) {
     if (mode->graphics) {
-      video.Fill(0);
+      // The memory the mode shows (the whole 8 MB would be touched for a
+      // 640 x 480 screen otherwise).
+      video.Fill(0, static_cast<size_t>(rowBytes) * mode->height);
     } else {
       uint8_t* text = memory.Linear(PCMEMORY::TEXT_START, 0x8000);
       for (uint32_t k = 0; k < 0x8000; k += 2) {
