@@ -2,7 +2,6 @@
 // table index below) sorted by bytes, which reads each shape once instead of
 // at every comparison; equal nearest depths are then ordered by the farthest.
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "raster/g3ddraw.h"
@@ -21,7 +20,8 @@ inline uint32_t FarthestFirst(float depth) {
     return 0;
   if (depth == 0.0f)
     depth = 0.0f;
-  const uint32_t bits = std::bit_cast<uint32_t>(depth);
+  uint32_t bits;
+  std::memcpy(&bits, &depth, sizeof bits);
   const uint32_t ascending = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
   return ~ascending;
 }
