@@ -34,6 +34,7 @@ const char* const kExtensions[] = {"obj", "gltf", "glb", "ply",  "stl",  "dae", 
 
 constexpr uint32_t kMagic = 0x4D445643; // "CVDM"
 constexpr int kMaxNodeDepth = 256;
+constexpr int kExitCannotSend = 3; // the child's status when the pipe fails
 constexpr size_t kMaxMessage = size_t{1} << 31;
 
 // Writing the message in the child.
@@ -167,7 +168,7 @@ void WriteMeshes(const aiScene* scene, const aiNode* node, const aiMatrix4x4& pa
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
-      _exit(3);
+      _exit(kExitCannotSend);
     p += n;
     left -= static_cast<size_t>(n);
   }
@@ -267,8 +268,12 @@ int G3DASSIMPTOOL::LoadFile(const char* fileName, LINKEDLIST* list, int orientat
     error = "the model is too large";
   } else if (WIFSIGNALED(status)) {
     error = std::string("the importer crashed on this file (") + strsignal(WTERMSIG(status)) + ")";
-  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    error = "the importer failed";
+  } else if (!WIFEXITED(status) || WEXITSTATUS(status) == kExitCannotSend) {
+    error = "the importer's result could not be sent";
+  } else if (WEXITSTATUS(status) != 0) {
+    // The child ends only with 0 or kExitCannotSend itself: any other
+    // status is a crash caught on its way out (a sanitizer's report, say).
+    error = "the importer crashed on this file (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
   }
   if (!error.empty()) {
     errorHandler.SetError(ERROR_INVALID);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "modelio/g3d3dstool.h"
-#include "modelio/g3dassimptool.h"
 #include "modelio/g3dasctool.h"
+#include "modelio/g3dassimptool.h"
 #include "modelio/g3dgemtool.h"
 #include "modelio/g3dgeotool.h"
 #include "platform/globals.h"

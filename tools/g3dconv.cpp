@@ -202,8 +202,9 @@ int SaveList(LINKEDLIST* objects, const std::string& name, int format) {
     }
   if (!G3DSYSTEM::Save3DFile(name.c_str(), objects, 0, 1.0, format)) {
     if (format == G3D_FILE_3DS)
-      std::fprintf(stderr, "g3dconv: %s: cannot be written (a 3DS object holds at most 65535 points and faces; "
-                           "--each or a smaller model may help)\n",
+      std::fprintf(stderr,
+                   "g3dconv: %s: cannot be written (a 3DS object holds at most 65535 points and faces; "
+                   "--each or a smaller model may help)\n",
                    name.c_str());
     else
       std::fprintf(stderr, "g3dconv: %s: cannot be written\n", name.c_str());
@@ -297,11 +298,13 @@ int Convert(int argc, char** argv) {
   if (format == G3D_FILE_GEO && mapped)
     std::fprintf(stderr, "g3dconv: GEO has no mapping values: mapping dropped\n");
   if (format == G3D_FILE_GEO && !each && head->next != nullptr)
-    std::fprintf(stderr, "g3dconv: GEO holds one object: only \"%s\" written, %d dropped "
-                         "(--merge joins them, --each writes each)\n",
+    std::fprintf(stderr,
+                 "g3dconv: GEO holds one object: only \"%s\" written, %d dropped "
+                 "(--merge joins them, --each writes each)\n",
                  head->object->GetName(), objects - 1);
   if (!each)
-    return (format == G3D_FILE_GEO ? SaveOne(head->object, names[1], format) : SaveList(&meshes.list, names[1], format))
+    return (format == G3D_FILE_GEO ? SaveOne(head->object, names[1], format)
+                                   : SaveList(&meshes.list, names[1], format))
                ? 0
                : 1;
   int number = 0;

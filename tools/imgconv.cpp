@@ -240,7 +240,8 @@ std::string LoadPicture(const std::string& path, PICTURE& p) {
     else {
       p.description = p.trueColor.GetDescription();
       p.paletteEntries = 256;
-      p.paletteFrom = COLORREDUCER::WasExact() ? "the colours in the order they appear" : "the colour reducer";
+      p.paletteFrom =
+          COLORREDUCER::WasExact() ? "the colours in the order they appear" : "the colour reducer";
     }
   } else if (tool == nullptr) {
     error = path + ": is damaged or not a BMP, PCX, GIF, PNG or JPEG file";
@@ -337,7 +338,8 @@ int Convert(const OPTIONS& o) {
     if (p.trueColor.GetWidth() == 0 && !p.trueColor.SetFromIndexed(&p.image, &p.palette))
       return Failure("cannot reduce " + source + ": " + p.trueColor.GetError());
     std::memset(p.palette.GetEntry(), 0, PALETTE_BYTES);
-    if (!COLORREDUCER::Reduce(p.trueColor, o.colors != 0 ? o.colors : 256, o.dither, &p.image, &p.palette, &error))
+    if (!COLORREDUCER::Reduce(p.trueColor, o.colors != 0 ? o.colors : 256, o.dither, &p.image, &p.palette,
+                              &error))
       return Failure("cannot reduce " + source + ": " + error);
   }
   int width = p.image.GetWidth(), height = p.image.GetHeight();

@@ -16,8 +16,8 @@
 #include "imageio/truecolorimage.h"
 #include "platform/globals.h"
 #include "tests/imageio/fixturereference.h"
-#include "tests/support/sha256.h"
 #include "tests/support/jsonvalue.h"
+#include "tests/support/sha256.h"
 #include "tests/support/testsupport.h"
 
 namespace {

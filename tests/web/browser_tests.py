@@ -182,7 +182,7 @@ class TypedKeys(PageTest):
         self.page.open(self.url + "?scene=demo")
         self.page.wait_for("window.corvState && corvState.frames >= 10", timeout=120)
         self.type_key(self.LEFT, True)
-        self.wait_frames(6)  # a little: the torus stays in view
+        self.wait_frames(3)  # a little: the torus stays in view
         self.type_key(self.LEFT, False)
         self.wait_frames(5)
         # A tap quicker than a frame: wire frames.
