@@ -3,6 +3,8 @@
 // learns from the stream's position how far each pattern got.
 #include "app/configcheck.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -255,6 +257,12 @@ std::vector<std::string> CheckConfigFile(const std::string& fileName) {
     // "-h", "-help": a word meant as an option.
     if (fileName.size() > 1 && fileName[0] == '-')
       warnings.back() += " (options begin with \"--\": --help lists them)";
+    return warnings;
+  }
+  struct stat st = {};
+  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    warnings.push_back(fileName + ": the scene file is a directory");
     return warnings;
   }
   const TEXT text(fileName);

@@ -4,6 +4,8 @@
 // values are read with a width limit so that no buffer is overrun.
 #include "app/configreader.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +49,12 @@ void EndSection(FILE* f) {
 
 int ReadConfigFile(const char* fileName, SCENESETTINGS& s) {
   FILE* f = fileSystem.Open(fileName, 0);
+  // A folder opens for reading here but holds no text: it is no file either.
+  struct stat st = {};
+  if (f != nullptr && (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode))) {
+    fileSystem.Close(f);
+    f = nullptr;
+  }
   if (f == nullptr) {
     std::printf("Can not open this file!\n");
     return 0;

@@ -21,6 +21,10 @@ case "$TARGET" in
   colortable_fuzz) MAX_LEN=70000; SEEDS="@fuzz/seeds/colortable" ;;
   animimage_fuzz) MAX_LEN=65536; SEEDS="@fuzz/seeds/animimage" ;;
   configfile_fuzz) MAX_LEN=8192; SEEDS="@tests/data/config @fuzz/seeds/configfile" ;;
+  pngfile_fuzz) MAX_LEN=65536; SEEDS="real/truecolor/png @fuzz/seeds/pngfile" ;;
+  keyscript_fuzz) MAX_LEN=4096; SEEDS="@fuzz/seeds/keyscript" ;;
+  hostoptions_fuzz) MAX_LEN=1024; SEEDS="@fuzz/seeds/hostoptions" ;;
+  frame_fuzz) MAX_LEN=16384; SEEDS="@fuzz/seeds/frame @tests/data/modelio" ;;
   *) echo "unknown target $TARGET" >&2; exit 2 ;;
 esac
 

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   FLICFILE flic;
-  flic.Load(TemporaryPath().c_str());
+  if (!flic.Load(TemporaryPath().c_str()) && (flic.GetNumFrames() != 0 || flic.PlayFrame(1) != 0))
+    std::abort(); // a failed load must leave nothing to play
   Exercise(flic);
   RGBPALETTE target;
   for (int i = 0; i < PALETTE_ENTRIES; ++i)

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/filereplace.h"
 #include "platform/globals.h"
 #include "platform/pc/littleendian.h"
 
@@ -223,7 +224,8 @@ void ANIMIMAGE::Destroy() {
 int ANIMIMAGE::Save(const char* fileName) {
   if (baseImage == nullptr)
     return 0;
-  FILE* file = fileSystem.Open(fileName, FILE_WRITE | FILE_BINARY);
+  FILEREPLACE replace(fileName != nullptr ? fileName : "");
+  FILE* file = replace.Open();
   if (file == nullptr)
     return 0;
   uint8_t header[kHeaderSize] = {};
@@ -242,8 +244,7 @@ int ANIMIMAGE::Save(const char* fileName) {
     if (ok && size > 0)
       ok = fileSystem.Write(file, record.data, static_cast<size_t>(size));
   }
-  fileSystem.Close(file);
-  return ok ? 1 : 0;
+  return ok && replace.Commit() ? 1 : 0;
 }
 
 int ANIMIMAGE::Load(const char* fileName) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "graphics/colormatcher.h"
+#include "platform/filereplace.h"
 #include "platform/globals.h"
 #include "platform/pc/littleendian.h"
 
@@ -259,8 +260,13 @@ template <typename SEARCH> int COLORTABLE::BuildBlend(const SEARCH& search, int 
 int COLORTABLE::Save(const char* fileName) {
   if (tableType == TYPE_EMPTY || table == nullptr)
     return 0;
-  FILE* file = fileSystem.Open(fileName, FILE_WRITE | FILE_BINARY);
-  if (file == nullptr)
+  FILEREPLACE replace(fileName != nullptr ? fileName : "");
+  FILE* file = replace.Open();
+  return file != nullptr && SaveTo(file) && replace.Commit();
+}
+
+int COLORTABLE::SaveTo(FILE* file) {
+  if (tableType == TYPE_EMPTY || table == nullptr || file == nullptr)
     return 0;
   uint8_t header[kHeaderSize + 12] = {};
   std::memcpy(header, kHeaderText, sizeof(kHeaderText));
@@ -270,7 +276,6 @@ int COLORTABLE::Save(const char* fileName) {
   int ok = fileSystem.Write(file, header, sizeof(header)) &&
            fileSystem.Write(file, table, static_cast<size_t>(numLevels) * static_cast<size_t>(levelSize)) &&
            fileSystem.Write(file, palette->GetEntry(), PALETTE_BYTES);
-  fileSystem.Close(file);
   return ok ? 1 : 0;
 }
 

@@ -51,7 +51,11 @@ public:
   void SetColorSearch(COLORSEARCH search) { colorSearch = search; }
   COLORSEARCH GetColorSearch() const { return colorSearch; }
 
+  // Writes the file in place of the old one only when every byte is written:
+  // 0 leaves an existing file as it was.
   int Save(const char* fileName);
+  // The file's bytes into an open stream; 0 when a write failed.
+  int SaveTo(FILE* file);
   // Replaces the table by the file's; 0 for a missing, foreign, truncated or
   // inconsistent file.
   int Load(const char* fileName);

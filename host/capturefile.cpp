@@ -1,12 +1,12 @@
-// Capture names and paletted PNG files written with libpng.
+// Capture names, and the screen as a paletted PNG file through PNGWRITER.
 #include "host/capturefile.h"
 
-#include <png.h>
-
 #include <cctype>
-#include <csetjmp>
 #include <cstdio>
 #include <vector>
+
+#include "imageio/pngwriter.h"
+#include "platform/filereplace.h"
 
 namespace {
 
@@ -47,11 +47,6 @@ bool FindField(const std::string& p, FIELD& field, std::string& error) {
   return true;
 }
 
-void WriteToVector(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-void FlushNothing(png_structp) {}
 
 } // namespace
 
@@ -103,60 +98,27 @@ bool WriteCapturePng(const std::string& fileName, const MONITORPICTURE& picture,
   else if (squarePixels && across > down)
     outWidth = static_cast<int>(static_cast<int64_t>(picture.width) * across / down);
 
-  std::vector<uint8_t> encoded;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr) {
-    png_destroy_write_struct(&png, &info);
-    error = "out of memory";
-    return false;
-  }
+  uint8_t colours[768];
+  for (int i = 0; i < 256; ++i)
+    picture.ColorOf(static_cast<uint8_t>(i), colours + 3 * i);
   std::vector<uint8_t> row(static_cast<size_t>(outWidth));
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    error = "the PNG encoder failed";
-    return false;
-  }
-  png_set_write_fn(png, &encoded, WriteToVector, FlushNothing);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(outWidth), static_cast<png_uint_32>(outHeight), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    uint8_t rgb[3];
-    picture.ColorOf(static_cast<uint8_t>(i), rgb);
-    colours[i] = png_color{rgb[0], rgb[1], rgb[2]};
-  }
-  png_set_PLTE(png, info, colours, 256);
-  // Pixels per unit: a pixel across:down wide is down:across in density.
-  if (squarePixels)
-    png_set_pHYs(png, info, 1, 1, PNG_RESOLUTION_UNKNOWN);
-  else
-    png_set_pHYs(png, info, static_cast<png_uint_32>(down), static_cast<png_uint_32>(across),
-                 PNG_RESOLUTION_UNKNOWN);
-  png_write_info(png, info);
-  for (int y = 0; y < outHeight; ++y) {
+  PNGPICTURE png;
+  png.width = outWidth;
+  png.height = outHeight;
+  png.palette = colours;
+  png.row = [&](int y) {
     int sourceY = static_cast<int>(static_cast<int64_t>(y) * picture.height / outHeight);
     const uint8_t* source = picture.pixels.data() + static_cast<size_t>(sourceY) * picture.width;
     for (int x = 0; x < outWidth; ++x)
       row[x] = source[static_cast<int64_t>(x) * picture.width / outWidth];
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-
-  // Written beside the target and renamed, so that no half file is left.
-  std::string temporary = fileName + ".part";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot write '" + fileName + "'";
-    return false;
-  }
-  bool ok = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), fileName.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    error = "cannot write '" + fileName + "'";
-    return false;
-  }
-  return true;
+    return row.data();
+  };
+  // Pixels per unit: a pixel across:down wide is down:across in density.
+  png.pixelsPerUnitX = squarePixels ? 1 : static_cast<uint32_t>(down);
+  png.pixelsPerUnitY = squarePixels ? 1 : static_cast<uint32_t>(across);
+  std::string encoder;
+  error = FILEREPLACE::Write(fileName, [&](FILE* file) { return PNGWRITER::Write(file, png, encoder); });
+  if (error == "cannot write " + fileName && !encoder.empty())
+    error += ": " + encoder;
+  return error.empty();
 }

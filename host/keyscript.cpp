@@ -1,10 +1,14 @@
 // Reading key scripts.
 #include "host/keyscript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 #include "platform/pc/scancodes.h"
@@ -94,14 +98,41 @@ bool KEYSCRIPT::Parse(const std::string& text, std::string& error) {
 }
 
 bool KEYSCRIPT::Load(const std::string& fileName, std::string& error) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) {
-    error = "cannot open '" + fileName + "'";
+  // Only a regular file, and not more of it than a script could sensibly be:
+  // a device or a FIFO would be read for ever.
+  int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = "cannot open '" + fileName + "': " + std::strerror(errno);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!Parse(text.str(), error)) {
+  struct stat st = {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error = "'" + fileName + "' is not a regular file";
+    return false;
+  }
+  std::string text;
+  bool tooLarge = static_cast<uint64_t>(st.st_size) > MAX_FILE_BYTES;
+  if (!tooLarge) {
+    text.resize(static_cast<size_t>(st.st_size) + 1);
+    // One byte more than its size: a file that grew meanwhile is held to the
+    // same limit.
+    size_t got = 0;
+    while (got < text.size()) {
+      ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n <= 0)
+        break;
+      got += static_cast<size_t>(n);
+    }
+    text.resize(got);
+    tooLarge = got > MAX_FILE_BYTES;
+  }
+  ::close(fd);
+  if (tooLarge) {
+    error = "'" + fileName + "' is larger than " + std::to_string(MAX_FILE_BYTES >> 20) + " MiB";
+    return false;
+  }
+  if (!Parse(text, error)) {
     error = fileName + ": " + error;
     return false;
   }

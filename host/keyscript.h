@@ -27,7 +27,9 @@ class KEYSCRIPT {
 public:
   // False with a message naming the line on the first bad line.
   bool Parse(const std::string& text, std::string& error);
+  // The file must be a regular file of at most MAX_FILE_BYTES.
   bool Load(const std::string& fileName, std::string& error);
+  static constexpr uint64_t MAX_FILE_BYTES = uint64_t{16} << 20;
   const std::vector<KEYEVENT>& Events() const { return events; }
   void Add(const KEYEVENT& e) { events.push_back(e); }
 

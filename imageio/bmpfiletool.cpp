@@ -86,7 +86,7 @@ int BMPFILETOOL::ReadInfo() {
 
 int BMPFILETOOL::IsDataOffsetUsable() const {
   return fileHeader.dataOffset >= static_cast<uint32_t>(FILE_HEADER_SIZE + infoSize) &&
-         fileHeader.dataOffset <= static_cast<uint32_t>(fileSize);
+         static_cast<int64_t>(fileHeader.dataOffset) <= fileSize;
 }
 
 int BMPFILETOOL::ReadPalette(PALETTESTAGE* palette) {
@@ -131,7 +131,7 @@ int BMPFILETOOL::ReadImage(IMAGE* image) {
     return 0;
   height = static_cast<int32_t>(rows);
   int64_t dataStart = IsDataOffsetUsable() ? fileHeader.dataOffset : paletteEnd;
-  if (fileSystem.Seek(file, static_cast<int32_t>(std::min<int64_t>(dataStart, INT32_MAX)), 0) != 0)
+  if (fileSystem.Seek(file, dataStart, 0) != 0)
     return 0;
 
   if (!image->Create(1, width, height))
@@ -249,7 +249,7 @@ int BMPFILETOOL::SaveImage(IMAGE* image, int x, int y, int saveWidth, int saveHe
   ReleaseRowBuffer();
   if (!written)
     return 0;
-  int32_t end = fileSystem.GetPos(file);
+  int64_t end = fileSystem.GetPos(file);
   if (end < 0)
     return 0;
   fileHeader.fileSize = static_cast<uint32_t>(end);

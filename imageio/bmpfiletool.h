@@ -86,7 +86,7 @@ private:
   int32_t height = 0;
   int32_t bitCount = 0;
 
-  int32_t fileSize = 0;
+  int64_t fileSize = 0;
   int32_t infoSize = INFO_HEADER_SIZE; // bytes the info header takes in the file
   int paletteEntrySize = 4;            // 3 after a 12-byte header
   int topDown = 0;

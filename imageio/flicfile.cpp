@@ -152,9 +152,11 @@ int FLICFILE::Load(const char* fileName) {
     }
   }
   numFrames = count;
+  // A failed load leaves nothing to play, not even the frames read so far.
   for (int i = 0; i < count; ++i) {
     if (!ReadFrame(i)) {
       CloseFile();
+      DestroyFrames();
       return 0;
     }
   }
@@ -192,7 +194,7 @@ int FLICFILE::ReadFrame(int index) {
       errorHandler.SetError(ERROR_INVALID);
       return 0;
     }
-    fileSystem.Seek(file, static_cast<int32_t>(size - FLIC_FRAME_HEADER_SIZE), 1);
+    fileSystem.Seek(file, static_cast<int64_t>(size) - FLIC_FRAME_HEADER_SIZE, 1);
     start += size;
     if (!fileSystem.Read(file, head, sizeof head)) return 0;
   } else if (type != FLIC_FRAME_TYPE) {
@@ -226,7 +228,7 @@ int FLICFILE::ReadFrame(int index) {
     if (!ReadChunk(&frame.chunks[c])) return 0;
   // The frame's size, not the end of its last chunk, says where the next
   // frame starts: writers pad odd chunks at the frame's end.
-  if (frameEnd <= fileSize) fileSystem.Seek(file, static_cast<int32_t>(frameEnd), 0);
+  if (frameEnd <= fileSize) fileSystem.Seek(file, frameEnd, 0);
   return 1;
 }
 

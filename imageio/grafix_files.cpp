@@ -12,6 +12,7 @@
 #include "imageio/colorreducer.h"
 #include "imageio/imagefiletool.h"
 #include "imageio/truecolorimage.h"
+#include "platform/filereplace.h"
 #include "platform/globals.h"
 
 int GRAFIX::GetImageFileType(FILE* file) {
@@ -78,17 +79,18 @@ int GRAFIX::LoadImage(const char* fileName, IMAGE* image, RGBPALETTE* palette) {
 
 int GRAFIX::SaveImage(const char* fileName, IMAGE* image, int type, int x, int y, int w, int h,
                       RGBPALETTE* palette) {
-  FILE* file = fileSystem.Open(fileName, FILE_BINARY | FILE_WRITE);
+  // Written beside the target and put in its place when complete: a failed
+  // save leaves the old file as it was.
+  FILEREPLACE replace(fileName != nullptr ? fileName : "");
+  FILE* file = replace.Open();
   if (file == nullptr)
     return 0;
   IMAGEFILETOOL* tool = IMAGEFILETOOL::Create(type, file);
   if (tool == nullptr || image == nullptr || !ClipRect(image->GetViewPort(), x, y, w, h)) {
     delete tool;
-    fileSystem.Close(file);
     return 0;
   }
   int result = tool->SaveImage(image, x, y, w, h, palette);
-  fileSystem.Close(file);
   delete tool;
-  return result != 0;
+  return result != 0 && replace.Commit();
 }

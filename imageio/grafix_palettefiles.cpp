@@ -4,6 +4,7 @@
 
 #include "graphics/grafix.h"
 #include "graphics/rgbpalette.h"
+#include "platform/filereplace.h"
 #include "platform/globals.h"
 
 namespace {
@@ -85,13 +86,13 @@ int LoadJascPalette(FILE* file, uint8_t* staged) {
 int GRAFIX::SavePalette(const char* fileName, RGBPALETTE* palette, int format) {
   if (palette == nullptr || (format != PALETTEFILE_RIFF && format != PALETTEFILE_JASC))
     return 0;
-  FILE* file = fileSystem.Open(fileName, format == PALETTEFILE_RIFF ? FILE_BINARY | FILE_WRITE : FILE_WRITE);
+  FILEREPLACE replace(fileName != nullptr ? fileName : "");
+  FILE* file = replace.Open();
   if (file == nullptr)
     return 0;
   int result = format == PALETTEFILE_RIFF ? SaveRiffPalette(file, palette->GetEntry())
                                           : SaveJascPalette(file, palette->GetEntry());
-  fileSystem.Close(file);
-  return result;
+  return result && replace.Commit();
 }
 
 int GRAFIX::LoadPalette(const char* fileName, RGBPALETTE* palette) {

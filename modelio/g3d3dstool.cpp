@@ -25,7 +25,7 @@ float GetFloat(const uint8_t* p) {
   return value;
 }
 
-int SeekTo(FILE* file, int32_t position) {
+int SeekTo(FILE* file, int64_t position) {
   if (fileSystem.GetPos(file) == position)
     return 1;
   return fileSystem.Seek(file, position, 0) == 0 ? 1 : 0;
@@ -65,7 +65,7 @@ int G3D3DSTOOL::Load(FILE* file, LINKEDLIST* list, int orientationFlag, double s
     return Fail(ERROR_INVALID);
   // The main chunk's own length is not used: its chunks run to the end of
   // the file.
-  int32_t size = fileSystem.GetSize(file);
+  int64_t size = fileSystem.GetSize(file);
   if (size < 0)
     return Fail(ERROR_FILE);
   return Read3DSMainChunks(file, list, size);
@@ -81,24 +81,24 @@ int G3D3DSTOOL::Read3DSChunk(FILE* file, CHUNKHEADER* header) {
 }
 
 void G3D3DSTOOL::SkipToNextChunk(FILE* file, const CHUNKHEADER* header) {
-  fileSystem.Seek(file, static_cast<int32_t>(header->length - CHUNK_HEADER_SIZE), 1);
+  fileSystem.Seek(file, static_cast<int64_t>(header->length - CHUNK_HEADER_SIZE), 1);
 }
 
-int G3D3DSTOOL::ReadChunkWithin(FILE* file, int32_t end, CHUNKHEADER* header, int32_t* chunkEnd) {
-  int32_t start = fileSystem.GetPos(file);
+int G3D3DSTOOL::ReadChunkWithin(FILE* file, int64_t end, CHUNKHEADER* header, int64_t* chunkEnd) {
+  int64_t start = fileSystem.GetPos(file);
   if (start < 0 || end - start < CHUNK_HEADER_SIZE || !Read3DSChunk(file, header))
     return Fail(ERROR_INVALID);
   if (header->length < static_cast<uint32_t>(CHUNK_HEADER_SIZE) ||
-      header->length > static_cast<uint32_t>(end - start))
+      static_cast<int64_t>(header->length) > end - start)
     return Fail(ERROR_INVALID);
-  *chunkEnd = start + static_cast<int32_t>(header->length);
+  *chunkEnd = start + static_cast<int64_t>(header->length);
   return 1;
 }
 
-int G3D3DSTOOL::Read3DSMainChunks(FILE* file, LINKEDLIST* list, int32_t end) {
-  for (int32_t position = fileSystem.GetPos(file); position < end; position = fileSystem.GetPos(file)) {
+int G3D3DSTOOL::Read3DSMainChunks(FILE* file, LINKEDLIST* list, int64_t end) {
+  for (int64_t position = fileSystem.GetPos(file); position < end; position = fileSystem.GetPos(file)) {
     CHUNKHEADER chunk;
-    int32_t chunkEnd = 0;
+    int64_t chunkEnd = 0;
     if (!ReadChunkWithin(file, end, &chunk, &chunkEnd))
       return 0;
     if (chunk.id == CHUNK_MESHDATA) {
@@ -111,10 +111,10 @@ int G3D3DSTOOL::Read3DSMainChunks(FILE* file, LINKEDLIST* list, int32_t end) {
   return 1;
 }
 
-int G3D3DSTOOL::Read3DSMeshChunks(FILE* file, LINKEDLIST* list, int32_t end) {
-  for (int32_t position = fileSystem.GetPos(file); position < end; position = fileSystem.GetPos(file)) {
+int G3D3DSTOOL::Read3DSMeshChunks(FILE* file, LINKEDLIST* list, int64_t end) {
+  for (int64_t position = fileSystem.GetPos(file); position < end; position = fileSystem.GetPos(file)) {
     CHUNKHEADER chunk;
-    int32_t chunkEnd = 0;
+    int64_t chunkEnd = 0;
     if (!ReadChunkWithin(file, end, &chunk, &chunkEnd))
       return 0;
     if (chunk.id == CHUNK_NAMEDOBJECT) {
@@ -127,11 +127,11 @@ int G3D3DSTOOL::Read3DSMeshChunks(FILE* file, LINKEDLIST* list, int32_t end) {
   return 1;
 }
 
-int G3D3DSTOOL::Read3DSObjectChunks(FILE* file, LINKEDLIST* list, int32_t end) {
+int G3D3DSTOOL::Read3DSObjectChunks(FILE* file, LINKEDLIST* list, int64_t end) {
   // The name ends with a zero inside the chunk; a longer one is cut.
   char name[G3D_3DS_NAME_SIZE];
   int length = 0;
-  for (int32_t position = fileSystem.GetPos(file);; ++position) {
+  for (int64_t position = fileSystem.GetPos(file);; ++position) {
     int ch = position < end ? fileSystem.GetCh(file) : -1;
     if (ch == -1)
       return Fail(ERROR_INVALID);
@@ -142,9 +142,9 @@ int G3D3DSTOOL::Read3DSObjectChunks(FILE* file, LINKEDLIST* list, int32_t end) {
   }
   name[length] = '\0';
 
-  for (int32_t position = fileSystem.GetPos(file); position < end; position = fileSystem.GetPos(file)) {
+  for (int64_t position = fileSystem.GetPos(file); position < end; position = fileSystem.GetPos(file)) {
     CHUNKHEADER chunk;
-    int32_t chunkEnd = 0;
+    int64_t chunkEnd = 0;
     if (!ReadChunkWithin(file, end, &chunk, &chunkEnd))
       return 0;
     if (chunk.id != CHUNK_TRIMESH) {
@@ -165,11 +165,11 @@ int G3D3DSTOOL::Read3DSObjectChunks(FILE* file, LINKEDLIST* list, int32_t end) {
   return 1;
 }
 
-int G3D3DSTOOL::Read3DSTriObjectChunks(FILE* file, G3DPOLYHEDRON* mesh, int32_t end) {
+int G3D3DSTOOL::Read3DSTriObjectChunks(FILE* file, G3DPOLYHEDRON* mesh, int64_t end) {
   FreeMapping();
-  for (int32_t position = fileSystem.GetPos(file); position < end; position = fileSystem.GetPos(file)) {
+  for (int64_t position = fileSystem.GetPos(file); position < end; position = fileSystem.GetPos(file)) {
     CHUNKHEADER chunk;
-    int32_t chunkEnd = 0;
+    int64_t chunkEnd = 0;
     if (!ReadChunkWithin(file, end, &chunk, &chunkEnd))
       return 0;
     int result = 1;
@@ -219,10 +219,10 @@ int G3D3DSTOOL::Read3DSTriObjectChunks(FILE* file, G3DPOLYHEDRON* mesh, int32_t 
   return 1;
 }
 
-int G3D3DSTOOL::ReadRecords(FILE* file, int32_t end, int recordSize, int* count, uint8_t** records) {
+int G3D3DSTOOL::ReadRecords(FILE* file, int64_t end, int recordSize, int* count, uint8_t** records) {
   *records = nullptr;
   uint8_t countBytes[2];
-  int32_t position = fileSystem.GetPos(file);
+  int64_t position = fileSystem.GetPos(file);
   if (position < 0 || end - position < 2 || !fileSystem.Read(file, countBytes, 2))
     return Fail(ERROR_INVALID);
   // Counts and indices are unsigned 16-bit values: a mesh may have up to
@@ -244,7 +244,7 @@ int G3D3DSTOOL::ReadRecords(FILE* file, int32_t end, int recordSize, int* count,
   return 1;
 }
 
-int G3D3DSTOOL::Read3DSTriVertices(FILE* file, G3DPOLYHEDRON* mesh, int32_t end) {
+int G3D3DSTOOL::Read3DSTriVertices(FILE* file, G3DPOLYHEDRON* mesh, int64_t end) {
   int count = 0;
   uint8_t* records = nullptr;
   if (!ReadRecords(file, end, 12, &count, &records))
@@ -262,7 +262,7 @@ int G3D3DSTOOL::Read3DSTriVertices(FILE* file, G3DPOLYHEDRON* mesh, int32_t end)
   return result && SeekTo(file, end);
 }
 
-int G3D3DSTOOL::Read3DSTriFaceList(FILE* file, G3DPOLYHEDRON* mesh, int32_t end) {
+int G3D3DSTOOL::Read3DSTriFaceList(FILE* file, G3DPOLYHEDRON* mesh, int64_t end) {
   int count = 0;
   uint8_t* records = nullptr;
   if (!ReadRecords(file, end, 8, &count, &records))
@@ -280,7 +280,7 @@ int G3D3DSTOOL::Read3DSTriFaceList(FILE* file, G3DPOLYHEDRON* mesh, int32_t end)
   return result && SeekTo(file, end);
 }
 
-int G3D3DSTOOL::Read3DSTriMapList(FILE* file, G3DPOLYHEDRON*, int32_t end) {
+int G3D3DSTOOL::Read3DSTriMapList(FILE* file, G3DPOLYHEDRON*, int64_t end) {
   FreeMapping();
   int count = 0;
   uint8_t* records = nullptr;

@@ -43,23 +43,23 @@ public:
 
   int Read3DSChunk(FILE* file, CHUNKHEADER* header);
   void SkipToNextChunk(FILE* file, const CHUNKHEADER* header);
-  int Read3DSMainChunks(FILE* file, LINKEDLIST* list, int32_t end);
-  int Read3DSMeshChunks(FILE* file, LINKEDLIST* list, int32_t end);
-  int Read3DSObjectChunks(FILE* file, LINKEDLIST* list, int32_t end);
-  int Read3DSTriObjectChunks(FILE* file, G3DPOLYHEDRON* mesh, int32_t end);
-  int Read3DSTriVertices(FILE* file, G3DPOLYHEDRON* mesh, int32_t end);
-  int Read3DSTriFaceList(FILE* file, G3DPOLYHEDRON* mesh, int32_t end);
-  int Read3DSTriMapList(FILE* file, G3DPOLYHEDRON* mesh, int32_t end);
+  int Read3DSMainChunks(FILE* file, LINKEDLIST* list, int64_t end);
+  int Read3DSMeshChunks(FILE* file, LINKEDLIST* list, int64_t end);
+  int Read3DSObjectChunks(FILE* file, LINKEDLIST* list, int64_t end);
+  int Read3DSTriObjectChunks(FILE* file, G3DPOLYHEDRON* mesh, int64_t end);
+  int Read3DSTriVertices(FILE* file, G3DPOLYHEDRON* mesh, int64_t end);
+  int Read3DSTriFaceList(FILE* file, G3DPOLYHEDRON* mesh, int64_t end);
+  int Read3DSTriMapList(FILE* file, G3DPOLYHEDRON* mesh, int64_t end);
 
 private:
   // The header of the next chunk of a loop that ends at end, and where the
   // chunk ends; 0 when it cannot be read, is shorter than its header or runs
   // past end.
-  int ReadChunkWithin(FILE* file, int32_t end, CHUNKHEADER* header, int32_t* chunkEnd);
+  int ReadChunkWithin(FILE* file, int64_t end, CHUNKHEADER* header, int64_t* chunkEnd);
   // Reads count records of recordSize bytes after a 16-bit count, all inside
   // the chunk ending at end, into a new buffer (null for no records). 0 when
   // they do not fit or memory runs out.
-  int ReadRecords(FILE* file, int32_t end, int recordSize, int* count, uint8_t** records);
+  int ReadRecords(FILE* file, int64_t end, int recordSize, int* count, uint8_t** records);
   void FreeMapping();
 
   float* mapU = nullptr;  // owned; only while one triangle mesh is read

@@ -119,11 +119,11 @@ double G3DFILETOOL::ConvertNumber(const char* text) {
 }
 
 int64_t G3DFILETOOL::BytesLeft(FILE* file) {
-  int32_t position = fileSystem.GetPos(file);
-  int32_t size = fileSystem.GetSize(file);
+  int64_t position = fileSystem.GetPos(file);
+  int64_t size = fileSystem.GetSize(file);
   if (position < 0 || size < position)
     return 0;
-  return static_cast<int64_t>(size) - position;
+  return size - position;
 }
 
 int G3DFILETOOL::StorePoint(G3DPOLYHEDRON* mesh, int index, double x, double y, double z) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/dciclass.h"
 
@@ -29,16 +30,26 @@ public:
 
   // Null when the file cannot be opened; records no error itself.
   FILE* Open(const char* fileName, int flags);
-  void Close(FILE* stream);
+  // 1 when the stream closed cleanly; 0 (with ERROR_FILE and the reason) when
+  // a transfer on it failed or its last buffered bytes could not be written.
+  int Close(FILE* stream);
   // origin: 0 from the start, 1 from the current position, 2 from the end.
-  int Seek(FILE* stream, int32_t offset, int origin);
+  // Offsets, positions and sizes are 64-bit: files of any size.
+  int Seek(FILE* stream, int64_t offset, int origin);
   // 1 if exactly one block of count bytes moved; otherwise 0 and ERROR_FILE.
   int Read(FILE* stream, void* buffer, size_t count);
   int Write(FILE* stream, const void* buffer, size_t count);
   // Next byte 0..255, or -1 at the end of the file or on an error.
   int GetCh(FILE* stream);
   void PutCh(FILE* stream, int ch);
-  int32_t GetPos(FILE* stream);
+  int64_t GetPos(FILE* stream);
   // Size in bytes; the stream position is unchanged afterwards.
-  int32_t GetSize(FILE* stream);
+  int64_t GetSize(FILE* stream);
+
+  // The system's error number (errno) of the last failed open, transfer,
+  // close or replace on this thread; 0 when none failed since it was reset.
+  static int GetReason();
+  static void SetReason(int code);
+  // ": " and the text of that reason, or "" when there is none: for messages.
+  static std::string GetReasonText();
 };

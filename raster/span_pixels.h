@@ -252,21 +252,21 @@ private:
               uint8_t y = x[k];
               if constexpr (K::blended) y = blendRows[static_cast<uint32_t>(y) << 8 | d[k]];
               if constexpr (K::hazed)
-                y = hazeRows[LevelOf<K::haze8, ClampHaze>(fxp::Add(h, k * dh), hLevels) * 256 + y];
+                y = hazeRows[LevelOf<K::haze8, ClampHaze>(fxp::Add(h, fxp::Mul(k, dh)), hLevels) * 256 + y];
               out[k] = y;
             }
-            s = fxp::Add(s, 8 * ds);
-            h = fxp::Add(h, 8 * dh);
+            s = fxp::Add(s, fxp::Mul(8, ds));
+            h = fxp::Add(h, fxp::Mul(8, dh));
             return;
           }
         }
         bool sameShade = true, sameHaze = true;
         if constexpr (K::gouraud)
           sameShade = LevelOf<K::shade8, ClampShade>(s, sLevels) ==
-                      LevelOf<K::shade8, ClampShade>(fxp::Add(s, 7 * ds), sLevels);
+                      LevelOf<K::shade8, ClampShade>(fxp::Add(s, fxp::Mul(7, ds)), sLevels);
         if constexpr (K::hazed)
           sameHaze = LevelOf<K::haze8, ClampHaze>(h, hLevels) ==
-                     LevelOf<K::haze8, ClampHaze>(fxp::Add(h, 7 * dh), hLevels);
+                     LevelOf<K::haze8, ClampHaze>(fxp::Add(h, fxp::Mul(7, dh)), hLevels);
         if (sameShade && sameHaze) {
           // One level for the block: every pixel reads the same rows.
           const uint8_t* sRow = shadeRows;
@@ -292,11 +292,12 @@ private:
         } else {
 #pragma GCC unroll 8
           for (int k = 0; k < 8; ++k)
-            out[k] = Pixel<ClampShade, ClampHaze>(x[k], fxp::Add(s, k * ds), fxp::Add(h, k * dh), d[k],
-                                                  shadeRows, blendRows, hazeRows, sLevels, hLevels);
+            out[k] = Pixel<ClampShade, ClampHaze>(x[k], fxp::Add(s, fxp::Mul(k, ds)),
+                                                  fxp::Add(h, fxp::Mul(k, dh)), d[k], shadeRows, blendRows,
+                                                  hazeRows, sLevels, hLevels);
         }
-        s = fxp::Add(s, 8 * ds);
-        h = fxp::Add(h, 8 * dh);
+        s = fxp::Add(s, fxp::Mul(8, ds));
+        h = fxp::Add(h, fxp::Mul(8, dh));
       };
       for (; i < whole; i += 8) {
         uint8_t d[8] = {};
@@ -342,8 +343,8 @@ private:
       uint8_t d = 0;
       if constexpr (K::blended) d = dst[i];
       dst[i] = Pixel<ClampShade, ClampHaze>(x, s, h, d, shadeRows, blendRows, hazeRows, sLevels, hLevels);
-      s += ds;
-      h += dh;
+      s = fxp::Add(s, ds);
+      h = fxp::Add(h, dh);
     }
   }
 };

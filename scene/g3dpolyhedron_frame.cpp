@@ -3,6 +3,7 @@
 // cueing, haze, projection and registration of the front-facing triangles.
 // Nothing here allocates: the frame loop runs on the arrays made at load time.
 // Long loops are shared among the frame's threads when there are several.
+#include <algorithm>
 #include <cstring>
 
 #include "scene/framepool.h"
@@ -179,6 +180,7 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
     faced[r + 1] += faced[r];
   GEOMETRYDATA& g = geometry;
   G3DSHAPE** table = viewParams->shapeTable;
+  const int capacity = viewParams->shapeCapacity;
   const FLPVECTOR* camera = g.cameraPoints;
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
     int at = faced[r];
@@ -186,7 +188,11 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
       G3DPOLY& poly = g.polys[i];
       if (!poly.visible)
         continue;
-      table[at++] = &poly;
+      // A mesh added after the table was sized finds it full: what does not
+      // fit is not drawn this frame (the table is never grown during one).
+      if (at < capacity)
+        table[at] = &poly;
+      ++at;
       if (minMax) {
         float z0 = camera[poly.point[0]].z;
         float z1 = camera[poly.point[1]].z;
@@ -196,7 +202,7 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
       }
     }
   });
-  viewParams->shapeCount = faced[ranges];
+  viewParams->shapeCount = std::min(faced[ranges], std::max(capacity, viewParams->shapeCount));
 }
 
 void G3DPOLYHEDRON::GetPolyMinMax() {

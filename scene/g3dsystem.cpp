@@ -86,6 +86,7 @@ void G3DSYSTEM::AllocateShapeTable(int count, int sortCount) {
   sortFar = shapeRows = nullptr;
   sortCapacity = 0;
   numShapes = 0;
+  shapeCapacity = 0;
   if (count < 0) {
     errorHandler.SetError(ERROR_INVALID);
     return;
@@ -95,6 +96,7 @@ void G3DSYSTEM::AllocateShapeTable(int count, int sortCount) {
     errorHandler.SetError(ERROR_MEMORY);
     return;
   }
+  shapeCapacity = count;
   // Without the sort buffers the sort falls back to a heap sort in place.
   sortCount = std::clamp(sortCount, 0, count);
   sortKeys = new (std::nothrow) uint64_t[static_cast<size_t>(sortCount)];
@@ -152,6 +154,7 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
   view.eyePosition = eye;
   view.shapeCount = 0;
   view.shapeTable = shapeTable;
+  view.shapeCapacity = shapeCapacity;
   view.viewDistance = draw->viewDistance;
   view.centerX = static_cast<float>(draw->centerX);
   view.centerY = static_cast<float>(draw->centerY);

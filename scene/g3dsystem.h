@@ -129,6 +129,7 @@ public:
   FLPMATRIX viewMatrix;
   int numShapes = 0;
   G3DSHAPE** shapeTable = nullptr;
+  int shapeCapacity = 0; // entries of shapeTable
   // The painter's sort's keys (depth key above, table index below) and its
   // second buffer, sortCapacity entries each, made with the shape table.
   uint64_t* sortKeys = nullptr;

@@ -12,6 +12,7 @@
 #include "modelio/g3dassimptool.h"
 #include "modelio/g3dgemtool.h"
 #include "modelio/g3dgeotool.h"
+#include "platform/filereplace.h"
 #include "platform/globals.h"
 #include "scene/g3dsystem.h"
 
@@ -38,14 +39,6 @@ int ReadStart(FILE* file, char* bytes, size_t count) {
   if (fileSystem.Seek(file, 0, 0) != 0)
     return 0;
   return fileSystem.Read(file, bytes, count);
-}
-
-bool Exists(const std::string& name) {
-  FILE* probe = fileSystem.Open(name.c_str(), FILE_BINARY);
-  if (probe == nullptr)
-    return false;
-  fileSystem.Close(probe);
-  return true;
 }
 
 } // namespace
@@ -99,28 +92,17 @@ int G3DSYSTEM::Save3DFile(const char* fileName, LINKEDLIST* list, int flag, doub
     errorHandler.SetError(ERROR_INVALID);
     return 0;
   }
-  // A name beside the target that nothing else uses.
-  std::string temporary;
-  for (int n = 0; n < 1000 && temporary.empty(); ++n) {
-    std::string candidate = std::string(fileName) + ".part" + std::to_string(n);
-    if (!Exists(candidate))
-      temporary = candidate;
-  }
-  FILE* file = temporary.empty() ? nullptr : fileSystem.Open(temporary.c_str(), FILE_BINARY | FILE_WRITE);
+  // Written beside the target and put in its place when complete.
+  FILEREPLACE replace(fileName);
+  FILE* file = replace.Open();
   if (file == nullptr) {
     errorHandler.SetError(ERROR_FILE);
     return 0;
   }
   int result = tool->Save(file, list, flag, scale);
-  // Buffered output that cannot be flushed is a failed save too.
-  if (std::fflush(file) != 0)
-    result = 0;
-  fileSystem.Close(file);
-  if (result && std::rename(temporary.c_str(), fileName) != 0) {
+  if (result && !replace.Commit()) {
     errorHandler.SetError(ERROR_FILE);
     result = 0;
   }
-  if (!result)
-    std::remove(temporary.c_str());
   return result;
 }

@@ -9,6 +9,7 @@ struct G3DVIEW {
   FLPVECTOR eyePosition;           // the camera's world position
   int shapeCount = 0;              // shapes registered so far this frame
   G3DSHAPE** shapeTable = nullptr; // where meshes append front-facing triangles
+  int shapeCapacity = 0;           // entries of the table; nothing is registered past them
   float viewDistance = 0.0f;
   float centerX = 0.0f;
   float centerY = 0.0f;

@@ -12,11 +12,11 @@
 
 #include "graphics/colortable.h"
 #include "platform/filereason.h"
+#include "platform/filereplace.h"
 #include "platform/globals.h"
 #include "platform/version.h"
 #include "tools/palettesource.h"
 #include "tools/progressbar.h"
-#include "tools/replacefile.h"
 
 namespace {
 
@@ -264,8 +264,8 @@ int BuildTable(const OPTIONS& o, COLORTABLE& table, std::string& description) {
 // target; the target is never seen half written.
 int WriteTable(COLORTABLE& table, const std::string& target) {
   bool cancelled = false;
-  std::string error = ReplaceFile(target, [&](const std::string& temp) {
-    bool saved = table.Save(temp.c_str()) != 0;
+  std::string error = FILEREPLACE::Write(target, [&](FILE* file) {
+    bool saved = table.SaveTo(file) != 0;
     cancelled = PROGRESSBAR::IsCancelled();
     return saved && !cancelled;
   });

@@ -20,7 +20,7 @@
 #include "platform/globals.h"
 #include "platform/version.h"
 #include "tools/flicplayer.h"
-#include "tools/pngwriter.h"
+#include "imageio/pngwriter.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ int Dump(const OPTIONS& o, FLICFILE& flic) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%04d.png", i);
     std::string error;
-    if (!PNGWRITER::Write(o.dumpDir + name, flic.GetImage(), flic.GetPalette(), across, down, error))
+    if (!PNGWRITER::Save(o.dumpDir + name, flic.GetImage(), flic.GetPalette(), across, down, error))
       return Failure(error);
   }
   std::printf("%d frames written to %s\n", flic.GetNumFrames(), o.dumpDir.c_str());

@@ -201,13 +201,13 @@ int SaveList(LINKEDLIST* objects, const std::string& name, int format) {
       return 0;
     }
   if (!G3DSYSTEM::Save3DFile(name.c_str(), objects, 0, 1.0, format)) {
-    if (format == G3D_FILE_3DS)
+    if (format == G3D_FILE_3DS && FILESYSTEM::GetReason() == 0)
       std::fprintf(stderr,
                    "g3dconv: %s: cannot be written (a 3DS object holds at most 65535 points and faces; "
                    "--each or a smaller model may help)\n",
                    name.c_str());
     else
-      std::fprintf(stderr, "g3dconv: %s: cannot be written\n", name.c_str());
+      std::fprintf(stderr, "g3dconv: %s: cannot be written%s\n", name.c_str(), FILESYSTEM::GetReasonText().c_str());
     return 0;
   }
   std::printf("wrote %s (\"%s\"", name.c_str(), objects->GetHead()->object->GetName());

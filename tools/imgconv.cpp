@@ -17,12 +17,12 @@
 #include "imageio/colorreducer.h"
 #include "imageio/giffiletool.h"
 #include "imageio/pcxfiletool.h"
+#include "imageio/pngfiletool.h"
 #include "imageio/truecolorimage.h"
 #include "platform/filereason.h"
+#include "platform/filereplace.h"
 #include "platform/globals.h"
 #include "platform/version.h"
-#include "tools/pngfiletool.h"
-#include "tools/replacefile.h"
 
 namespace {
 
@@ -313,11 +313,8 @@ int WritePalette(const OPTIONS& o) {
       return Failure(error);
     palette = p.palette;
   }
-  std::string error = ReplaceFile(target, [&](const std::string& temp) {
-    return grafix.SavePalette(temp.c_str(), &palette, o.paletteFormat) != 0;
-  });
-  if (!error.empty())
-    return Failure(error);
+  if (!grafix.SavePalette(target.c_str(), &palette, o.paletteFormat))
+    return Failure("cannot write " + target + FILESYSTEM::GetReasonText());
   std::printf("wrote %s\n", target.c_str());
   return kExitOk;
 }
@@ -343,19 +340,16 @@ int Convert(const OPTIONS& o) {
       return Failure("cannot reduce " + source + ": " + error);
   }
   int width = p.image.GetWidth(), height = p.image.GetHeight();
-  error = ReplaceFile(target, [&](const std::string& temp) {
-    if (format == FORMAT::PNG) {
-      FILE* file = fileSystem.Open(temp.c_str(), FILE_BINARY | FILE_WRITE);
-      if (file == nullptr)
-        return false;
+  if (format == FORMAT::PNG) {
+    error = FILEREPLACE::Write(target, [&](FILE* file) {
       PNGFILETOOL png(file);
-      int saved = png.SaveImage(&p.image, 0, 0, width, height, &p.palette);
-      fileSystem.Close(file);
-      return saved != 0;
-    }
+      return png.SaveImage(&p.image, 0, 0, width, height, &p.palette) != 0;
+    });
+  } else {
     int type = format == FORMAT::BMP ? IMAGEFILE_BMP : format == FORMAT::PCX ? IMAGEFILE_PCX : IMAGEFILE_GIF;
-    return grafix.SaveImage(temp.c_str(), &p.image, type, 0, 0, width, height, &p.palette) != 0;
-  });
+    if (!grafix.SaveImage(target.c_str(), &p.image, type, 0, 0, width, height, &p.palette))
+      error = "cannot write " + target + FILESYSTEM::GetReasonText();
+  }
   if (!error.empty())
     return Failure(error + (format == FORMAT::PCX && (width > 32767 || height > 32767)
                                 ? " (PCX holds at most 32767 pixels a side)" : ""));

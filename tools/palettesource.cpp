@@ -9,7 +9,7 @@
 #include "graphics/image.h"
 #include "platform/filereason.h"
 #include "platform/globals.h"
-#include "tools/pngfiletool.h"
+#include "imageio/pngfiletool.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "graphics/grafix.h"
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
+#include "platform/filereplace.h"
 #include "platform/globals.h"
 #include "platform/version.h"
 #include "tools/progressbar.h"
@@ -104,7 +105,7 @@ int Save(const std::string& name, IMAGE& image, RGBPALETTE& palette) {
     return 2;
   }
   if (!grafix.SaveImage(name.c_str(), &image, type, 0, 0, image.GetWidth(), image.GetHeight(), &palette)) {
-    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
+    std::fprintf(stderr, "scenegen: cannot write %s%s\n", name.c_str(), FILESYSTEM::GetReasonText().c_str());
     return 1;
   }
   return 0;
@@ -192,7 +193,7 @@ int WritePalette(const std::string& name) {
   RGBPALETTE palette;
   ScenePalette(palette);
   if (!grafix.SavePalette(name.c_str(), &palette, PALETTEFILE_JASC)) {
-    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
+    std::fprintf(stderr, "scenegen: cannot write %s%s\n", name.c_str(), FILESYSTEM::GetReasonText().c_str());
     return 1;
   }
   return 0;
@@ -201,12 +202,7 @@ int WritePalette(const std::string& name) {
 // Points (segments + 1) x (sides + 1): the seam's points are doubled so the
 // texture runs from 0 to 1 around both circles. Faces wind so that their
 // front faces outward.
-int WriteTorus(const std::string& name, double ring, double tube, int segments, int sides) {
-  FILE* file = fileSystem.Open(name.c_str(), FILE_WRITE);
-  if (file == nullptr) {
-    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
-    return 1;
-  }
+void WriteTorusText(FILE* file, double ring, double tube, int segments, int sides) {
   const double pi = std::acos(-1.0);
   const int points = (segments + 1) * (sides + 1);
   const int faces = segments * sides * 2;
@@ -232,10 +228,15 @@ int WriteTorus(const std::string& name, double ring, double tube, int segments, 
       std::fprintf(file, "Face %d:    A:%d B:%d C:%d AB:1 BC:1 CA:0\nSmoothing:  1\n", face++, p00, p01, p11);
       std::fprintf(file, "Face %d:    A:%d B:%d C:%d AB:1 BC:1 CA:0\nSmoothing:  1\n", face++, p11, p10, p00);
     }
-  const bool written = std::ferror(file) == 0;
-  fileSystem.Close(file);
-  if (!written) {
-    std::fprintf(stderr, "scenegen: cannot write %s\n", name.c_str());
+}
+
+int WriteTorus(const std::string& name, double ring, double tube, int segments, int sides) {
+  std::string error = FILEREPLACE::Write(name, [&](FILE* file) {
+    WriteTorusText(file, ring, tube, segments, sides);
+    return std::ferror(file) == 0;
+  });
+  if (!error.empty()) {
+    std::fprintf(stderr, "scenegen: %s\n", error.c_str());
     return 1;
   }
   return 0;

@@ -21,12 +21,12 @@
 #include "imageio/colorreducer.h"
 #include "imageio/truecolorimage.h"
 #include "modelio/g3dmeshedit.h"
+#include "platform/filereplace.h"
 #include "platform/globals.h"
 #include "scene/g3dpolyhedron.h"
 #include "scene/g3dsystem.h"
 #include "scene/linkedlist.h"
 #include "tools/progressbar.h"
-#include "tools/replacefile.h"
 
 namespace {
 
@@ -119,19 +119,9 @@ int BuildTable(COLORTABLE& table, const RGBPALETTE& palette, const char* what, c
     return 130;
   if (!built)
     return Fail(std::string("the ") + what + " table could not be built (not enough memory)");
-  const std::string written =
-      ReplaceFile(path, [&](const std::string& temp) { return table.Save(temp.c_str()) != 0; });
-  if (!written.empty())
-    return Fail(written);
+  if (!table.Save(path.c_str()))
+    return Fail(path + ": cannot be written" + FILESYSTEM::GetReasonText());
   return 0;
-}
-
-// A BMP picture written whole or not at all; "" or a message.
-std::string SavePicture(const std::string& path, IMAGE& image, RGBPALETTE& palette) {
-  return ReplaceFile(path, [&](const std::string& temp) {
-    return grafix.SaveImage(temp.c_str(), &image, IMAGEFILE_BMP, 0, 0, image.GetWidth(), image.GetHeight(),
-                            &palette) != 0;
-  });
 }
 
 RGBCOLOR Average(const std::vector<uint8_t>& rgba, double level) {
@@ -166,7 +156,9 @@ int SCENEMAKER::Make(const SCENEREQUEST& r) {
   auto* mesh = static_cast<G3DPOLYHEDRON*>(meshes.list.GetHead()->object);
   const bool mapped = G3DMESHEDIT::IsMapped(mesh);
   if (!G3DSYSTEM::Save3DFile((dir + "model.3ds").c_str(), &meshes.list, 0, 1.0, G3D_FILE_3DS))
-    return Fail(dir + "model.3ds: cannot be written (a 3DS object holds at most 65535 points and faces)");
+    return Fail(dir + "model.3ds: cannot be written" +
+                (FILESYSTEM::GetReason() != 0 ? FILESYSTEM::GetReasonText()
+                                              : " (a 3DS object holds at most 65535 points and faces)"));
   std::printf("model: %d points, %d triangles%s\n", mesh->GetGeometryData()->numPoints,
               mesh->GetGeometryData()->numPolys,
               mapped ? "" : ", no mapping values (the texture is laid on whole)");
@@ -212,29 +204,26 @@ int SCENEMAKER::Make(const SCENEREQUEST& r) {
   RGBPALETTE palette;
   if (!COLORREDUCER::Reduce(combined, 256, true, &reduced, &palette, &error))
     return Fail("the display palette cannot be made: " + error);
-  error = ReplaceFile(dir + "scene.pal", [&](const std::string& temp) {
-    return grafix.SavePalette(temp.c_str(), &palette, PALETTEFILE_JASC) != 0;
-  });
-  if (!error.empty())
-    return Fail(error);
+  if (!grafix.SavePalette((dir + "scene.pal").c_str(), &palette, PALETTEFILE_JASC))
+    return Fail(dir + "scene.pal: cannot be written" + FILESYSTEM::GetReasonText());
 
   IMAGE textureImage(IMAGE_TOP_DOWN);
   if (!textureImage.Create(IMAGE_FORMAT_8BIT, TEXTURE_SIZE, TEXTURE_SIZE))
     return Fail("not enough memory");
   for (int y = 0; y < TEXTURE_SIZE; ++y)
     std::copy_n(reduced.SetOffset(0, y), TEXTURE_SIZE, textureImage.SetOffset(0, y));
-  error = SavePicture(dir + "texture.bmp", textureImage, palette);
-  if (!error.empty())
-    return Fail(error);
+  if (!grafix.SaveImage((dir + "texture.bmp").c_str(), &textureImage, IMAGEFILE_BMP, 0, 0, TEXTURE_SIZE,
+                        TEXTURE_SIZE, &palette))
+    return Fail(dir + "texture.bmp: cannot be written" + FILESYSTEM::GetReasonText());
   if (!r.background.empty()) {
     IMAGE backgroundImage(IMAGE_TOP_DOWN);
     if (!backgroundImage.Create(IMAGE_FORMAT_8BIT, r.width, r.height))
       return Fail("not enough memory");
     for (int y = 0; y < r.height; ++y)
       std::copy_n(reduced.SetOffset(0, textureRows + y), r.width, backgroundImage.SetOffset(0, y));
-    error = SavePicture(dir + "background.bmp", backgroundImage, palette);
-    if (!error.empty())
-      return Fail(error);
+    if (!grafix.SaveImage((dir + "background.bmp").c_str(), &backgroundImage, IMAGEFILE_BMP, 0, 0, r.width,
+                          r.height, &palette))
+      return Fail(dir + "background.bmp: cannot be written" + FILESYSTEM::GetReasonText());
   }
 
   // The tables of that palette.
@@ -255,10 +244,7 @@ int SCENEMAKER::Make(const SCENEREQUEST& r) {
   const RGBCOLOR ambient = Average(texture, 1.0);
   const RGBCOLOR backdrop = r.background.empty() ? RGBCOLOR{0, 0, 0} : hazeColour;
   const std::string config = dir + CONFIG_NAME;
-  error = ReplaceFile(config, [&](const std::string& temp) {
-    FILE* f = std::fopen(temp.c_str(), "w");
-    if (f == nullptr)
-      return false;
+  error = FILEREPLACE::Write(config, [&](FILE* f) {
     std::fprintf(f,
                  "SCREEN\n  BEGIN\n    MODE = %dx%dx256\n    DEBUG = NO\n    VIEW DISTANCE = %.1f\n"
                  "    NEAR CLIP Z = 10.0\n    DEPTH CUE = NO\n    DEPTH SCALE = 900.0\n    HAZE = %s\n"
@@ -266,25 +252,22 @@ int SCENEMAKER::Make(const SCENEREQUEST& r) {
                  r.width, r.height, MODEL_DISTANCE, r.haze ? "YES" : "NO");
     std::fprintf(f,
                  "OBJECT\n  BEGIN\n    FILE = model.3ds\n    POSITION = 0.0 0.0 %.1f\n    SCALE = 1.0\n"
-                 "    MAX VISIBLE DISTANCE = 5000.0\n    ROTATE = 0.5 1.0 0.0\n    LOAD ALL = YES\n"
+                 "    MAX VISIBLE DISTANCE = 5000.0\n    ROTATE = 0.0 1.0 0.0\n    LOAD ALL = YES\n"
                  "    CLOCKWISE = NO\n  END\n\n",
                  MODEL_DISTANCE);
     std::fprintf(f,
                  "MATERIAL\n  BEGIN\n    FILE = texture.bmp\n    TYPE = STATIC\n    AMBIENT = %d %d %d\n"
                  "    MAP TEXTURE = %s\n    U0 V0 = 0.0 0.0\n    U1 V1 = 1.0 0.0\n    U2 V2 = 1.0 1.0\n"
                  "    TRANSPARENT = %s\n  END\n\n",
-                 ambient.red, ambient.green, ambient.blue, mapped ? "NO" : "YES",
-                 r.transparent ? "YES" : "NO");
+                 ambient.red, ambient.green, ambient.blue, mapped ? "NO" : "YES", r.transparent ? "YES" : "NO");
     std::fprintf(
         f, "LIGHT\n  BEGIN\n    FILE = shade.tab\n    POSITION = -300.0 300.0 0.0\n    FOLLOW CAMERA = NO\n"
            "    MAX INTENSITY = 31.0\n    MIN INTENSITY = 6.0\n  END\n\n");
     std::fprintf(f, "CAMERA\n  BEGIN\n    POSITION = 0.0 0.0 0.0\n    ANGLE = 0.0 0.0 0.0\n  END\n\n");
     std::fprintf(f, "BACKGROUND\n  BEGIN\n    FILE = %s\n    COLOR = %d %d %d\n  END\n\n",
-                 r.background.empty() ? "NULL" : "background.bmp", backdrop.red, backdrop.green,
-                 backdrop.blue);
+                 r.background.empty() ? "NULL" : "background.bmp", backdrop.red, backdrop.green, backdrop.blue);
     std::fprintf(f, "COLOR BLENDING\n  BEGIN\n    FILE = blend.tab\n  END\n");
-    const bool written = std::ferror(f) == 0;
-    return std::fclose(f) == 0 && written;
+    return std::ferror(f) == 0;
   });
   if (!error.empty())
     return Fail(error);

@@ -91,6 +91,12 @@ TEST(ConfigCheck, BrokenScenesGetOneWarningALineNamingFileAndLine) {
       testsupport::RunProgram(testsupport::CorvandelPath(), {"--check", "absent.cfg"}, scenefiles::Dir());
   EXPECT_EQ(absent.status, 1);
   EXPECT_EQ(absent.error, "absent.cfg: the scene file does not exist\n");
+  // A folder given as the scene file is named as such, and read as no file.
+  const std::string folder = testsupport::FreshDir("scene-folder.cfg");
+  auto run = testsupport::RunProgram(testsupport::CorvandelPath(), {"--frames", "0", folder});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.error, folder + ": the scene file is a directory\n");
+  EXPECT_NE(run.output.find("Can not open this file!\nError reading config file!\n"), std::string::npos) << run.output;
 }
 
 // --help shows the layout from the running program's own table.

@@ -358,6 +358,24 @@ TEST(HeadlessRun, TransparencyLevelStepsBetweenItsLimits) {
   EXPECT_EQ(Differences(last["minus and equals"], last["none"]), 0);
 }
 
+// A light whose lowest intensity lies far below the shade table gives spans
+// whose shade steps run past the 32-bit range; they wrap as every other step
+// does (the checked build stops on an overflow), and the frame is drawn.
+TEST(HeadlessRun, ShadeStepsBeyondTheIntegerRangeWrap) {
+  SCENE scene = TurningCube();
+  scene.minIntensity = "-100000";
+  // Textured and solid faces, both lit by Gouraud shading.
+  const std::string scripts[] = {"", Hold({"S"}, 0, 2)};
+  for (const std::string& keys : scripts) {
+    OPTIONS o;
+    o.keys = keys;
+    o.frames = 3;
+    o.capture = {3};
+    RUN run = RunScene(scene, "darkest", o);
+    EXPECT_EQ(run.result.status, 0) << keys << "\n" << run.result.error;
+  }
+}
+
 // Moving into the wall 100 units ahead: each step of 20 is tested 1.6 steps
 // ahead, so the camera stops at 80, where the next test would cross it.
 TEST(HeadlessRun, TheCameraStopsBeforeAWall) {

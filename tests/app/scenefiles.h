@@ -184,6 +184,7 @@ struct SCENE {
   std::string shade = "shade.tab";
   std::string light = "0.0 150.0 0.0";
   std::string follow = "NO";
+  std::string minIntensity = "4.0";
   std::string camera = "0.0 0.0 0.0";
   std::string angle = "0.0 0.0 0.0";
   std::string background = "NULL";
@@ -202,7 +203,7 @@ inline std::string ConfigText(const SCENE& s) {
          "\n    U0 V0 = 0.0 0.0\n    U1 V1 = 1.0 0.0\n    U2 V2 = 1.0 1.0\n    TRANSPARENT = " + s.transparent +
          "\n  END\n\n"
          "LIGHT\n  BEGIN\n    FILE = " + s.shade + "\n    POSITION = " + s.light + "\n    FOLLOW CAMERA = " +
-         s.follow + "\n    MAX INTENSITY = 31.0\n    MIN INTENSITY = 4.0\n  END\n\n"
+         s.follow + "\n    MAX INTENSITY = 31.0\n    MIN INTENSITY = " + s.minIntensity + "\n  END\n\n"
          "CAMERA\n  BEGIN\n    POSITION = " + s.camera + "\n    ANGLE = " + s.angle + "\n  END\n\n"
          "BACKGROUND\n  BEGIN\n    FILE = " + s.background + "\n    COLOR = 0 0 32\n  END\n\n"
          "COLOR BLENDING\n  BEGIN\n    FILE = " + s.blend + "\n  END\n";

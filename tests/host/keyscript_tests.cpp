@@ -1,6 +1,11 @@
 // Key scripts, capture frame lists and capture names.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -8,6 +13,7 @@
 #include "host/framelist.h"
 #include "host/hostoptions.h"
 #include "host/keyscript.h"
+#include "tests/support/testsupport.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -77,6 +83,48 @@ TEST(KeyScript, BadLinesAreNamed) {
   std::string error;
   EXPECT_FALSE(script.Load("/nonexistent/keys.txt", error));
   EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+// What cannot be a key script is refused before the program starts, by every
+// program of the host: exit status 2 and one line naming the file.
+TEST(KeyScript, OnlyRegularFilesUpToTheLimitAreRead) {
+  const std::string dir = testsupport::FreshDir("key-limits");
+  const std::string sparse = dir + "/huge.keys";
+  {
+    std::ofstream out(sparse);
+    out << "frame 1 down Escape\n";
+  }
+  std::filesystem::resize_file(sparse, KEYSCRIPT::MAX_FILE_BYTES + 1); // a hole, no blocks
+  const std::string fifo = dir + "/fifo.keys";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string file;
+    std::string says;
+  } files[] = {
+      {"/dev/zero", "is not a regular file"},
+      {dir, "is not a regular file"},
+      {fifo, "is not a regular file"},
+      {sparse, "is larger than 16 MiB"},
+  };
+  const std::string animation = testsupport::WriteFile(dir + "/none.fli", "");
+  const struct {
+    std::string program;
+    std::vector<std::string> after;
+  } programs[] = {
+      {testsupport::CorvandelPath(), {"missing.cfg"}},
+      {PCVIEW_EXE, {"1"}},
+      {FLICPLAY_EXE, {animation}},
+  };
+  for (const auto& p : programs)
+    for (const auto& f : files) {
+      std::vector<std::string> args = {"--keys", f.file};
+      args.insert(args.end(), p.after.begin(), p.after.end());
+      auto run = testsupport::RunProgram(p.program, args);
+      SCOPED_TRACE(p.program + " --keys " + f.file);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_NE(run.error.find("'" + f.file + "' " + f.says), std::string::npos) << run.error;
+      EXPECT_EQ(std::count(run.error.begin(), run.error.end(), '\n'), 1) << run.error;
+    }
 }
 
 TEST(FrameList, ParsesAndAnswers) {

@@ -122,6 +122,9 @@ TEST(FlicLoad, RefusesCountsAndSizesTheFileCannotHold) {
     FLICFILE flic;
     EXPECT_EQ(LoadBytes(flic, c.file), 0);
     EXPECT_EQ(flic.GetImage(), nullptr);
+    // Nothing of the failed file stays to be played.
+    EXPECT_EQ(flic.GetNumFrames(), 0);
+    EXPECT_EQ(flic.PlayFrame(1), 0);
   }
 }
 

@@ -43,15 +43,20 @@ TEST(ImageFileDispatch, LoadFailuresRecordTheirCause) {
   EXPECT_FALSE(image.IsCreated());
 }
 
-TEST(ImageFileDispatch, SaveWithAnUnknownTypeLeavesAnEmptyFile) {
+// A failed save leaves what was there: no new file, an old one unchanged.
+TEST(ImageFileDispatch, SaveWithAnUnknownTypeLeavesTheTargetAsItWas) {
   IMAGE image;
   MakeImage(image, 2, 2, [](int x, int) { return x; });
   RGBPALETTE palette;
   MakePalette(palette);
-  std::string path = testsupport::TempPath("type4.img");
+  std::string dir = testsupport::FreshDir("type4");
+  std::string path = dir + "/type4.img";
   EXPECT_EQ(grafix.SaveImage(path.c_str(), &image, 4, 0, 0, 2, 2, &palette), 0);
-  EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_EQ(testsupport::ReadFile(path), "");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  testsupport::WriteFile(path, "old picture");
+  EXPECT_EQ(grafix.SaveImage(path.c_str(), &image, 4, 0, 0, 2, 2, &palette), 0);
+  EXPECT_EQ(testsupport::ReadFile(path), "old picture");
+  EXPECT_EQ(testsupport::ListDir(dir), std::vector<std::string>{"type4.img"});
 }
 
 TEST(ImageFileDispatch, SavesWhatTheViewportLeaves) {

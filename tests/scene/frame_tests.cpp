@@ -72,7 +72,7 @@ G3DLIGHT* MakeLight(float x, float y, float z) {
 
 struct Frame {
   G3DSHAPE* table[64] = {};
-  G3DVIEW view = MakeView(table);
+  G3DVIEW view = MakeView(table, 64);
 };
 
 } // namespace

@@ -53,10 +53,11 @@ inline G3DPOLYHEDRON* MakeCube() {
                    {0, 7, 4}, {0, 3, 7}, {3, 2, 6}, {3, 6, 7}, {0, 5, 1}, {0, 4, 5}});
 }
 
-// A 320 x 200 view: distance 100, centre (160, 100), near plane at z = 1.
-inline G3DVIEW MakeView(G3DSHAPE** table = nullptr) {
+// A 320 x 200 view (registering into the table given): distance 100, centre (160, 100), near plane at z = 1.
+inline G3DVIEW MakeView(G3DSHAPE** table = nullptr, int capacity = 0) {
   G3DVIEW view;
   view.shapeTable = table;
+  view.shapeCapacity = capacity;
   view.viewDistance = 100.0f;
   view.centerX = 160.0f;
   view.centerY = 100.0f;

@@ -2,13 +2,17 @@
 #include "tests/support/testsupport.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -131,6 +135,45 @@ bool HavePillow(std::string& why) {
     return false;
   }
   return true;
+}
+
+bool MountSmallDisk(const std::string& dir, size_t bytes, std::string& why) {
+  static bool ownNamespace = false;
+  if (!ownNamespace) {
+    if (unshare(CLONE_NEWNS) != 0) {
+      why = std::string("cannot make a mount namespace (root only): ") + std::strerror(errno);
+      return false;
+    }
+    // Mounts made here stay here, and vanish with the process.
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      why = std::string("cannot make the mounts private: ") + std::strerror(errno);
+      return false;
+    }
+    ownNamespace = true;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+  if (mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+    why = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+std::string FillDisk(const std::string& dir) {
+  std::string path = dir + "/filler";
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd < 0)
+    return path;
+  // Big blocks first, then single bytes, until not one more byte fits.
+  for (size_t block = 65536; block > 0; block /= 2) {
+    std::string bytes(block, 'f');
+    while (::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())) {
+    }
+  }
+  ::close(fd);
+  return path;
 }
 
 } // namespace testsupport

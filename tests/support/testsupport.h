@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+
 #include <string>
 #include <vector>
 
@@ -45,7 +47,24 @@ constexpr const char* DEBIAN_PYTHON = "/usr/bin/python3";
 // Whether that interpreter and its PIL (python3-pil) are there; why not if not.
 bool HavePillow(std::string& why);
 
+// Mounts a fresh tmpfs of the given size at dir (made if missing) in a mount
+// namespace of this test process's own, which the programs it starts share and
+// which goes away with it. Needs root; false with the reason otherwise.
+bool MountSmallDisk(const std::string& dir, size_t bytes, std::string& why);
+// Fills the file system holding dir to the last byte with a file named
+// "filler" (returns its path).
+std::string FillDisk(const std::string& dir);
+
 } // namespace testsupport
+
+// Skips the current test, saying why, when no small disk can be mounted (the
+// test is then not run as root).
+#define CORV_REQUIRE_SMALL_DISK(dir, bytes)                                      \
+  do {                                                                           \
+    std::string corvWhy;                                                         \
+    if (!testsupport::MountSmallDisk(dir, bytes, corvWhy))                       \
+      GTEST_SKIP() << "no small disk for the full-disk case: " << corvWhy;       \
+  } while (0)
 
 // Skips the current test, saying why, when the shared fixtures are absent;
 // fails it instead in a build configured with CORV_REQUIRE_FIXTURES.

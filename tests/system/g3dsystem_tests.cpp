@@ -233,6 +233,28 @@ TEST(ShowView, DrawsTheFrontFacesOfTheWorld) {
   }
 }
 
+// The table is sized for the world Init saw; meshes added later register only
+// what still fits, and the frame draws those.
+TEST(ShowView, MeshesAddedAfterInitFillTheShapeTableAndNoMore) {
+  CubeScene scene;
+  ASSERT_EQ(scene.system.Init(), 1);
+  ASSERT_EQ(scene.system.shapeCapacity, 24); // twice the cube's 12 triangles
+  for (int i = 0; i < 6; ++i) {
+    G3DPOLYHEDRON* cube = scenefixtures::MakeCube();
+    cube->SetPosition(-50.0f + 20.0f * i, 0.0f, 120.0f);
+    cube->Rotate(30.0f, 40.0f, 0.0f);
+    cube->SetLightSource(scene.cube->GetLightSource());
+    cube->SetMaterial(scene.system.FindMaterialByIndex(0));
+    scene.system.world->AddObject(cube);
+  }
+  scene.cube->Rotate(30.0f, 40.0f, 0.0f);
+  scene.system.ShowView(&scene.camera); // 7 cubes of 6 front faces each
+  EXPECT_EQ(scene.system.numShapes, 24);
+  for (int i = 0; i < scene.system.numShapes; ++i)
+    EXPECT_NE(scene.system.shapeTable[i], nullptr) << i;
+  EXPECT_LT(scene.Count(1), 320 * 200);
+}
+
 TEST(ShowView, LeavesTheDestinationAloneWithoutCameraWorldOrShapeTable) {
   {
     CubeScene scene;

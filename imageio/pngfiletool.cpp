@@ -1,8 +1,8 @@
-// PNGFILETOOL: reading and writing PNG files with libpng. libpng reports
-// errors by a long jump back into the function that called setjmp, so that
-// function keeps nothing that needs destroying and works through `DECODED`
-// and raw pointers only.
-#include "tools/pngfiletool.h"
+// PNGFILETOOL: reading PNG files with libpng, writing them through PNGWRITER.
+// libpng reports errors by a long jump back into the function that called
+// setjmp, so that function keeps nothing that needs destroying and works
+// through `DECODED` and raw pointers only.
+#include "imageio/pngfiletool.h"
 
 #include <png.h>
 
@@ -13,6 +13,7 @@
 
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
+#include "imageio/pngwriter.h"
 #include "platform/globals.h"
 
 namespace {
@@ -92,32 +93,6 @@ int Decode(FILE* file, DECODED* out) {
   return 1;
 }
 
-int Encode(FILE* file, IMAGE* image, int x, int y, int width, int height, const uint8_t* entries) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return 0;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return 0;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
-  for (int i = 0; i < 256; ++i)
-    colours[i] = png_color{entries[3 * i], entries[3 * i + 1], entries[3 * i + 2]};
-  png_set_PLTE(png, info, colours, 256);
-  png_write_info(png, info);
-  for (int row = y; row < y + height; ++row)
-    png_write_row(png, image->SetOffset(x, row));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return std::fflush(file) == 0 && !std::ferror(file);
-}
-
 } // namespace
 
 int PNGFILETOOL::IsPNG(FILE* file) {
@@ -191,8 +166,14 @@ int PNGFILETOOL::SaveImage(IMAGE* image, int x, int y, int width, int height, RG
     error = "nothing to save";
     return 0;
   }
-  if (fileSystem.Seek(file, 0, 0) != 0 || !Encode(file, image, x, y, width, height, palette->GetEntry())) {
-    error = "the PNG file could not be written";
+  PNGPICTURE picture;
+  picture.width = width;
+  picture.height = height;
+  picture.palette = palette->GetEntry();
+  picture.row = [image, x, y](int row) { return image->SetOffset(x, y + row); };
+  std::string failure;
+  if (!PNGWRITER::Write(file, picture, failure)) {
+    error = "the PNG file could not be written: " + failure;
     return 0;
   }
   return 1;
