@@ -21,9 +21,10 @@ namespace {
 int IsYes(const char* word) { return std::strcmp(word, "YES") == 0 ? 1 : 0; }
 
 int VideoModeOf(const char* word) {
-  static const char* const names[] = {"320x200x256", "640x400x256", "640x480x256", "800x600x256",
-                                      "1024x768x256"};
-  for (int i = 0; i < 5; ++i)
+  static const char* const names[] = {"320x200x256",   "640x400x256",   "640x480x256",
+                                      "800x600x256",   "1024x768x256",  "1280x1024x256",
+                                      "1600x1200x256", "1920x1080x256", "2560x1440x256"};
+  for (int i = 0; i < 9; ++i)
     if (std::strcmp(word, names[i]) == 0)
       return i + 1;
   return 0;

@@ -15,6 +15,7 @@
 #include "platform/version.h"
 
 int benchmarkMode = 0;
+int renderThreads = 0;
 
 namespace {
 

@@ -7,3 +7,7 @@ int CorvandelMain(int argc, const char* const argv[]);
 
 // Set when "/b" asks for the benchmark of the two drawing paths.
 extern int benchmarkMode;
+
+// Threads that draw each frame; 0 (the default) for the machine's cores. The
+// host sets it from --threads before the program runs.
+extern int renderThreads;

@@ -1,11 +1,14 @@
 // The renderer's start-up, frame loop and shut-down.
 #include "app/renderer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "app/appstate.h"
 #include "app/benchmark.h"
 #include "app/camerainput.h"
+#include "app/corvandel.h"
 #include "app/programkeys.h"
 #include "app/scenesettings.h"
 #include "app/worldbuilder.h"
@@ -70,6 +73,9 @@ int StartRenderer(RENDERER& r) {
   }
   system->SetScreenCenter(screen->GetWidth() / 2, screen->GetHeight() / 2);
   keyboardInput.Init();
+  // The benchmark measures the drawing paths on one thread.
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  system->SetThreads(benchmarkMode != 0 ? 1 : renderThreads > 0 ? renderThreads : cores);
 
   r.frames = 0;
   r.timer.StartTimer();

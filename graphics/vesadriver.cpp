@@ -56,14 +56,14 @@ int VESADRIVER::SetUp(int* mode) {
   r = INTREGS();
   SetReg16(r.eax, 0x4F06);
   SetRegLo(r.ebx, 0); // set the length in pixels
-  SetReg16(r.ecx, ROW_BYTES);
+  SetReg16(r.ecx, static_cast<uint32_t>(RowBytesFor(entry->width)));
   if (!CallVbe(r))
     return 0;
   modeIndex = *mode;
   width = entry->width;
   height = entry->height;
   bitsPerPixel = entry->bitsPerPixel;
-  rowSize = ROW_BYTES;
+  rowSize = RowBytesFor(entry->width);
   Clear(1, 0);
   return 1;
 }

@@ -132,6 +132,18 @@ bool ApplyVideoStep(HOSTOPTIONS& o, const char* value, std::string& error) {
   return true;
 }
 
+bool ApplyThreads(HOSTOPTIONS& o, const char* value, std::string& error) {
+  char* end = nullptr;
+  errno = 0;
+  long n = std::strtol(value, &end, 10);
+  if (*value == '\0' || *end != '\0' || errno != 0 || n < 1 || n > 256) {
+    error = "'" + std::string(value) + "' is not a number of threads from 1 to 256";
+    return false;
+  }
+  o.threads = static_cast<int>(n);
+  return true;
+}
+
 bool ApplyCheck(HOSTOPTIONS& o, const char* value, std::string& error) {
   if (*value == '\0') {
     error = "needs a scene file";
@@ -209,6 +221,8 @@ const std::vector<HOSTOPTIONSPEC>& HostOptionTable() {
        ApplyWholeScale},
       {"--no-pace", nullptr, "show frames as fast as the program makes them, not one per 70 Hz refresh",
        ApplyNoPace},
+      {"--threads", "N", "draw each frame on N threads (default: the machine's cores; 1: one thread)",
+       ApplyThreads, true},
       {"--check", "CONFIG",
        "check the scene file CONFIG and print only its warnings; exit 0 when there are none, 1 otherwise",
        ApplyCheck, true},

@@ -28,6 +28,7 @@ struct HOSTOPTIONS {
   std::string captureVideo; // --capture-video; empty when not given
   int videoStep = 1;          // --video-step
   bool videoStepGiven = false;
+  int threads = 0; // --threads; 0: the machine's cores
   // The renderer's own.
   std::string check; // the scene file to check; empty when not given
   std::string sample; // the sample scene to run; empty when not given

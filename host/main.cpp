@@ -25,6 +25,7 @@ int main(int argc, char* argv[]) {
     std::printf("corvandel %s\n", CORV_VERSION);
     return 0;
   }
+  renderThreads = options.threads;
   if (!options.check.empty()) {
     // Only the warnings: the scene is neither echoed nor built.
     const std::vector<std::string> warnings = CheckConfigFile(options.check);

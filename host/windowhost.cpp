@@ -301,14 +301,24 @@ void WINDOWHOST::TakePicture() {
   int across = 1, down = 1;
   s.picture.PixelAspect(across, down);
   int scale = settings.scale;
+  SDL_Rect area{0, 0, 1024, 768};
   if (scale <= 0) {
-    SDL_Rect area{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(s.window)), &area);
     scale = FittingScale(s.picture.width, s.picture.height, across, down, settings.layout, area.w * 9 / 10,
                          area.h * 9 / 10);
   }
   InitialWindowSize(s.picture.width, s.picture.height, across, down, scale, settings.layout, s.windowedWidth,
                     s.windowedHeight);
+  // A mode larger than the desktop (2560x1440 on a smaller monitor): the
+  // window as large as fits at the picture's shape, drawn smaller into it.
+  const int fitWidth = area.w * 9 / 10, fitHeight = area.h * 9 / 10;
+  if (settings.scale <= 0 && fitWidth > 0 && fitHeight > 0 &&
+      (s.windowedWidth > fitWidth || s.windowedHeight > fitHeight)) {
+    const double shrink = std::min(static_cast<double>(fitWidth) / s.windowedWidth,
+                                   static_cast<double>(fitHeight) / s.windowedHeight);
+    s.windowedWidth = std::max(1, static_cast<int>(s.windowedWidth * shrink));
+    s.windowedHeight = std::max(1, static_cast<int>(s.windowedHeight * shrink));
+  }
   if (!s.fullscreen) {
     SDL_SetWindowSize(s.window, s.windowedWidth, s.windowedHeight);
     SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);

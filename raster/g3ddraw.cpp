@@ -14,13 +14,22 @@ RECTANGLE G3DDRAW::clipRect;
 const FXPVERTEX* G3DDRAW::clipResult = nullptr;
 const FXPVERTEX* G3DDRAW::forwardChain[G3DDRAW_CLIP_VERTICES];
 const FXPVERTEX* G3DDRAW::backwardChain[G3DDRAW_CLIP_VERTICES];
-FXPVERTEX G3DDRAW::splitVertex;
 
 G3DDRAW::G3DDRAW() {
-  reciprocalTable[0] = 0.0f;
-  for (int i = 1; i < RECIPROCAL_COUNT; ++i)
-    reciprocalTable[i] = static_cast<float>(EXTENDED(1) / EXTENDED(i));
-  InitFunctionTable();
+  // Made by the first context only: later ones (a band's, on another thread
+  // while one draws) find them ready and never write them.
+  static const bool tablesMade = [this] {
+    reciprocalTable[0] = 0.0f;
+    for (int i = 1; i < RECIPROCAL_COUNT; ++i)
+      reciprocalTable[i] = static_cast<float>(EXTENDED(1) / EXTENDED(i));
+    InitFunctionTable();
+    return true;
+  }();
+  (void)tablesMade;
+}
+
+uint8_t* G3DDRAW::RowZero() const {
+  return bandRowZero != nullptr ? bandRowZero : destination->SetOffset(0, 0);
 }
 
 G3DDRAW::~G3DDRAW() = default;

@@ -3,6 +3,7 @@
 // caps on shading and face modes, and draws shapes through its two paths.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "graphics/rectangle.h"
@@ -23,14 +24,16 @@ class G3DPOLY;
 class G3DPOLYHEDRON;
 
 // A screen vertex in doubles, for polygons whose corners lie too far out for
-// 16.16: x and y in pixels, the other values in 16.16 units.
+// 16.16: x and y in pixels, the other values in 16.16 units. No default
+// values: a triangle's corners are written whole, and a frame makes hundreds
+// of thousands of them (G3DSCREENVERTEX{} is all zeros).
 struct G3DSCREENVERTEX {
-  double x = 0.0;
-  double y = 0.0;
-  double u = 0.0;
-  double v = 0.0;
-  double shade = 0.0;
-  double haze = 0.0;
+  double x;
+  double y;
+  double u;
+  double v;
+  double shade;
+  double haze;
 };
 
 // An edge builder and the span filler that reads what it builds.
@@ -63,6 +66,9 @@ public:
 
   void DrawShape(G3DSHAPE* shape);
   void InitFunctionTable();
+  // Forgets which blend row was last found to be the identity; the rendering
+  // system calls it at the start of every frame, as tables may change between.
+  void ForgetBlendRow() { knownBlendRow = nullptr; }
 
   // Near-plane clipping in camera space.
   void ZIntersect(const FLPVERTEX* a, const FLPVERTEX* b, FLPVERTEX* out, int shadeMode,
@@ -107,9 +113,22 @@ public:
   int32_t hazing = 0;
   COLORTABLE* hazeTable = nullptr;
 
-  // Class-wide resources: one set for every draw context, kept in static
-  // storage so that nothing can fail to allocate and a second context cannot
-  // pull them from under the first.
+  // Rows this context draws, within the viewport: a band of the frame when
+  // several threads share it (all rows by default). Only the rows drawn are
+  // cut; every other decision is the viewport's, so each row comes out as
+  // the whole frame's would.
+  void SetBand(int32_t top, int32_t bottom) {
+    bandTop = top;
+    bandBottom = bottom;
+  }
+  // The destination's first row, taken once by the thread that starts the
+  // bands, so that band threads never move the image's own row position.
+  void SetBandRowZero(uint8_t* row) { bandRowZero = row; }
+
+  // Class-wide resources, kept in static storage so that nothing can fail to
+  // allocate: the tables are made once and only read; the edge-table path's
+  // work buffers serve the one thread that draws through it (the bands of a
+  // frame take the direct path only).
   // A few entries beyond the lines, for a clipped polygon whose rounded corners
   // make a chain step back a row.
   static FXPEDGE leftEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
@@ -122,9 +141,27 @@ public:
   static const FXPVERTEX* clipResult;
   static const FXPVERTEX* forwardChain[G3DDRAW_CLIP_VERTICES];
   static const FXPVERTEX* backwardChain[G3DDRAW_CLIP_VERTICES];
-  static FXPVERTEX splitVertex;
+  // The direct path's split point of a general triangle: one a context, as
+  // the bands' contexts sort triangles at the same time.
+  FXPVERTEX splitVertex;
 
 private:
+  // A blend row whose every entry is its source colour changes nothing the
+  // opaque span would not write: such triangles take the opaque span, with
+  // haze off as on the blend path. The last row checked is remembered.
+  bool IsIdentityBlendRow(const uint8_t* row);
+  const uint8_t* knownBlendRow = nullptr;
+  bool knownBlendIdentity = false;
+  bool blendAsOpaque = false; // the current triangle's blend row is the identity
+  int32_t bandTop = INT32_MIN;
+  int32_t bandBottom = INT32_MAX;
+  uint8_t* bandRowZero = nullptr;
+  // The first and last row drawn: the viewport's within the band.
+  int32_t RowTop() const { return std::max(viewPort.top, bandTop); }
+  int32_t RowBottom() const { return std::min(viewPort.bottom, bandBottom); }
+  // Row 0 of the destination.
+  uint8_t* RowZero() const;
+
   // Draws a convex screen polygon whose corners may lie far outside the
   // viewport, through the direct routines (see g3ddraw_guard.cpp).
   void DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE routine,

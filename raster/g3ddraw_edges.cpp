@@ -36,7 +36,7 @@ void G3DDRAW::CreateFXPGradient(FXPGRADIENT* gradient, const FXPVERTEX* v0, cons
       gradient->dVdy = dy(v0->v, v1->v, v2->v);
     }
   }
-  spanState.SetGradients(*gradient);
+  ThreadSpanState().SetGradients(*gradient);
 }
 
 namespace {

@@ -38,7 +38,7 @@ int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVER
     else if (v[i]->y > v[bottom]->y)
       bottom = i;
   }
-  if (v[top]->y > viewPort.bottom || v[bottom]->y < viewPort.top) return 0;
+  if (v[top]->y > RowBottom() || v[bottom]->y < RowTop()) return 0;
   const FXPVERTEX* t = v[top];
   const FXPVERTEX* b = v[bottom];
   const FXPVERTEX* m = v[MIDDLE_OF[top][bottom]];
@@ -78,14 +78,14 @@ int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVER
 
 SPANROUTINE G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int* color, int shadeMode,
                                  int faceMode, bool* textured, bool* gouraud, bool* hazed) {
-  SpanState& st = spanState;
+  SpanState& st = ThreadSpanState();
   int c = *color & 0xFF;
   const uint8_t* texels = faceMode == 2 ? UsableTexture(texture) : nullptr;
   // A textured face without texels is filled with its colour.
   const bool tex = texels != nullptr;
   const bool blend = st.blendTable != nullptr;
   bool haze = false;
-  if (!blend && hazing != 0 && UsableLevels(hazeTable) > 0) {
+  if (!blend && !blendAsOpaque && hazing != 0 && UsableLevels(hazeTable) > 0) {
     st.hazeTable = hazeTable->GetTable();
     st.hazeLevels = UsableLevels(hazeTable);
     haze = true;
@@ -192,7 +192,8 @@ inline int32_t EdgeStep(int32_t start, int32_t end, const float* recip, int32_t 
 void G3DDRAW::SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze) {
   shadeTable = shade;
   hazeTable = haze;
-  spanState.blendTable = blend != nullptr ? blend->GetTable() : nullptr;
+  ThreadSpanState().blendTable = blend != nullptr ? blend->GetTable() : nullptr;
+  blendAsOpaque = false;
 }
 
 // The direct path's benchmark entry: the whole path is inlined into it, so a
@@ -209,21 +210,22 @@ void G3DDRAW::SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* ha
 void G3DDRAW::SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to,
                              int32_t rows, bool textured, bool gouraud, bool hazed,
                              int32_t advance) {
-  StartEdge(spanState, reciprocalTable, leftSide, from, to, rows, textured, gouraud, hazed, advance);
+  StartEdge(ThreadSpanState(), reciprocalTable, leftSide, from, to, rows, textured, gouraud, hazed, advance);
 }
 
 template <bool Textured, bool Gouraud, bool Hazed>
 void G3DDRAW::DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord,
                              int32_t clip) {
-  SpanState& st = spanState;
+  SpanState& st = ThreadSpanState();
   const FXPVERTEX* top = sorted.top;
   const FXPVERTEX* bottom = sorted.bottom;
   const FXPVERTEX* middle = sorted.middle;
   const int32_t rowInc = destination->GetRowInc();
   st.rowStep = rowInc;
-  st.row = destination->SetOffset(0, 0) + static_cast<std::ptrdiff_t>(rowInc) * top->y;
+  st.row = RowZero() + static_cast<std::ptrdiff_t>(rowInc) * top->y;
+  const int32_t rowTop = RowTop(), rowBottom = RowBottom();
 
-  int32_t skip = top->y < viewPort.top ? viewPort.top - top->y : 0;
+  int32_t skip = top->y < rowTop ? rowTop - top->y : 0;
   auto edge = [&](bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows) {
     StartEdge(st, reciprocalTable, leftSide, from, to, rows, Textured, Gouraud, Hazed, 0);
   };
@@ -232,7 +234,7 @@ void G3DDRAW::DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint
     case SORTEDPOLY_FLAT_TOP:
     case SORTEDPOLY_FLAT_BOTTOM: {
       int32_t lines = sorted.height;
-      if (bottom->y > viewPort.bottom) lines = viewPort.bottom - top->y + 1;
+      if (bottom->y > rowBottom) lines = rowBottom - top->y + 1;
       if (sorted.polyCase == SORTEDPOLY_FLAT_TOP) {
         edge(true, sorted.left, bottom, bottom->y - sorted.left->y);
         edge(false, sorted.right, bottom, bottom->y - sorted.right->y);
@@ -253,7 +255,7 @@ void G3DDRAW::DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint
       edge(longLeft, top, bottom, bottom->y - top->y);
       edge(!longLeft, top, middle, middle->y - top->y);
       int32_t lines = middle->y - top->y;
-      if (middle->y > viewPort.bottom) lines = viewPort.bottom - top->y + 1;
+      if (middle->y > rowBottom) lines = rowBottom - top->y + 1;
       if (skip <= lines) {
         routine(colorWord, lines, skip, clip);
         skip = 0;
@@ -263,7 +265,7 @@ void G3DDRAW::DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint
       }
       edge(!longLeft, middle, bottom, bottom->y - middle->y);
       lines = bottom->y - middle->y + 1;
-      if (bottom->y > viewPort.bottom) lines = viewPort.bottom - middle->y + 1;
+      if (bottom->y > rowBottom) lines = rowBottom - middle->y + 1;
       routine(colorWord, lines, skip, clip);
       break;
     }

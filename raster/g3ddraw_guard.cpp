@@ -90,10 +90,11 @@ void G3DDRAW::DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE
     }
     if (i == 0 || p[i].y > maxY) maxY = p[i].y;
   }
-  if (minY > viewPort.bottom || maxY < viewPort.top) return;
-  SpanState& st = spanState;
+  const int32_t rowTop = RowTop(), rowBottom = RowBottom();
+  if (minY > rowBottom || maxY < rowTop) return;
+  SpanState& st = ThreadSpanState();
   const int32_t rowInc = destination->GetRowInc();
-  uint8_t* base = destination->SetOffset(0, 0);
+  uint8_t* base = RowZero();
   st.rowStep = rowInc;
   auto rowAt = [&](int32_t y) { return base + static_cast<std::ptrdiff_t>(rowInc) * y; };
 
@@ -117,7 +118,7 @@ void G3DDRAW::DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE
   const int nc = WalkChain(p, n, top, minY, maxY, -1, c, MAX_VERTICES);
   if (na < 2 || nc < 2) return;
   int ia = 0, ic = 0;
-  for (int32_t y = minY; y <= viewPort.bottom;) {
+  for (int32_t y = minY; y <= rowBottom;) {
     while (ia + 2 < na && a[ia + 1]->y <= y) ++ia;
     while (ic + 2 < nc && c[ic + 1]->y <= y) ++ic;
     const int32_t end = std::min(a[ia + 1]->y, c[ic + 1]->y);
@@ -125,8 +126,8 @@ void G3DDRAW::DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE
     int32_t lines = last ? maxY - y + 1 : end - y;
     if (lines <= 0) break;
     const int32_t next = y + lines;
-    if (y + lines - 1 > viewPort.bottom) lines = viewPort.bottom - y + 1;
-    const int32_t skip = y < viewPort.top ? viewPort.top - y : 0;
+    if (y + lines - 1 > rowBottom) lines = rowBottom - y + 1;
+    const int32_t skip = y < rowTop ? rowTop - y : 0;
     if (skip < lines) {
       // Which edge lies left: compare them halfway down the band.
       const FXPVERTEX* a0 = a[ia];

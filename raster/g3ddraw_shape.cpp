@@ -19,6 +19,22 @@
 
 using namespace g3dlimits;
 
+bool G3DDRAW::IsIdentityBlendRow(const uint8_t* row) {
+  if (row != knownBlendRow) {
+    bool identity = true;
+    for (int source = 0; source < 256 && identity; ++source) {
+      const uint8_t* entries = row + source * 256;
+      uint8_t differs = 0;
+      for (int d = 0; d < 256; ++d)
+        differs |= static_cast<uint8_t>(entries[d] ^ source);
+      identity = differs == 0;
+    }
+    knownBlendRow = row;
+    knownBlendIdentity = identity;
+  }
+  return knownBlendIdentity;
+}
+
 void G3DDRAW::DrawShape(G3DSHAPE* shape) {
   if (shape == nullptr || destination == nullptr) return;
   viewPort = GetViewPort();
@@ -40,7 +56,7 @@ void G3DDRAW::DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color) 
 }
 
 void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
-  SpanState& st = spanState;
+  SpanState& st = ThreadSpanState();
   G3DLIGHT* light = object->GetLightSource();
   shadeTable = light != nullptr ? light->GetShadeTable() : nullptr;
   st.blendTable = nullptr;
@@ -55,6 +71,9 @@ void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
       st.blendTable = blendTable->GetTable() + static_cast<std::ptrdiff_t>(level) * 65536;
     }
   }
+  const bool asOpaque = st.blendTable != nullptr && IsIdentityBlendRow(st.blendTable);
+  if (asOpaque)
+    st.blendTable = nullptr;
   st.hazeTable = hazing != 0 && hazeTable != nullptr ? hazeTable->GetTable() : nullptr;
 
   const int detailIndex = object->GetCurDetail();
@@ -122,8 +141,10 @@ void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
     DrawOutline(screen, count, color);
     return;
   }
+  blendAsOpaque = asOpaque;
   if (!InsideSafeRange(screen, count, viewPort)) {
     DrawScreenPolygon(screen, count, texture, flatShade, color, shadeMode, faceMode);
+    blendAsOpaque = false;
     return;
   }
   FXPVERTEX v[4];
@@ -137,4 +158,5 @@ void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
   }
   DrawPolyFast(&v[0], &v[1], &v[2], texture, flatShade, color, shadeMode, faceMode);
   if (count == 4) DrawPolyFast(&v[0], &v[2], &v[3], texture, flatShade, color, shadeMode, faceMode);
+  blendAsOpaque = false;
 }

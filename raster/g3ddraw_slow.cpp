@@ -15,7 +15,7 @@ void G3DDRAW::DrawPolySlow(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVE
   if (destination == nullptr || destination->GetBuffer() == nullptr) return;
   shadeMode = std::clamp(shadeMode, 0, 2);
   faceMode = std::clamp(faceMode, 0, 2);
-  SpanState& st = spanState;
+  SpanState& st = ThreadSpanState();
   // A filler whose table or texture is missing fills with the colour instead.
   const SPANFILLER wanted = functionTable[shadeMode][faceMode][0].fill;
   if ((wanted == FillGouraud && (st.edgeShadeTable == nullptr || st.edgeShadeLevels <= 0)) ||
@@ -39,8 +39,8 @@ void G3DDRAW::TestDrawTriangle2(const FXPVERTEX* v0, const FXPVERTEX* v1, const 
                                 int faceMode, COLORTABLE* blend, COLORTABLE* shade,
                                 COLORTABLE* haze) {
   SetTestTables(blend, shade, haze);
-  spanState.SetSpanShadeTable(UsableLevels(shade) > 0 ? shade->GetTable() : nullptr,
+  ThreadSpanState().SetSpanShadeTable(UsableLevels(shade) > 0 ? shade->GetTable() : nullptr,
                               UsableLevels(shade));
-  spanState.SetSpanTexture(UsableTexture(texture));
+  ThreadSpanState().SetSpanTexture(UsableTexture(texture));
   DrawPolySlow(v0, v1, v2, texture, flatShade, color, shadeMode, faceMode);
 }

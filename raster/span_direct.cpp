@@ -11,7 +11,11 @@
 #include "raster/spanstate.h"
 #include "raster/span_pixels.h"
 
-SpanState spanState;
+namespace {
+constinit thread_local SpanState threadSpanState;
+}  // namespace
+
+SpanState& ThreadSpanState() { return threadSpanState; }
 
 namespace {
 
@@ -30,7 +34,7 @@ inline bool LevelsInside(int32_t a, int32_t b, int32_t levels) {
 template <Source S, Treatment T, bool Clip>
 void DrawSection(uint32_t colorWord, int32_t lines, int32_t skip) {
   using K = Kind<S, T>;
-  SpanState& st = spanState;
+  SpanState& st = ThreadSpanState();
   int32_t lx = st.leftX, rx = st.rightX;
   int32_t lu = st.leftU, ru = st.rightU, lv = st.leftV, rv = st.rightV;
   int32_t ls = st.leftShade, rs = st.rightShade, lh = st.leftHaze, rh = st.rightHaze;
@@ -159,7 +163,7 @@ void DrawSection(uint32_t colorWord, int32_t lines, int32_t skip) {
 
 template <Source S, Treatment T>
 void Section(uint32_t colorWord, int32_t lines, int32_t skip, int32_t clip) {
-  spanState.colorWord = colorWord;
+  ThreadSpanState().colorWord = colorWord;
   if (clip != 0)
     DrawSection<S, T, true>(colorWord, lines, skip);
   else

@@ -68,7 +68,7 @@ FXPEDGE* EdgeFlat(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge, i
 FXPEDGE* EdgeGouraud(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge,
                      int32_t extra) {
   const int32_t stepX = EdgeStepX(start, end);
-  const int32_t stepS = PlaneStep(stepX, spanState.dSdx, spanState.dSdy);
+  const int32_t stepS = PlaneStep(stepX, ThreadSpanState().dSdx, ThreadSpanState().dSdy);
   const int32_t count = EntryCount(start, end, extra);
   int32_t x = start->x, s = start->shade;
   for (int32_t i = 0; i < count; ++i, ++edge) {
@@ -83,8 +83,8 @@ FXPEDGE* EdgeGouraud(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge
 FXPEDGE* EdgeTexture(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge,
                      int32_t extra) {
   const int32_t stepX = EdgeStepX(start, end);
-  const int32_t stepU = PlaneStep(stepX, spanState.dUdx, spanState.dUdy);
-  const int32_t stepV = PlaneStep(stepX, spanState.dVdx, spanState.dVdy);
+  const int32_t stepU = PlaneStep(stepX, ThreadSpanState().dUdx, ThreadSpanState().dUdy);
+  const int32_t stepV = PlaneStep(stepX, ThreadSpanState().dVdx, ThreadSpanState().dVdy);
   const int32_t count = EntryCount(start, end, extra);
   int32_t x = start->x, u = start->u, v = start->v;
   for (int32_t i = 0; i < count; ++i, ++edge) {
@@ -104,7 +104,7 @@ namespace {
 // (row + xl, width, left entry).
 template <typename DrawSpan>
 void FillLines(int32_t lines, DrawSpan span) {
-  SpanState& st = spanState;
+  SpanState& st = ThreadSpanState();
   const FXPEDGE* left = st.leftEdge;
   const FXPEDGE* right = st.rightEdge;
   uint8_t* row = st.edgeRow;
@@ -129,9 +129,9 @@ void FillFlat(int32_t color, int32_t lines) {
 }
 
 void FillGouraud(int32_t color, int32_t lines) {
-  const uint8_t* column = spanState.edgeShadeTable + static_cast<uint8_t>(color);
-  const int32_t dSdx = spanState.dSdx;
-  const int32_t lastLevel = spanState.edgeShadeLevels - 1;
+  const uint8_t* column = ThreadSpanState().edgeShadeTable + static_cast<uint8_t>(color);
+  const int32_t dSdx = ThreadSpanState().dSdx;
+  const int32_t lastLevel = ThreadSpanState().edgeShadeLevels - 1;
   FillLines(lines, [=](uint8_t* dst, int32_t width, const FXPEDGE& left) {
     int32_t s = left.shade;
     const int64_t last = static_cast<int64_t>(s) + static_cast<int64_t>(dSdx) * (width - 1);
@@ -149,9 +149,9 @@ void FillGouraud(int32_t color, int32_t lines) {
 }
 
 void FillTexture(int32_t /*color*/, int32_t lines) {
-  const uint8_t* texture = spanState.edgeTexture;
-  const uint32_t dUdx = static_cast<uint32_t>(spanState.dUdx);
-  const uint32_t dVdx = static_cast<uint32_t>(spanState.dVdx);
+  const uint8_t* texture = ThreadSpanState().edgeTexture;
+  const uint32_t dUdx = static_cast<uint32_t>(ThreadSpanState().dUdx);
+  const uint32_t dVdx = static_cast<uint32_t>(ThreadSpanState().dVdx);
   FillLines(lines, [=](uint8_t* dst, int32_t width, const FXPEDGE& left) {
     uint32_t u = static_cast<uint32_t>(left.u), v = static_cast<uint32_t>(left.v);
     for (int32_t i = 0; i < width; ++i, u += dUdx, v += dVdx)

@@ -1,6 +1,6 @@
 // The span routines: the direct family draws one section of a triangle between
 // a left and a right edge; the edge-table family builds one edge per scan line
-// and fills the spans between two such tables. All work on spanState.
+// and fills the spans between two such tables. All work on the thread's SpanState.
 #pragma once
 
 #include <cstdint>

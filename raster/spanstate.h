@@ -1,6 +1,6 @@
 // SpanState: the one record through which the draw paths hand a section or a
-// polygon to the span routines. The rasterizer draws one triangle at a time,
-// so a single instance serves every routine.
+// polygon to the span routines. A thread draws one triangle at a time, so one
+// instance a thread serves every routine (the frame's bands draw on several).
 #pragma once
 
 #include <cstdint>
@@ -59,4 +59,6 @@ struct SpanState {
 // Entries of the reciprocal table; edge heights and span widths stay below it.
 constexpr int RECIPROCAL_COUNT = 30000;
 
-extern SpanState spanState;
+// This thread's record. Taken through a function, so that the address of a
+// thread's own variable is worked out in one place.
+SpanState& ThreadSpanState();

@@ -113,10 +113,6 @@ void RotateYXZ(FLPMATRIX& m, float ax, float ay, float az) {
   PostMultiply(m, t);
 }
 
-float FLPVectorDot(const FLPVECTOR& a, const FLPVECTOR& b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 float FLPVectorMagnitude(const FLPVECTOR& v) {
   return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
@@ -132,12 +128,6 @@ void FLPVectorAdd(const FLPVECTOR& a, const FLPVECTOR& b, FLPVECTOR& out) {
   out.x = a.x + b.x;
   out.y = a.y + b.y;
   out.z = a.z + b.z;
-}
-
-void FLPVectorSub(const FLPVECTOR& a, const FLPVECTOR& b, FLPVECTOR& out) {
-  out.x = b.x - a.x;
-  out.y = b.y - a.y;
-  out.z = b.z - a.z;
 }
 
 void FLPVectorCross(const FLPVECTOR& a, const FLPVECTOR& b, FLPVECTOR& out) {

@@ -21,12 +21,17 @@ void Scale(FLPMATRIX& m, float s);
 void RotateXYZ(FLPMATRIX& m, float ax, float ay, float az);
 void RotateYXZ(FLPMATRIX& m, float ax, float ay, float az);
 
-float FLPVectorDot(const FLPVECTOR& a, const FLPVECTOR& b);
+// Inline: the frame pipeline calls these for every triangle.
+inline float FLPVectorDot(const FLPVECTOR& a, const FLPVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float FLPVectorMagnitude(const FLPVECTOR& v);
 float FLPVectorDistance(const FLPVECTOR& a, const FLPVECTOR& b);
 void FLPVectorAdd(const FLPVECTOR& a, const FLPVECTOR& b, FLPVECTOR& out);
 // out := b - a, the vector from a to b.
-void FLPVectorSub(const FLPVECTOR& a, const FLPVECTOR& b, FLPVECTOR& out);
+inline void FLPVectorSub(const FLPVECTOR& a, const FLPVECTOR& b, FLPVECTOR& out) {
+  out.x = b.x - a.x;
+  out.y = b.y - a.y;
+  out.z = b.z - a.z;
+}
 void FLPVectorCross(const FLPVECTOR& a, const FLPVECTOR& b, FLPVECTOR& out);
 // Scales v to length 1; a vector of length exactly 0 is left unchanged.
 void FLPVectorNormalize(FLPVECTOR& v);

@@ -92,6 +92,13 @@ public:
   int flipNormals = 0;
 
 private:
+  // CheckMeshVisibility in two steps: the test of every triangle, range by
+  // range (the front faces of each range counted in faced[r + 1]; returns
+  // the ranges), then their registration after the table's earlier shapes,
+  // with their depth ranges too when minMax (GetPolyMinMax's work, for a
+  // frame whose points have been projected in between).
+  int TestFaces(G3DVIEW* viewParams, int* faced);
+  void RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, bool minMax);
   // detail[curDetail], or null when the mesh has no level in use.
   const DETAILDATA* CurrentDetail() const;
 };

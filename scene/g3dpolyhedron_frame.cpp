@@ -2,13 +2,22 @@
 // the mesh has moved; every frame back-face culling, light levels, depth
 // cueing, haze, projection and registration of the front-facing triangles.
 // Nothing here allocates: the frame loop runs on the arrays made at load time.
+// Long loops are shared among the frame's threads when there are several.
+#include <algorithm>
 #include <cstring>
 
+#include "scene/framepool.h"
 #include "scene/g3dlight.h"
 #include "scene/g3dmath.h"
 #include "scene/g3dpolyhedron.h"
 
 namespace {
+
+// Below these counts a loop is not worth sharing among threads.
+constexpr int POINT_GRAIN = 4096;
+constexpr int POLY_GRAIN = 4096;
+// FRAMEPOOL::Ranges gives at most two ranges a thread.
+constexpr int MAX_RANGES = 2 * 256;
 
 // tip x M minus the already transformed base point: a transformed direction.
 FLPVECTOR TransformTip(const FLPVECTOR& tip, const FLPMATRIX& m, const FLPVECTOR& base) {
@@ -27,30 +36,35 @@ void G3DPOLYHEDRON::UpdateLocalToWorld() {
 
   const FLPVECTOR* local = g.localPoints;
   FLPVECTOR* world = g.worldPoints;
-  for (int i = 0; i < g.numPoints; ++i)
-    world[i] = TransformPoint(local[i], m);
-
   const DETAILDATA* level = CurrentDetail();
-  if (level != nullptr && level->shadeFlags == G3D_SHADE_GOURAUD && lightSource != nullptr) {
-    const FLPVECTOR* tips = g.localNormals;
-    FLPVECTOR* normals = g.worldNormals;
-    for (int i = 0; i < g.numPoints; ++i)
-      normals[i] = TransformTip(tips[i], m, world[i]);
-  }
+  const bool pointNormals = level != nullptr && level->shadeFlags == G3D_SHADE_GOURAUD && lightSource != nullptr;
+  const FLPVECTOR* tips = g.localNormals;
+  FLPVECTOR* normals = g.worldNormals;
+  // Each point and each triangle on its own: large meshes are cut into ranges
+  // for the frame's threads, which compute the very same values.
+  FRAMEPOOL::ForRanges(g.numPoints, POINT_GRAIN, [&](int, int begin, int end) {
+    for (int i = begin; i < end; ++i)
+      world[i] = TransformPoint(local[i], m);
+    if (pointNormals)
+      for (int i = begin; i < end; ++i)
+        normals[i] = TransformTip(tips[i], m, world[i]);
+  });
 
-  for (int i = 0; i < g.numPolys; ++i) {
-    G3DPOLY& poly = g.polys[i];
-    const FLPVECTOR& p0 = world[poly.point[0]];
-    const FLPVECTOR& p1 = world[poly.point[1]];
-    const FLPVECTOR& p2 = world[poly.point[2]];
-    g.polyWorldNormals[i] = TransformTip(g.polyLocalNormals[i], m, p0);
-    poly.xMin = MinValue(MinValue(p0.x, p1.x), p2.x);
-    poly.xMax = MaxValue(MaxValue(p0.x, p1.x), p2.x);
-    poly.yMin = MinValue(MinValue(p0.y, p1.y), p2.y);
-    poly.yMax = MaxValue(MaxValue(p0.y, p1.y), p2.y);
-    poly.zMin = MinValue(MinValue(p0.z, p1.z), p2.z);
-    poly.zMax = MaxValue(MaxValue(p0.z, p1.z), p2.z);
-  }
+  FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int, int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      G3DPOLY& poly = g.polys[i];
+      const FLPVECTOR& p0 = world[poly.point[0]];
+      const FLPVECTOR& p1 = world[poly.point[1]];
+      const FLPVECTOR& p2 = world[poly.point[2]];
+      g.polyWorldNormals[i] = TransformTip(g.polyLocalNormals[i], m, p0);
+      poly.xMin = MinValue(MinValue(p0.x, p1.x), p2.x);
+      poly.xMax = MaxValue(MaxValue(p0.x, p1.x), p2.x);
+      poly.yMin = MinValue(MinValue(p0.y, p1.y), p2.y);
+      poly.yMax = MaxValue(MaxValue(p0.y, p1.y), p2.y);
+      poly.zMin = MinValue(MinValue(p0.z, p1.z), p2.z);
+      poly.zMax = MaxValue(MaxValue(p0.z, p1.z), p2.z);
+    }
+  });
 }
 
 void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewParams) {
@@ -63,7 +77,11 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
   GEOMETRYDATA& g = geometry;
   if (g.numPoints > 0)
     std::memset(g.pointVisible, 0, static_cast<size_t>(g.numPoints));
-  CheckMeshVisibility(viewParams);
+  // Outlines are drawn with the line routine, by one thread.
+  if (MinValue(level->faceFlags, viewParams->faceFlags) <= 0)
+    viewParams->outlines = 1;
+  int faced[MAX_RANGES + 1] = {};
+  const int faceRanges = TestFaces(viewParams, faced);
 
   const G3DLIGHT* light = lightSource;
   const bool gouraud = MinValue(level->shadeFlags, viewParams->shadeFlags) == G3D_SHADE_GOURAUD && light != nullptr;
@@ -85,74 +103,123 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
   float* invZ = g.invZ;
   float(*screen)[2] = g.screenPoints;
   FLPVECTOR* camera = g.cameraPoints;
-  for (int i = 0; i < g.numPoints; ++i) {
-    if (!visible[i])
-      continue;
-    if (gouraud)
-      intensity[i] = light->ComputeIntensity(&world[i], &normals[i]);
-    FLPVECTOR p = TransformPoint(world[i], view);
-    if (p.z == 0.0f)
-      p.z = 0.1f;
-    float inverse = 1.0f / p.z;
-    invZ[i] = inverse;
-    if (depthCue && p.z > depthScale)
-      intensity[i] = inverse * depthScale * intensity[i];
-    if (haze)
-      pointHaze[i] = p.z <= hazeScale ? hazeTop * 65536.0f : inverse * 65536.0f * hazeScale * hazeTop;
-    screen[i][0] = viewDistance * inverse * p.x + centerX;
-    screen[i][1] = -viewDistance * inverse * p.y + centerY;
-    camera[i].x = p.x;
-    camera[i].y = p.y;
-    camera[i].z = p.z;
-  }
-  GetPolyMinMax();
+  FRAMEPOOL::ForRanges(g.numPoints, POINT_GRAIN, [&](int, int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      if (!visible[i])
+        continue;
+      if (gouraud)
+        intensity[i] = light->ComputeIntensity(&world[i], &normals[i]);
+      FLPVECTOR p = TransformPoint(world[i], view);
+      if (p.z == 0.0f)
+        p.z = 0.1f;
+      float inverse = 1.0f / p.z;
+      invZ[i] = inverse;
+      if (depthCue && p.z > depthScale)
+        intensity[i] = inverse * depthScale * intensity[i];
+      if (haze)
+        pointHaze[i] = p.z <= hazeScale ? hazeTop * 65536.0f : inverse * 65536.0f * hazeScale * hazeTop;
+      screen[i][0] = viewDistance * inverse * p.x + centerX;
+      screen[i][1] = -viewDistance * inverse * p.y + centerY;
+      camera[i].x = p.x;
+      camera[i].y = p.y;
+      camera[i].z = p.z;
+    }
+  });
+  // The front faces registered, and their depth ranges, in one pass.
+  RegisterFaces(viewParams, faceRanges, faced, true);
 }
 
 void G3DPOLYHEDRON::CheckMeshVisibility(G3DVIEW* viewParams) {
+  int faced[MAX_RANGES + 1] = {};
+  const int ranges = TestFaces(viewParams, faced);
+  RegisterFaces(viewParams, ranges, faced, false);
+}
+
+int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
   const DETAILDATA* level = CurrentDetail();
   if (level == nullptr)
-    return;
+    return 0;
   const G3DLIGHT* light = lightSource;
   const bool flat = MinValue(level->shadeFlags, viewParams->shadeFlags) == G3D_SHADE_FLAT && light != nullptr;
   const FLPVECTOR eye = viewParams->eyePosition;
   GEOMETRYDATA& g = geometry;
   uint8_t* pointVisible = g.pointVisible;
-  for (int i = 0; i < g.numPolys; ++i) {
-    G3DPOLY& poly = g.polys[i];
-    const FLPVECTOR& p0 = g.worldPoints[poly.point[0]];
-    const FLPVECTOR& normal = g.polyWorldNormals[i];
-    FLPVECTOR sight;
-    FLPVectorSub(eye, p0, sight);
-    if (FLPVectorDot(normal, sight) > 0.0f) {
-      poly.visible = 1;
-      // A mesh added after the table was sized finds it full: what does not fit
-      // is not drawn this frame (the table is never grown during one).
-      if (viewParams->shapeCount < viewParams->shapeCapacity)
-        viewParams->shapeTable[viewParams->shapeCount++] = &poly;
-      pointVisible[poly.point[0]] = 1;
-      pointVisible[poly.point[1]] = 1;
-      pointVisible[poly.point[2]] = 1;
-      if (flat)
-        poly.intensity = light->ComputeIntensity(&p0, &normal);
-    } else {
-      poly.visible = 0;
+  // Ranges share points, whose marks are therefore atomic stores of the same 1.
+  const int ranges = FRAMEPOOL::Ranges(g.numPolys, POLY_GRAIN);
+  FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
+    int count = 0;
+    for (int i = begin; i < end; ++i) {
+      G3DPOLY& poly = g.polys[i];
+      const FLPVECTOR& p0 = g.worldPoints[poly.point[0]];
+      const FLPVECTOR& normal = g.polyWorldNormals[i];
+      FLPVECTOR sight;
+      FLPVectorSub(eye, p0, sight);
+      if (FLPVectorDot(normal, sight) > 0.0f) {
+        poly.visible = 1;
+        ++count;
+        for (int k = 0; k < 3; ++k)
+          __atomic_store_n(&pointVisible[poly.point[k]], static_cast<uint8_t>(1), __ATOMIC_RELAXED);
+        if (flat)
+          poly.intensity = light->ComputeIntensity(&p0, &normal);
+      } else {
+        poly.visible = 0;
+      }
     }
-  }
+    faced[r + 1] = count;
+  });
+  return ranges;
+}
+
+void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, bool minMax) {
+  if (ranges == 0)
+    return;
+  // Each range after those before it: the table is in mesh order whatever
+  // the ranges.
+  faced[0] = viewParams->shapeCount;
+  for (int r = 0; r < ranges; ++r)
+    faced[r + 1] += faced[r];
+  GEOMETRYDATA& g = geometry;
+  G3DSHAPE** table = viewParams->shapeTable;
+  const int capacity = viewParams->shapeCapacity;
+  const FLPVECTOR* camera = g.cameraPoints;
+  FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
+    int at = faced[r];
+    for (int i = begin; i < end; ++i) {
+      G3DPOLY& poly = g.polys[i];
+      if (!poly.visible)
+        continue;
+      // A mesh added after the table was sized finds it full: what does not
+      // fit is not drawn this frame (the table is never grown during one).
+      if (at < capacity)
+        table[at] = &poly;
+      ++at;
+      if (minMax) {
+        float z0 = camera[poly.point[0]].z;
+        float z1 = camera[poly.point[1]].z;
+        float z2 = camera[poly.point[2]].z;
+        poly.depthMin = MinValue(MinValue(z0, z1), z2);
+        poly.depthMax = MaxValue(MaxValue(z0, z1), z2);
+      }
+    }
+  });
+  viewParams->shapeCount = std::min(faced[ranges], std::max(capacity, viewParams->shapeCount));
 }
 
 void G3DPOLYHEDRON::GetPolyMinMax() {
   GEOMETRYDATA& g = geometry;
   const FLPVECTOR* camera = g.cameraPoints;
-  for (int i = 0; i < g.numPolys; ++i) {
-    G3DPOLY& poly = g.polys[i];
-    if (!poly.visible)
-      continue;
-    float z0 = camera[poly.point[0]].z;
-    float z1 = camera[poly.point[1]].z;
-    float z2 = camera[poly.point[2]].z;
-    poly.depthMin = MinValue(MinValue(z0, z1), z2);
-    poly.depthMax = MaxValue(MaxValue(z0, z1), z2);
-  }
+  FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int, int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      G3DPOLY& poly = g.polys[i];
+      if (!poly.visible)
+        continue;
+      float z0 = camera[poly.point[0]].z;
+      float z1 = camera[poly.point[1]].z;
+      float z2 = camera[poly.point[2]].z;
+      poly.depthMin = MinValue(MinValue(z0, z1), z2);
+      poly.depthMax = MaxValue(MaxValue(z0, z1), z2);
+    }
+  });
 }
 
 void G3DPOLYHEDRON::CountShapes(int* counter) { *counter += geometry.numPolys; }

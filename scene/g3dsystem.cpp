@@ -9,6 +9,7 @@
 #include "graphics/colortable.h"
 #include "platform/globals.h"
 #include "raster/g3ddraw.h"
+#include "scene/framepool.h"
 #include "scene/g3dcamera.h"
 #include "scene/g3dmateriallib.h"
 #include "scene/g3dmath.h"
@@ -22,10 +23,17 @@ G3DSYSTEM::G3DSYSTEM() {
 }
 
 G3DSYSTEM::~G3DSYSTEM() {
+  SetThreads(1);
   delete draw;
   draw = nullptr;
   delete[] shapeTable;
   shapeTable = nullptr;
+  delete[] sortKeys;
+  delete[] sortWork;
+  delete[] sortFar;
+  delete[] shapeRows;
+  sortKeys = sortWork = nullptr;
+  sortFar = shapeRows = nullptr;
   delete world;
   world = nullptr;
   delete blendTable;
@@ -58,14 +66,25 @@ int G3DSYSTEM::Init() {
   if (world == nullptr)
     return 0;
   int result = world->Init();
-  if (result != 0)
-    AllocateShapeTable(2 * CountNumShapes());
+  if (result != 0) {
+    const int shapes = CountNumShapes();
+    AllocateShapeTable(2 * shapes, shapes);
+  }
   return result;
 }
 
-void G3DSYSTEM::AllocateShapeTable(int count) {
+void G3DSYSTEM::AllocateShapeTable(int count) { AllocateShapeTable(count, count); }
+
+void G3DSYSTEM::AllocateShapeTable(int count, int sortCount) {
   delete[] shapeTable;
   shapeTable = nullptr;
+  delete[] sortKeys;
+  delete[] sortWork;
+  delete[] sortFar;
+  delete[] shapeRows;
+  sortKeys = sortWork = nullptr;
+  sortFar = shapeRows = nullptr;
+  sortCapacity = 0;
   numShapes = 0;
   shapeCapacity = 0;
   if (count < 0) {
@@ -73,10 +92,27 @@ void G3DSYSTEM::AllocateShapeTable(int count) {
     return;
   }
   shapeTable = new (std::nothrow) G3DSHAPE*[static_cast<size_t>(count)]();
-  if (shapeTable == nullptr)
+  if (shapeTable == nullptr) {
     errorHandler.SetError(ERROR_MEMORY);
-  else
-    shapeCapacity = count;
+    return;
+  }
+  shapeCapacity = count;
+  // Without the sort buffers the sort falls back to a heap sort in place.
+  sortCount = std::clamp(sortCount, 0, count);
+  sortKeys = new (std::nothrow) uint64_t[static_cast<size_t>(sortCount)];
+  sortWork = new (std::nothrow) uint64_t[static_cast<size_t>(sortCount)];
+  sortFar = new (std::nothrow) uint32_t[static_cast<size_t>(sortCount)];
+  shapeRows = new (std::nothrow) uint32_t[static_cast<size_t>(sortCount)];
+  if (sortKeys != nullptr && sortWork != nullptr && sortFar != nullptr && shapeRows != nullptr) {
+    sortCapacity = sortCount;
+  } else {
+    delete[] sortKeys;
+    delete[] sortWork;
+    delete[] sortFar;
+    delete[] shapeRows;
+    sortKeys = sortWork = nullptr;
+    sortFar = shapeRows = nullptr;
+  }
 }
 
 int G3DSYSTEM::CountNumShapes() { return world != nullptr ? world->CountNumShapes() : 0; }
@@ -140,28 +176,30 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
 
   world->TransformWorldToCamera(viewMatrix, &view);
   numShapes = view.shapeCount;
+  const bool bands = pool != nullptr && view.outlines == 0 && numShapes > 0 && numShapes <= sortCapacity;
+  bandRows = bands;
   PainterSort();
+  bandRows = false;
 
   draw->shadeFlags = shadeFlags;
   draw->faceFlags = faceFlags;
   draw->blendTable = blendTable;
   draw->hazing = haze;
   draw->hazeTable = hazeTable;
-  for (int i = 0; i < numShapes; ++i)
-    draw->DrawShape(shapeTable[i]);
-}
-
-void G3DSYSTEM::PainterSort() {
-  if (shapeTable == nullptr || numShapes < 2)
+  draw->ForgetBlendRow();
+  if (bands) {
+    DrawBands();
     return;
-  // A heap sort in place: the C library's qsort may allocate a work buffer
-  // (a merge sort, for tables past a kilobyte), and a frame allocates
-  // nothing. The heap stays within the table even when depths are not
-  // numbers and the order is no order at all.
-  // Its moves are spelled out (heapsort.h) so that shapes of equal depths
-  // come in the same order with every standard library.
-  auto drawnFirst = [](G3DSHAPE* a, G3DSHAPE* b) { return CompareShape(&a, &b) < 0; };
-  HeapSort(shapeTable, numShapes, drawnFirst);
+  }
+  // The shapes come in depth order, scattered over the meshes: their
+  // records and corners are asked for a few shapes ahead.
+  for (int i = 0; i < numShapes; ++i) {
+    if (i + 32 < numShapes)
+      PrefetchShape(shapeTable[i + 32]);
+    if (i + 12 < numShapes)
+      PrefetchCorners(shapeTable[i + 12]);
+    draw->DrawShape(shapeTable[i]);
+  }
 }
 
 int G3DSYSTEM::CompareShape(const void* a, const void* b) {

@@ -13,6 +13,7 @@
 #include "scene/flpvector.h"
 
 class COLORTABLE;
+class FRAMEPOOL;
 class G3DCAMERA;
 class G3DDRAW;
 class G3DMATERIAL;
@@ -47,6 +48,13 @@ public:
   void SetScreenCenter(int x, int y);
   void SetViewPort(int left, int top, int right, int bottom);
   void SetNearClipZ(float z);
+  // Threads that draw each frame (1, the default: the caller alone). The
+  // screen is cut into bands of rows, each drawn by its own draw context with
+  // every sorted shape clipped to it, so the picture is the same byte for byte
+  // at every count; the pool and the contexts are made here, not per frame.
+  // Frames with wireframe faces are drawn by the caller alone.
+  void SetThreads(int count);
+  int GetThreads() const { return threads; }
   void SetShadeFlags(int value) { shadeFlags = value; }
   void SetFaceFlags(int value) { faceFlags = value; }
   void SetDepthCueing(int flag, float distance) {
@@ -69,6 +77,9 @@ public:
   // 0 without a world.
   int Init();
   void AllocateShapeTable(int count);
+  // The same with sort buffers for sortCount shapes: a frame registers each
+  // triangle once at most, fewer than the table holds.
+  void AllocateShapeTable(int count, int sortCount);
   int CountNumShapes();
   G3DOBJECT* FindObjectByName(const char* text);
   G3DOBJECT* FindObjectByID(int value);
@@ -78,8 +89,9 @@ public:
   // Draws the world as the camera sees it into the destination. Does
   // nothing without a camera, a world or a shape table (before Init).
   void ShowView(G3DCAMERA* camera);
-  // Farthest first: by the nearest point, then by the farthest; sorted in
-  // place, allocating nothing.
+  // Farthest first: by the nearest point, then by the farthest, shapes with
+  // the same depths in the order they were registered; sorted in place,
+  // allocating nothing.
   void PainterSort();
   // The painter's order of two shape-table entries (in qsort's form):
   // negative when a is drawn before b.
@@ -118,6 +130,41 @@ public:
   int numShapes = 0;
   G3DSHAPE** shapeTable = nullptr;
   int shapeCapacity = 0; // entries of shapeTable
+  // The painter's sort's keys (depth key above, table index below) and its
+  // second buffer, sortCapacity entries each, made with the shape table.
+  uint64_t* sortKeys = nullptr;
+  uint64_t* sortWork = nullptr;
+  int sortCapacity = 0;
+  // The farthest depth's key of each registered shape, and the rows it may
+  // touch (when the frame is drawn in bands), by table index.
+  uint32_t* sortFar = nullptr;
+  uint32_t* shapeRows = nullptr;
+
+private:
+  // The rows a shape may touch, packed (top << 16 | bottom, both biased by
+  // BAND_ROW_BIAS); all rows where it cannot tell.
+  static uint32_t ShapeRowsOf(const G3DSHAPE* shape, float nearClipZ);
+  // Asks the processor for what drawing a shape soon will read, in two
+  // steps: the shape's record first; once that has arrived, its corners.
+  static void PrefetchShape(const G3DSHAPE* shape);
+  static void PrefetchCorners(const G3DSHAPE* shape);
+  // The bands' rows, cut where the shapes' rows balance, then the bands drawn.
+  void DrawBands();
+  static void DrawBand(void* system, int band);
+  // The first row of `band` (bands + 1 entries), from the shapes' rows.
+  void CutBands(int top, int bottom);
+
+  int threads = 1;
+  FRAMEPOOL* pool = nullptr;
+  G3DDRAW** bandDraws = nullptr; // one draw context a band
+  int bandCount = 0;
+  int* bandTop = nullptr;        // bandCount + 1 entries
+  int* rowWeight = nullptr;      // BAND_MAX_ROWS + 2 entries
+  bool bandRows = false;         // the sort also puts the shapes' rows in order, in sortWork
+
+public:
+  static constexpr int BAND_ROW_BIAS = 2;
+  static constexpr int BAND_MAX_ROWS = 16384;
   int shadeFlags = 2;
   int faceFlags = 2;
   int depthCue = 0;

@@ -22,4 +22,5 @@ struct G3DVIEW {
   int haze = 0; // 0 when there is no haze table
   float hazeScale = 0.0f;
   int hazeLevels = 0; // levels of the haze table, 0 without one
+  int outlines = 0;   // set when a mesh of this frame draws wireframe faces
 };

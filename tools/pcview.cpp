@@ -14,6 +14,7 @@
 
 #include "graphics/colortable.h"
 #include "graphics/grafix.h"
+#include "graphics/screenmode.h"
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
 #include "host/hostoptions.h"
@@ -32,7 +33,8 @@ constexpr int COLOUR_MARKER = 12;
 const char* const kUsage =
     "Usage: pcview [HOST OPTIONS] [-k] MODE [COLOUR-TABLE-FILE]\n\n"
     "Sets screen mode MODE (0 text 80x25, 1 320x200, 2 640x400, 3 640x480,\n"
-    "4 800x600, 5 1024x768), loads the palette of COLOUR-TABLE-FILE or a built-in\n"
+    "4 800x600, 5 1024x768, 6 1280x1024, 7 1600x1200, 8 1920x1080, 9 2560x1440),\n"
+    "loads the palette of COLOUR-TABLE-FILE or a built-in\n"
     "test palette, and shows a test picture until Escape is pressed: every\n"
     "palette entry, one cell per scan code lit while that key is down, and a\n"
     "marker moving one pixel per frame. Prints the number of frames shown.\n"
@@ -148,8 +150,8 @@ int PcviewMain(int argc, const char* const argv[]) {
   }
   char* end = nullptr;
   long requested = std::strtol(argv[1], &end, 10);
-  if (*argv[1] == '\0' || *end != '\0' || requested < 0 || requested > 5) {
-    std::fprintf(stderr, "pcview: '%s' is not a screen mode 0..5\n", argv[1]);
+  if (*argv[1] == '\0' || *end != '\0' || requested < 0 || requested > SCREEN_MODE_COUNT - 1) {
+    std::fprintf(stderr, "pcview: '%s' is not a screen mode 0..%d\n", argv[1], SCREEN_MODE_COUNT - 1);
     return 2;
   }
   RGBPALETTE palette;

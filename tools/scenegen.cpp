@@ -344,6 +344,14 @@ bool Number(const char* text, double& value) {
   return *text != '\0' && *end == '\0' && std::isfinite(value);
 }
 
+// A torus whose points and faces a mesh can hold (the benchmark scenes reach
+// a million triangles and more).
+bool TorusFits(double segments, double sides) {
+  constexpr double limit = 1 << 24;
+  return segments <= limit && sides <= limit && (segments + 1) * (sides + 1) <= limit &&
+         2 * segments * sides <= limit;
+}
+
 // A usage error: what is wrong, then the usage.
 int UsageError(const std::string& problem) {
   std::fprintf(stderr, "scenegen: %s\n\n%s", problem.c_str(), kUsage);
@@ -358,9 +366,11 @@ std::string TorusProblem(const char* const words[4], double values[4]) {
       return std::string("torus: ") + names[i] + " must be a number, not '" + words[i] + "'";
     if (i < 2 && values[i] <= 0)
       return std::string("torus: ") + names[i] + " must be above 0, not '" + words[i] + "'";
-    if (i >= 2 && (values[i] < 3 || values[i] > 256))
-      return std::string("torus: ") + names[i] + " must be from 3 to 256, not '" + words[i] + "'";
+    if (i >= 2 && values[i] < 3)
+      return std::string("torus: ") + names[i] + " must be 3 or more, not '" + words[i] + "'";
   }
+  if (!TorusFits(values[2], values[3]))
+    return "torus: SEGMENTS x SIDES is more than one mesh holds";
   return "";
 }
 

@@ -16,6 +16,10 @@ void MONITORPICTURE::PixelAspect(int& across, int& down) const {
   down = 1;
   if (width <= 0 || height <= 0)
     return;
+  // The modes wider than 1024 pixels are those of today's monitors, whose
+  // pixels are square whatever the picture's shape.
+  if (kind == PCDISPLAYKIND::GRAPHICS && width > 1024)
+    return;
   // A pixel is (4 / width) wide and (3 / height) high.
   long a = 4L * height, d = 3L * width;
   long g = std::gcd(a, d);

@@ -30,7 +30,8 @@ struct MONITORPICTURE {
   // DAC applied; 6-bit levels spread over 0..255).
   void ColorOf(uint8_t index, uint8_t rgb[3]) const;
   // Width : height of one pixel on a 4:3 monitor, in lowest terms
-  // (5 : 6 for the 200- and 400-line modes, 1 : 1 for the others).
+  // (5 : 6 for the 200- and 400-line modes, 1 : 1 for the others, and for
+  // the modes wider than 1024 pixels, whatever their shape, square).
   void PixelAspect(int& across, int& down) const;
 };
 

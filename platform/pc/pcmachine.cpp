@@ -2,6 +2,7 @@
 // interrupts, publishes the picture and keeps the clock.
 #include "platform/pc/pcmachine.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/pc/vgastatus.h"
@@ -305,12 +306,24 @@ void PCMACHINE::PublishPicture() {
       return;
     }
     p.kind = PCDISPLAYKIND::GRAPHICS;
-    p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0);
-    for (int y = 0; y < p.height; ++y) {
-      size_t start = static_cast<size_t>(y) * state.rowBytes;
-      if (start + p.width > video.Size())
-        break;
-      std::memcpy(p.pixels.data() + static_cast<size_t>(y) * p.width, video.Data() + start, p.width);
+    // One pass over the picture: rows the memory does not reach are black.
+    const size_t width = static_cast<size_t>(p.width);
+    const size_t bytes = width * static_cast<size_t>(p.height);
+    p.pixels.resize(bytes);
+    if (bytes == 0)
+      return;
+    size_t rows = 0;
+    if (state.rowBytes == width) {
+      rows = std::min(static_cast<size_t>(p.height), width > 0 ? video.Size() / width : 0);
+      std::memcpy(p.pixels.data(), video.Data(), rows * width);
+    } else {
+      for (; rows < static_cast<size_t>(p.height); ++rows) {
+        const size_t start = rows * state.rowBytes;
+        if (start + width > video.Size())
+          break;
+        std::memcpy(p.pixels.data() + rows * width, video.Data() + start, width);
+      }
     }
+    std::memset(p.pixels.data() + rows * width, 0, bytes - rows * width);
   });
 }

@@ -50,7 +50,8 @@
 using PCROUTINE = void (*)();
 
 struct PCCONFIG {
-  size_t videoMemoryBytes = 0x100000;
+  // 8 MB: the largest mode (2560 x 1440 in rows of 4096 bytes) fits.
+  size_t videoMemoryBytes = 0x800000;
   bool vesa = true; // false: a plain VGA without the VESA functions
 };
 

@@ -12,6 +12,9 @@ namespace {
 const CARDMODE kModes[] = {
     {0x03, false, 80, 25, 4},      {0x13, true, 320, 200, 8},    {0x100, true, 640, 400, 8},
     {0x101, true, 640, 480, 8},    {0x103, true, 800, 600, 8},   {0x105, true, 1024, 768, 8},
+    // Today's monitor sizes: 1280 x 1024 by its VBE number, the others by numbers of this adapter's own.
+    {0x107, true, 1280, 1024, 8},  {0x120, true, 1600, 1200, 8}, {0x121, true, 1920, 1080, 8},
+    {0x122, true, 2560, 1440, 8},
 };
 
 constexpr uint16_t VBE_OK = 0x004F;
@@ -80,7 +83,9 @@ bool VIDEOBIOS::SetMode(uint16_t number, bool vbe, bool clear) {
   video.SelectBank(0);
   if (clear) {
     if (mode->graphics) {
-      video.Fill(0);
+      // The memory the mode shows (the whole 8 MB would be touched for a
+      // 640 x 480 screen otherwise).
+      video.Fill(0, static_cast<size_t>(rowBytes) * mode->height);
     } else {
       uint8_t* text = memory.Linear(PCMEMORY::TEXT_START, 0x8000);
       for (uint32_t k = 0; k < 0x8000; k += 2) {

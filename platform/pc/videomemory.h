@@ -16,6 +16,10 @@ public:
 
   void Resize(size_t bytes);
   void Fill(uint8_t value) { std::fill(memory.begin(), memory.end(), value); }
+  // The first `bytes` bytes only (all of them when there are fewer).
+  void Fill(uint8_t value, size_t bytes) {
+    std::fill(memory.begin(), memory.begin() + static_cast<std::ptrdiff_t>(std::min(bytes, memory.size())), value);
+  }
 
   size_t Size() const { return memory.size(); }
   uint32_t BankCount() const { return static_cast<uint32_t>(memory.size() / BANK_SIZE); }

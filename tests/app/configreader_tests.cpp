@@ -123,6 +123,10 @@ TEST(ConfigReader, WordValues) {
       {"MODE = 320x200x256", "MODE = 640x480x256", &SCENESETTINGS::videoMode, 3},
       {"MODE = 320x200x256", "MODE = 800x600x256", &SCENESETTINGS::videoMode, 4},
       {"MODE = 320x200x256", "MODE = 1024x768x256", &SCENESETTINGS::videoMode, 5},
+      {"MODE = 320x200x256", "MODE = 1280x1024x256", &SCENESETTINGS::videoMode, 6},
+      {"MODE = 320x200x256", "MODE = 1600x1200x256", &SCENESETTINGS::videoMode, 7},
+      {"MODE = 320x200x256", "MODE = 1920x1080x256", &SCENESETTINGS::videoMode, 8},
+      {"MODE = 320x200x256", "MODE = 2560x1440x256", &SCENESETTINGS::videoMode, 9},
       {"FILE = NULL", "FILE = sky.pcx", &SCENESETTINGS::hasBackground, 1},
   };
   for (const Case& c : cases) {

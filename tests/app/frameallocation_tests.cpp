@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/appstate.h"
+#include "app/corvandel.h"
 #include "app/configreader.h"
 #include "app/renderer.h"
 #include "app/scenesettings.h"
@@ -55,12 +56,15 @@ void* realloc(void* block, size_t size) noexcept {
 }
 #endif
 
-class FrameAllocation : public PCTEST {};
+// On one thread and on several: the pool and the bands' draw contexts are
+// made before the first frame.
+class FrameAllocation : public PCTEST, public ::testing::WithParamInterface<int> {};
 
-TEST_F(FrameAllocation, FramesAllocateNothing) {
+TEST_P(FrameAllocation, FramesAllocateNothing) {
 #if defined(CORV_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer keeps malloc to itself";
 #endif
+  renderThreads = GetParam();
   scenefiles::SCENE scene;
   scene.object = "grid.geo";
   scene.rotate = "0.0 0.0 2.0";
@@ -91,6 +95,10 @@ TEST_F(FrameAllocation, FramesAllocateNothing) {
   EXPECT_GT(renderer.system->numShapes, 200);
   EXPECT_EQ(renderer.frames, 9);
   EXPECT_EQ(appState.textureFrame, 9 % scenefiles::ANIMATION_FRAMES);
+  EXPECT_EQ(renderer.system->GetThreads(), GetParam());
   StopRenderer(renderer);
   ReleaseRenderer(renderer);
+  renderThreads = 0;
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, FrameAllocation, ::testing::Values(1, 4));

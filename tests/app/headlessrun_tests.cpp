@@ -36,12 +36,14 @@ struct OPTIONS {
   int frames = -1;              // Escape after this many frames (-1: not asked)
   std::vector<int> capture;     // frames to capture
   std::vector<std::string> more; // program arguments after the configuration
+  std::vector<std::string> host; // host options before the others
 };
 
 // Runs the program headless in the scene folder on the scene, written as NAME.cfg.
 RUN RunScene(const SCENE& scene, const std::string& name, const OPTIONS& o) {
   const std::string config = scenefiles::WriteConfig(scene, name);
   std::vector<std::string> args = {"--headless"};
+  args.insert(args.end(), o.host.begin(), o.host.end());
   if (!o.keys.empty())
     args.insert(args.end(), {"--keys", testsupport::WriteFile(scenefiles::Dir() + "/" + name + ".keys", o.keys)});
   if (o.frames >= 0)
@@ -219,6 +221,22 @@ TEST(HeadlessRun, TexturedLitCubeMatchesItsGoldenPicture) {
   for (uint8_t p : actual.pixels)
     ++shades[p];
   EXPECT_GT(shades.size(), 20u);
+}
+
+// The golden frame on one thread and on several: the same picture.
+TEST(HeadlessRun, EveryThreadCountDrawsTheGoldenPicture) {
+  PNGPICTURE expected = ReadPng(GoldenPath("textured-cube.png"));
+  ASSERT_TRUE(expected.ok);
+  for (const char* threads : {"1", "3"}) {
+    SCOPED_TRACE(threads);
+    OPTIONS o;
+    o.frames = 3;
+    o.capture = {3};
+    o.host = {"--threads", threads};
+    RUN run = RunScene(TurningCube(), std::string("threads") + threads, o);
+    ASSERT_EQ(run.result.status, 0) << run.result.error;
+    EXPECT_EQ(Differences(run.captures[3], expected), 0);
+  }
 }
 
 // Each script is run once; the captures of frame 4 are then compared.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "graphics/screenmode.h"
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
 #include "graphics/vesadriver.h"
@@ -60,7 +61,7 @@ TEST_F(DisplayDriver, VgaMode13hSizeAndClearFillsExactlyTheScreen) {
 TEST_F(DisplayDriver, SetUpRefusesWhatItCannotDrive) {
   VGADRIVER vga;
   VESADRIVER vesa;
-  int vesaMode = 3, outside = 6, negative = -1;
+  int vesaMode = 3, outside = SCREEN_MODE_COUNT, negative = -1;
   EXPECT_EQ(vga.SetUp(nullptr), 0);
   EXPECT_EQ(vga.SetUp(&vesaMode), 0);
   EXPECT_EQ(vga.SetUp(&outside), 0);
@@ -252,7 +253,7 @@ TEST_F(DisplayDriver, DetectVesaReadsTheControllerInformation) {
   size_t selectors = pc.Dpmi().SelectorCount();
   EXPECT_EQ(vesa.DetectVESA(), 1);
   EXPECT_EQ(std::memcmp(vesa.GetInfoBlock(), "VESA", 4), 0);
-  EXPECT_EQ(vesa.GetInfoBlock()[18], 16); // 16 banks of 64 KB
+  EXPECT_EQ(vesa.GetInfoBlock()[18], 128); // 128 banks of 64 KB
   EXPECT_EQ(pc.Dpmi().SelectorCount(), selectors); // the DOS block is freed
   Fresh(PCCONFIG{256 * 1024, false});
   VESADRIVER plain;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/screenmode.h"
 #include "graphics/grafix.h"
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
@@ -69,8 +70,10 @@ TEST_F(GrafixOnScreen, SetDisplayPicksTheDriverOfTheMode) {
     bool vesa;
     int width, height;
   };
-  const Case cases[] = {{1, false, 320, 200}, {2, true, 640, 400}, {3, true, 640, 480},
-                        {4, true, 800, 600},  {5, true, 1024, 768}, {0, false, 80, 25}};
+  const Case cases[] = {{1, false, 320, 200},  {2, true, 640, 400},   {3, true, 640, 480},
+                        {4, true, 800, 600},   {5, true, 1024, 768},  {6, true, 1280, 1024},
+                        {7, true, 1600, 1200}, {8, true, 1920, 1080}, {9, true, 2560, 1440},
+                        {0, false, 80, 25}};
   for (const Case& c : cases) {
     int mode = c.mode;
     ASSERT_EQ(g.SetDisplay(&mode), 1) << c.mode;
@@ -78,7 +81,7 @@ TEST_F(GrafixOnScreen, SetDisplayPicksTheDriverOfTheMode) {
     EXPECT_EQ(g.GetWidth(1), c.width);
     EXPECT_EQ(g.GetHeight(1), c.height);
   }
-  int outside = 6;
+  int outside = SCREEN_MODE_COUNT;
   errorHandler.SetError(ERROR_NONE);
   EXPECT_EQ(g.SetDisplay(&outside), 0);
   EXPECT_EQ(errorHandler.GetError(), ERROR_INVALID);

@@ -167,7 +167,7 @@ TEST(Headless, FailuresOfTheRun) {
       {"text mode", {"--frames", "1", "--capture", TempPath("text.png"), "0"}, 1, "text mode"},
       {"unwritable capture", {"--frames", "1", "--capture", "/nonexistent/dir/x.png", "1"}, 1, "cannot write"},
       {"wrong host option", {"--capture-frames", "3", "1"}, 2, "need --capture"},
-      {"no such mode", {"--frames", "1", "7"}, 2, "not a screen mode"},
+      {"no such mode", {"--frames", "1", "10"}, 2, "not a screen mode"},
   };
   for (const Case& c : cases) {
     auto r = Pcview(c.args);

@@ -35,7 +35,7 @@ TEST_F(DpmiTool, Int86xReturnsTheRoutinesRegistersButNotItsCarry) {
   EXPECT_EQ(out.eax, 0x004Fu);
   EXPECT_EQ(Reg16(out.ebx), 640);
   EXPECT_EQ(Reg16(out.ecx), 640);
-  EXPECT_EQ(Reg16(out.edx), 1638); // 1 MB / 640
+  EXPECT_EQ(Reg16(out.edx), 13107); // 8 MB / 640
   EXPECT_EQ(out.esi, 0x11223344u);
   EXPECT_EQ(out.edi, 0x55667788u);
   EXPECT_EQ(out.cflag, 0xCAFEu);

@@ -116,8 +116,8 @@ TEST_F(PcVideoBios, ModeSetsAndTheirRefusals) {
       {"unknown mode 102h", 0x4F02, 0x102, 0, 0, 0x014F},
       {"linear frame buffer", 0x4F02, 0x4101, 0, 0, 0x014F},
       {"window B", 0x4F05, 0x0001, 0, 0, 0x014F},
-      {"bank 16 of 16", 0x4F05, 0, 0, 16, 0x014F},
-      {"bank 15", 0x4F05, 0, 0, 15, 0x004F},
+      {"bank 128 of 128", 0x4F05, 0, 0, 128, 0x014F},
+      {"bank 127", 0x4F05, 0, 0, 127, 0x004F},
       {"row shorter than the mode", 0x4F06, 0, 639, 0, 0x014F},
       {"row of 1024 pixels", 0x4F06, 0, 1024, 0, 0x004F},
       {"function the adapter lacks", 0x4F10, 0, 0, 0, 0x4F10},
@@ -128,7 +128,7 @@ TEST_F(PcVideoBios, ModeSetsAndTheirRefusals) {
   }
   INTREGS r = Bios(0x4F06, 1);
   EXPECT_EQ(Reg16(r.ebx), 1024);
-  EXPECT_EQ(Reg16(r.edx), 1024); // 1 MB holds 1024 such rows
+  EXPECT_EQ(Reg16(r.edx), 8192); // 8 MB hold 8192 such rows
 }
 
 TEST_F(PcVideoBios, ASmallerAdapterRefusesWhatDoesNotFit) {
@@ -184,12 +184,12 @@ TEST_F(PcVideoBios, ControllerInformationReachesARealModeBufferThroughDpmi) {
   uint8_t block[512];
   ASSERT_TRUE(pc.FarRead(selector, 0, block, 512));
   EXPECT_EQ(std::memcmp(block, "VESA", 4), 0);
-  EXPECT_EQ(block[18] | (block[19] << 8), 16); // 16 banks of 64 KB
+  EXPECT_EQ(block[18] | (block[19] << 8), 128); // 128 banks of 64 KB
   // The mode list, through its real-mode far pointer.
   uint32_t far = block[14] | (block[15] << 8) | (block[16] << 16) | (static_cast<uint32_t>(block[17]) << 24);
-  const uint8_t* list = pc.Linear((far >> 16) * 16 + (far & 0xFFFF), 10);
-  const uint16_t modes[] = {0x100, 0x101, 0x103, 0x105, 0xFFFF};
-  for (int i = 0; i < 5; ++i)
+  const uint8_t* list = pc.Linear((far >> 16) * 16 + (far & 0xFFFF), 18);
+  const uint16_t modes[] = {0x100, 0x101, 0x103, 0x105, 0x107, 0x120, 0x121, 0x122, 0xFFFF};
+  for (int i = 0; i < 9; ++i)
     EXPECT_EQ(list[2 * i] | (list[2 * i + 1] << 8), modes[i]);
   EXPECT_FALSE(pc.FarRead(selector, 500, block, 13)); // past the 512-byte limit
   pc.HeapFree(rm);
@@ -254,20 +254,32 @@ TEST_F(PcPicture, AFrameShownPublishesScreenMemoryAndTheDac) {
   EXPECT_EQ(down, 6);
 }
 
+// The system's modes and those of today's monitors, whose wider rows span
+// banks and whose pixels are square whatever the picture's shape.
 TEST_F(PcPicture, BankedModesShowTheirLogicalRows) {
-  Bios(0x4F02, 0x101);
-  Bios(0x4F06, 0, 1024);
-  pc.Video().Data()[64 * 1024 + 10] = 7; // row 64, column 10
-  pc.Video().Data()[479 * 1024 + 639] = 8;
-  pc.FrameShown();
-  MONITORPICTURE p;
-  pc.Monitor().Read(p);
-  ASSERT_EQ(p.width, 640);
-  EXPECT_EQ(p.pixels[64 * 640 + 10], 7);
-  EXPECT_EQ(p.pixels[479 * 640 + 639], 8);
-  int across = 0, down = 0;
-  p.PixelAspect(across, down);
-  EXPECT_EQ(across, down);
+  const struct {
+    uint16_t mode;
+    int width, height, rowBytes;
+  } cases[] = {{0x101, 640, 480, 1024}, {0x107, 1280, 1024, 2048}, {0x121, 1920, 1080, 2048}, {0x122, 2560, 1440, 4096}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(Reg16(Bios(0x4F02, c.mode).eax), 0x004F);
+    ASSERT_EQ(Reg16(Bios(0x4F06, 0, static_cast<uint32_t>(c.rowBytes)).eax), 0x004F);
+    const size_t last = static_cast<size_t>(c.height - 1) * c.rowBytes + c.width - 1;
+    pc.Video().Data()[64 * c.rowBytes + 10] = 7; // row 64, column 10
+    pc.Video().Data()[last] = 8;
+    pc.FrameShown();
+    MONITORPICTURE p;
+    pc.Monitor().Read(p);
+    ASSERT_EQ(p.width, c.width);
+    ASSERT_EQ(p.height, c.height);
+    EXPECT_EQ(p.pixels[64 * static_cast<size_t>(c.width) + 10], 7);
+    EXPECT_EQ(p.pixels[static_cast<size_t>(c.height) * c.width - 1], 8);
+    int across = 0, down = 0;
+    p.PixelAspect(across, down);
+    EXPECT_EQ(across, 1);
+    EXPECT_EQ(down, 1);
+  }
 }
 
 namespace {

@@ -93,7 +93,7 @@ TEST(DrawPaths, SortPolyHorzCases) {
       {Vertex(9, 6), Vertex(3, 2), Vertex(12, 9), SORTEDPOLY_GENERAL, 8, 1, 2, 0, 3, 0},
   };
   for (const Case& c : cases) {
-    const FXPVERTEX* v[4] = {&c.a, &c.b, &c.c, &G3DDRAW::splitVertex};
+    const FXPVERTEX* v[4] = {&c.a, &c.b, &c.c, &canvas.draw.splitVertex};
     SORTEDPOLY s;
     ASSERT_EQ(canvas.draw.SortPolyHorz(&c.a, &c.b, &c.c, &s), 1);
     EXPECT_EQ(s.polyCase, c.polyCase);
@@ -108,8 +108,8 @@ TEST(DrawPaths, SortPolyHorzCases) {
   SORTEDPOLY s;
   const FXPVERTEX a = Vertex(4, 0), b = Vertex(2, 2), c = Vertex(0, 4);
   canvas.draw.SortPolyHorz(&a, &b, &c, &s);
-  EXPECT_EQ(G3DDRAW::splitVertex.x, 2 * 65536);
-  EXPECT_EQ(G3DDRAW::splitVertex.y, 4);
+  EXPECT_EQ(canvas.draw.splitVertex.x, 2 * 65536);
+  EXPECT_EQ(canvas.draw.splitVertex.y, 4);
   // Wholly above or below the viewport.
   const FXPVERTEX hi0 = Vertex(1, -9), hi1 = Vertex(5, -1), hi2 = Vertex(3, -4);
   EXPECT_EQ(canvas.draw.SortPolyHorz(&hi0, &hi1, &hi2, &s), 0);
@@ -295,7 +295,7 @@ TEST(EdgeTablePath, GradientsOfAPlane) {
   EXPECT_EQ(g.dUdy, 65536 / 2);
   EXPECT_EQ(g.dVdx, 2 * 65536);
   EXPECT_EQ(g.dVdy, 0);
-  EXPECT_EQ(spanState.dVdx, 2 * 65536);
+  EXPECT_EQ(ThreadSpanState().dVdx, 2 * 65536);
   // Collinear corners: all zero.
   const FXPVERTEX d = Vertex(20, 0, 9, 9, 9);
   canvas.draw.CreateFXPGradient(&g, &a, &b, &d, 2, 2);

@@ -253,6 +253,46 @@ TEST(DrawShape, TransparencyBlendLevelsAndHaze) {
   EXPECT_TRUE(hazeEntry);
 }
 
+// A blend row that gives back the source colour everywhere is drawn as the
+// opaque span, and like every blended triangle without haze; a row that
+// differs in one entry still blends. Textured and Gouraud, over a patterned
+// background, so that every pixel's destination differs.
+TEST(DrawShape, IdentityBlendRowDrawsAsTheOpaqueSpanWithoutHaze) {
+  const std::vector<Point> points = {{-10, 5, 20, 2, 3}, {10, 5, 20, 6, 1}, {0, -5, 20, 1, 4}};
+  auto draw = [&](bool transparent, bool hazing, int changedEntry) {
+    auto s = std::make_unique<Scene>();
+    s->Build(points, {{0, 1, 2}});
+    for (int i = 0; i < W * H; ++i) s->image.GetBuffer()[i] = static_cast<uint8_t>(i & 255);
+    uint8_t* row = s->tables.blend.GetTable();
+    for (int a = 0; a < 256; ++a)
+      for (int d = 0; d < 256; ++d) row[a * 256 + d] = static_cast<uint8_t>(a);
+    if (changedEntry >= 0) row[changedEntry] = static_cast<uint8_t>(row[changedEntry] ^ 1);
+    s->material.SetFlags(transparent ? G3D_MATERIAL_TRANSPARENT : 0);
+    s->material.SetBlendLevel(0);
+    s->mesh.GetGeometryData()->polys[0].material = &s->material;
+    s->Modes(2, 2);
+    s->draw.blendTable = &s->tables.blend;
+    s->draw.hazing = hazing ? 1 : 0;
+    s->draw.hazeTable = &s->tables.haze;
+    s->DrawAll();
+    return Pixels(s->image);
+  };
+  const std::vector<uint8_t> opaque = draw(false, false, -1);
+  EXPECT_EQ(draw(true, true, -1), opaque);
+  EXPECT_EQ(draw(true, false, -1), opaque);
+  EXPECT_NE(draw(false, true, -1), opaque);  // haze does show on opaque triangles
+  // One entry off the identity: the pixels whose source and destination name
+  // it come out one apart, the rest as before.
+  const int inside = 24 * W + 32;
+  const int entry = opaque[inside] * 256 + (inside & 255);
+  const std::vector<uint8_t> blended = draw(true, false, entry);
+  EXPECT_EQ(blended[inside], opaque[inside] ^ 1);
+  int changed = 0;
+  for (int i = 0; i < W * H; ++i) changed += blended[i] != opaque[i] ? 1 : 0;
+  EXPECT_GE(changed, 1);
+  EXPECT_LT(changed, 10);
+}
+
 namespace {
 
 // The golden mesh: a 5 x 4 grid of points, bent in depth, with Gouraud and

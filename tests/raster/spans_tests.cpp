@@ -88,7 +88,7 @@ struct Fixture {
   }
 
   void Run(const Routine& r, const Section& c, int color) {
-    SpanState& st = spanState;
+    SpanState& st = ThreadSpanState();
     st.leftX = c.lx, st.rightX = c.rx, st.leftU = c.lu, st.rightU = c.ru, st.leftV = c.lv, st.rightV = c.rv;
     st.leftShade = c.ls, st.rightShade = c.rs, st.leftHaze = c.lh, st.rightHaze = c.rh;
     st.leftStepX = c.dlx, st.rightStepX = c.drx, st.leftStepU = c.dlu, st.rightStepU = c.dru;
@@ -216,7 +216,7 @@ TEST(SpanRoutines, LeaveEveryEdgeValueAndTheRowPastTheSection) {
     SCOPED_TRACE(r.name);
     f.Fill();
     f.Run(r, c, 5);
-    const SpanState& st = spanState;
+    const SpanState& st = ThreadSpanState();
     EXPECT_EQ(st.row, f.image.data() + c.lines * W);
     EXPECT_EQ(st.leftX, c.lx + c.lines * c.dlx);
     EXPECT_EQ(st.rightX, c.rx + c.lines * c.drx);
@@ -246,8 +246,8 @@ TEST(SpanRoutines, SkipPastTheSectionDrawsNothingButAdvances) {
     const std::vector<uint8_t> before = f.image;
     f.Run(r, c, 9);
     EXPECT_EQ(f.image, before);
-    EXPECT_EQ(spanState.row, f.image.data() + 14 * W);
-    EXPECT_EQ(spanState.leftX, c.lx + 14 * c.dlx);
+    EXPECT_EQ(ThreadSpanState().row, f.image.data() + 14 * W);
+    EXPECT_EQ(ThreadSpanState().leftX, c.lx + 14 * c.dlx);
   }
 }
 

@@ -108,6 +108,58 @@ TEST(PainterSort, LargeTablesAndDepthsThatAreNotNumbers) {
   }
 }
 
+// Shapes with the same depths keep the order they were registered in, the
+// two zeros being one depth; the rest is the painter's order. Checked against
+// a stable sort by the comparison on tables with many equal keys, large
+// enough for every digit of the key sort and for long runs of one depth.
+TEST(PainterSort, EqualDepthsKeepTheirRegistrationOrder) {
+  const struct {
+    const char* what;
+    int count;
+    int depths; // distinct nearest depths
+  } cases[] = {{"few shapes", 7, 3}, {"one depth", 40, 1}, {"many runs", 5000, 300}, {"wide keys", 3000, 3000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<G3DSHAPE> shapes;
+    uint32_t state = 99;
+    for (int i = 0; i < c.count; ++i) {
+      state = state * 1103515245u + 12345u;
+      const int k = static_cast<int>((state >> 8) % static_cast<uint32_t>(c.depths));
+      // Negative, zero (of both signs), fractional and large depths.
+      float near = k == 0 ? (i % 2 == 0 ? 0.0f : -0.0f) : static_cast<float>(k - c.depths / 3) * 0.75f;
+      if (k == 1)
+        near = 1.0e30f;
+      const float far = near + static_cast<float>((state >> 20) % 3);
+      shapes.push_back(Shape(near, far));
+    }
+    G3DSYSTEM system;
+    system.AllocateShapeTable(c.count);
+    for (int i = 0; i < c.count; ++i)
+      system.shapeTable[i] = &shapes[static_cast<size_t>(i)];
+    system.numShapes = c.count;
+    std::vector<G3DSHAPE*> expected(system.shapeTable, system.shapeTable + c.count);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](G3DSHAPE* a, G3DSHAPE* b) { return G3DSYSTEM::CompareShape(&a, &b) < 0; });
+    system.PainterSort();
+    EXPECT_EQ(std::vector<G3DSHAPE*>(system.shapeTable, system.shapeTable + c.count), expected);
+  }
+}
+
+// Depths that are not numbers go first, in registration order, so a frame
+// with them is drawn the same way every time.
+TEST(PainterSort, DepthsThatAreNotNumbersGoFirstInOrder) {
+  std::vector<G3DSHAPE> shapes = {Shape(5, 6), Shape(std::nanf(""), 3), Shape(9, 9), Shape(std::nanf(""), 1),
+                                  Shape(1, 2)};
+  G3DSYSTEM system;
+  system.AllocateShapeTable(5);
+  for (int i = 0; i < 5; ++i)
+    system.shapeTable[i] = &shapes[static_cast<size_t>(i)];
+  system.numShapes = 5;
+  system.PainterSort();
+  const std::vector<G3DSHAPE*> expected = {&shapes[1], &shapes[3], &shapes[2], &shapes[0], &shapes[4]};
+  EXPECT_EQ(std::vector<G3DSHAPE*>(system.shapeTable, system.shapeTable + 5), expected);
+}
+
 // A cube of side 20 at z = 60 before a camera at the origin, lit from the
 // camera, in one material, drawn into a 320 x 200 picture cleared to 1.
 struct CubeScene {

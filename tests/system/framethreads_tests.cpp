@@ -1,0 +1,182 @@
+// A frame drawn on several threads is the frame of one thread, byte for
+// byte: random scenes of many small and some huge triangles (through the near
+// plane, far past the screen's edges), textured, Gouraud and flat, blended,
+// with haze, in a viewport smaller than the screen, at several thread counts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graphics/animimage.h"
+#include "graphics/colortable.h"
+#include "graphics/image.h"
+#include "scene/g3dcamera.h"
+#include "scene/g3dlight.h"
+#include "scene/g3dmaterial.h"
+#include "scene/g3dmateriallib.h"
+#include "scene/g3dpolyhedron.h"
+#include "scene/g3dsystem.h"
+#include "scene/g3dworld.h"
+
+namespace {
+
+struct RANDOM {
+  uint32_t state;
+  uint32_t Next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  }
+  float Range(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(Next() % 100000) / 100000.0f; }
+};
+
+struct SETTING {
+  const char* what;
+  uint32_t seed;
+  int shade; // the system's shade and face caps
+  int face;
+  bool haze;
+  bool blend;
+  bool smallPort;
+};
+
+// One scene: a screen, tables, a texture, two materials (one see-through),
+// and a few meshes of random triangles, some of them huge.
+struct SCENE {
+  IMAGE screen{IMAGE_TOP_DOWN};
+  COLORTABLE shade;
+  std::unique_ptr<ANIMIMAGE> texture; // the materials only borrow it
+  G3DCAMERA camera;
+  G3DSYSTEM system;
+  std::vector<G3DPOLYHEDRON*> meshes;
+
+  explicit SCENE(const SETTING& s) {
+    RANDOM random{s.seed};
+    screen.Create(IMAGE_FORMAT_8BIT, 320, 200);
+    shade.Create(32, 256);
+    for (int i = 0; i < 32 * 256; ++i)
+      shade.GetTable()[i] = static_cast<uint8_t>(random.Next());
+    auto* blend = new COLORTABLE;
+    blend->Create(4, 65536);
+    for (int i = 0; i < 4 * 65536; ++i)
+      blend->GetTable()[i] = static_cast<uint8_t>(random.Next());
+    auto* haze = new COLORTABLE;
+    haze->Create(16, 256);
+    for (int i = 0; i < 16 * 256; ++i)
+      haze->GetTable()[i] = static_cast<uint8_t>(random.Next());
+    system.SetDestination(&screen);
+    system.SetViewDistance(160.0f);
+    system.SetScreenCenter(160, 100);
+    system.SetNearClipZ(5.0f);
+    system.SetShadeFlags(s.shade);
+    system.SetFaceFlags(s.face);
+    system.SetBlendTable(s.blend ? blend : nullptr);
+    if (!s.blend)
+      delete blend;
+    system.SetHazing(s.haze ? 1 : 0, 120.0f, haze);
+    if (s.smallPort)
+      system.SetViewPort(13, 7, 301, 188);
+
+    auto* library = new G3DMATERIALLIB;
+    library->CreateMaterials(2);
+    texture = std::make_unique<ANIMIMAGE>();
+    texture->Create(IMAGE_FORMAT_8BIT, 256, 256);
+    for (int i = 0; i < 256 * 256; ++i)
+      texture->GetBuffer()[i] = static_cast<uint8_t>(random.Next());
+    for (int m = 0; m < 2; ++m) {
+      library->GetMaterial(m)->SetColor(40 + m * 100);
+      library->GetMaterial(m)->SetTexture(texture.get());
+    }
+    library->GetMaterial(1)->SetFlags(G3D_MATERIAL_TRANSPARENT);
+    library->GetMaterial(1)->SetBlendLevel(2);
+    system.SetMaterialLib(library);
+
+    auto* world = new G3DWORLD;
+    auto* light = new G3DLIGHT;
+    light->SetShadeTable(&shade);
+    light->Move(-100.0f, 80.0f, -50.0f);
+    world->AddObject(light);
+    for (int k = 0; k < 3; ++k) {
+      const int triangles = k == 2 ? 6 : 400;
+      auto* mesh = new G3DPOLYHEDRON;
+      mesh->CreateGeometryData(3 * triangles, triangles);
+      GEOMETRYDATA* g = mesh->GetGeometryData();
+      for (int t = 0; t < triangles; ++t) {
+        // The last mesh: huge triangles around the camera, through the near plane.
+        const float spread = k == 2 ? 3000.0f : 60.0f;
+        const float cx = random.Range(-150, 150), cy = random.Range(-100, 100), cz = random.Range(20, 400);
+        for (int c = 0; c < 3; ++c) {
+          FLPVECTOR& p = g->localPoints[3 * t + c];
+          p.x = cx + random.Range(-spread, spread);
+          p.y = cy + random.Range(-spread, spread);
+          p.z = k == 2 ? random.Range(-50, 300) : cz + random.Range(-20, 20);
+        }
+        G3DPOLY& poly = g->polys[t];
+        for (int c = 0; c < 3; ++c)
+          poly.point[c] = 3 * t + c;
+        poly.texU0 = random.Range(0, 255) * 65536.0f;
+        poly.texV0 = random.Range(0, 255) * 65536.0f;
+        poly.texU1 = random.Range(0, 255) * 65536.0f;
+        poly.texV1 = random.Range(0, 255) * 65536.0f;
+        poly.texU2 = random.Range(0, 255) * 65536.0f;
+        poly.texV2 = random.Range(0, 255) * 65536.0f;
+      }
+      mesh->SetLightSource(light);
+      mesh->SetMaterial(library->GetMaterial(k == 1 ? 1 : 0));
+      // Both windings, so that about half of every mesh faces the camera.
+      mesh->SetFlipNormals(k == 1 ? 1 : 0);
+      world->AddObject(mesh);
+      meshes.push_back(mesh);
+    }
+    system.SetWorld(world, 1);
+    system.Init();
+  }
+
+  void Turn() {
+    for (G3DPOLYHEDRON* m : meshes)
+      m->Rotate(3.0f, 2.0f, 1.0f);
+  }
+  std::vector<uint8_t> Frame(int threads) {
+    system.SetThreads(threads);
+    screen.Clear(7);
+    system.ShowView(&camera);
+    return std::vector<uint8_t>(screen.GetBuffer(), screen.GetBuffer() + 320 * 200);
+  }
+};
+
+} // namespace
+
+TEST(FrameThreads, EveryThreadCountDrawsTheFrameOfOneThread) {
+  const SETTING settings[] = {
+      {"textured Gouraud", 11, 2, 2, false, false, false},
+      {"textured Gouraud, blended, hazed", 12, 2, 2, true, true, false},
+      {"flat solid, hazed, small viewport", 13, 1, 1, true, false, true},
+      {"Gouraud solid, blended", 14, 2, 1, false, true, false},
+      {"textured unlit, small viewport", 15, 0, 2, true, false, true},
+  };
+  for (const SETTING& s : settings) {
+    SCOPED_TRACE(s.what);
+    SCENE one(s), many(s);
+    for (int turn = 0; turn < 3; ++turn) {
+      one.Turn();
+      many.Turn();
+      const std::vector<uint8_t> expected = one.Frame(1);
+      ASSERT_GT(one.system.numShapes, 100);
+      for (int threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(many.Frame(threads), expected);
+      }
+    }
+  }
+}
+
+// Wireframe frames are drawn by the calling thread alone, the same as ever.
+TEST(FrameThreads, WireframeFramesAreTheFramesOfOneThread) {
+  const SETTING s{"wireframe", 21, 2, 0, false, false, false};
+  SCENE one(s), many(s);
+  one.Turn();
+  many.Turn();
+  EXPECT_EQ(many.Frame(4), one.Frame(1));
+}
