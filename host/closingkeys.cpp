@@ -38,10 +38,11 @@ void CLOSINGKEYS::OnFrameShown() {
   if (!started)
     return;
   heldForGood = true;
-  if (!down) {
-    down = true;
-    sink(ESCAPE_MAKE);
-  }
+  down = true;
+  // Pressed again at every frame, even while it is down (as a held key
+  // repeats): a press sent before the program took the keyboard was never
+  // seen, and a frame loop may start after it.
+  sink(ESCAPE_MAKE);
 }
 
 bool CLOSINGKEYS::Started() const {

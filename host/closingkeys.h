@@ -1,10 +1,9 @@
 // CLOSINGKEYS: what closing the window types, so that the program ends as
 // it would on Escape, whatever it is doing. A loop that shows frames checks
 // Escape once per frame: once a frame has been shown after the close,
-// Escape is held down for good. A loop that shows nothing may instead wait
-// for Escape to be let go before it waits for the next press (the two
-// phases of the benchmark): until a frame is shown Escape is therefore held
-// for a while, let go briefly and pressed again, over and over.
+// Escape is held down for good, and pressed again at every frame shown. A loop that shows nothing may instead
+// wait for Escape to be let go before it waits for the next press (the two phases of the benchmark): until a
+// frame is shown Escape is therefore held for a while, let go briefly and pressed again, over and over.
 #pragma once
 
 #include <cstdint>

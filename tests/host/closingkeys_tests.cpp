@@ -15,17 +15,22 @@
 namespace {
 
 int64_t NowUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
 // Runs program on a thread of its own while this thread ticks the closing
 // keys, as the window's loop does; false if the program has not ended
-// within the time (it is then told to give up).
-bool EndsAfterClosing(const std::function<void(CLOSINGKEYS&, const std::atomic<bool>&)>& program) {
+// within the time (it is then told to give up). With closeFirst the window
+// is closed before the program has taken the keyboard.
+bool EndsAfterClosing(const std::function<void(CLOSINGKEYS&, const std::atomic<bool>&)>& program,
+                      bool closeFirst = false) {
   ThePC().Reset();
   CLOSINGKEYS closing([](uint8_t b) { ThePC().RaiseKeyboardInterrupt(b); });
   std::atomic<bool> giveUp{false}, done{false};
+  if (closeFirst)
+    closing.Start(NowUs());
   std::thread worker([&] {
     keyboardInput.Init();
     program(closing, giveUp);
@@ -35,7 +40,7 @@ bool EndsAfterClosing(const std::function<void(CLOSINGKEYS&, const std::atomic<b
   // Wait until the program holds the keyboard, then close.
   while (ThePC().Vector(9).offset == ThePC().BiosKeyboardVector().offset)
     std::this_thread::yield();
-  closing.Start(NowUs());
+  closing.Start(NowUs());                 // does nothing when closed first
   const int64_t end = NowUs() + 20000000; // generous on a busy machine
   while (!done && NowUs() < end) {
     closing.Tick(NowUs());
@@ -59,6 +64,19 @@ TEST(ClosingKeys, AFrameLoopEndsAtItsNextFrame) {
     }
   }));
   EXPECT_LE(framesAfterClose, 1);
+}
+
+TEST(ClosingKeys, AFrameLoopEndsWhenClosedBeforeItTookTheKeyboard) {
+  // The first press reaches no handler of the program's; its frames must
+  // still see Escape.
+  EXPECT_TRUE(EndsAfterClosing(
+      [&](CLOSINGKEYS& closing, const std::atomic<bool>& giveUp) {
+        while (!keyboardInput.IsKeyDown(1) && !giveUp) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          closing.OnFrameShown();
+        }
+      },
+      true));
 }
 
 TEST(ClosingKeys, FramesSlowerThanTheHoldStillSeeEscape) {
