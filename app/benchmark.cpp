@@ -23,7 +23,9 @@ namespace {
 constexpr int32_t FLAT_SHADE = 63;
 
 // A texture coordinate in 16.16 texels.
-int32_t Texel(float coordinate) { return fxp::Trunc(coordinate * 255.0f * 65536.0f); }
+int32_t Texel(float coordinate) {
+  return fxp::Trunc(coordinate * 255.0f * 65536.0f);
+}
 
 FXPVERTEX Vertex(int x, int y, float u, float v, int shade) {
   FXPVERTEX p;
@@ -35,8 +37,8 @@ FXPVERTEX Vertex(int x, int y, float u, float v, int shade) {
   return p;
 }
 
-using TESTDRAW = void (G3DSYSTEM::*)(const FXPVERTEX*, const FXPVERTEX*, const FXPVERTEX*, IMAGE*, int32_t, int,
-                                     int, int, COLORTABLE*, COLORTABLE*, COLORTABLE*);
+using TESTDRAW = void (G3DSYSTEM::*)(const FXPVERTEX*, const FXPVERTEX*, const FXPVERTEX*, IMAGE*, int32_t,
+                                     int, int, int, COLORTABLE*, COLORTABLE*, COLORTABLE*);
 
 // Draws until Escape is down; the rate of triangles per second.
 double Measure(G3DSYSTEM* system, TESTDRAW draw, const FXPVERTEX triangle[3]) {
@@ -45,8 +47,8 @@ double Measure(G3DSYSTEM* system, TESTDRAW draw, const FXPVERTEX triangle[3]) {
   int32_t count = 0;
   while (keyboardInput.IsKeyDown(programkeys::ESCAPE) != 1) {
     ++count;
-    (system->*draw)(&triangle[0], &triangle[1], &triangle[2], appState.texture, FLAT_SHADE, count, G3D_SHADE_NONE,
-                    G3D_FACE_SOLID, nullptr, appState.shadeTable.get(), nullptr);
+    (system->*draw)(&triangle[0], &triangle[1], &triangle[2], appState.texture, FLAT_SHADE, count,
+                    G3D_SHADE_NONE, G3D_FACE_SOLID, nullptr, appState.shadeTable.get(), nullptr);
   }
   timer.EndTimer();
   return timer.GetFrameRate(count);

@@ -22,7 +22,9 @@ constexpr int COLLISION_HITS = 5;
 constexpr float COLLISION_REACH = 1.6f;
 constexpr float COLLISION_MARGIN = 10.0f;
 
-bool Down(int scanCode) { return keyboardInput.IsKeyDown(scanCode) != 0; }
+bool Down(int scanCode) {
+  return keyboardInput.IsKeyDown(scanCode) != 0;
+}
 
 // Moves the camera from p by the step along its viewing direction unless
 // the step would run into a mesh.

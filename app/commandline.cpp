@@ -50,7 +50,9 @@ void PrepareArg(const char* commandLine) {
     argBuffer[used - 1] = '\0';
 }
 
-int GetNumArgs() { return argCount; }
+int GetNumArgs() {
+  return argCount;
+}
 
 void GetArg(int index, char* buffer) {
   if (buffer == nullptr)

@@ -18,7 +18,9 @@ namespace {
 // One word into a SETTINGS_TEXT_SIZE buffer.
 #define WORD "%127s"
 
-int IsYes(const char* word) { return std::strcmp(word, "YES") == 0 ? 1 : 0; }
+int IsYes(const char* word) {
+  return std::strcmp(word, "YES") == 0 ? 1 : 0;
+}
 
 int VideoModeOf(const char* word) {
   static const char* const names[] = {"320x200x256",   "640x400x256",   "640x480x256",
@@ -99,7 +101,8 @@ int ReadConfigFile(const char* fileName, SCENESETTINGS& s) {
   std::fscanf(f, "  BEGIN\n");
   std::fscanf(f, "    FILE = " WORD "\n", s.objectFile);
   std::printf("  Object File = %s\n", s.objectFile);
-  std::fscanf(f, "    POSITION = %f %f %f\n", &s.objectPosition[0], &s.objectPosition[1], &s.objectPosition[2]);
+  std::fscanf(f, "    POSITION = %f %f %f\n", &s.objectPosition[0], &s.objectPosition[1],
+              &s.objectPosition[2]);
   std::printf("  Position = %f %f %f\n", s.objectPosition[0], s.objectPosition[1], s.objectPosition[2]);
   std::fscanf(f, "    SCALE = %f\n", &s.objectScale);
   std::printf("  Scale = %f\n", s.objectScale);
@@ -161,7 +164,8 @@ int ReadConfigFile(const char* fileName, SCENESETTINGS& s) {
   std::printf("Camera Section\n");
   std::fscanf(f, "CAMERA\n");
   std::fscanf(f, "  BEGIN\n");
-  std::fscanf(f, "    POSITION = %f %f %f\n", &s.cameraPosition[0], &s.cameraPosition[1], &s.cameraPosition[2]);
+  std::fscanf(f, "    POSITION = %f %f %f\n", &s.cameraPosition[0], &s.cameraPosition[1],
+              &s.cameraPosition[2]);
   std::printf("  Position = %f %f %f\n", s.cameraPosition[0], s.cameraPosition[1], s.cameraPosition[2]);
   std::fscanf(f, "    ANGLE = %f %f %f\n", &s.cameraAngle[0], &s.cameraAngle[1], &s.cameraAngle[2]);
   std::printf("  Angle = %f %f %f\n", s.cameraAngle[0], s.cameraAngle[1], s.cameraAngle[2]);
@@ -174,7 +178,8 @@ int ReadConfigFile(const char* fileName, SCENESETTINGS& s) {
   std::fscanf(f, "    FILE = " WORD "\n", s.backgroundFile);
   s.hasBackground = std::strcmp(s.backgroundFile, "NULL") == 0 ? 0 : 1;
   std::printf("  Background File Name = %s\n", s.backgroundFile);
-  std::fscanf(f, "    COLOR = %d %d %d\n", &s.backgroundColor[0], &s.backgroundColor[1], &s.backgroundColor[2]);
+  std::fscanf(f, "    COLOR = %d %d %d\n", &s.backgroundColor[0], &s.backgroundColor[1],
+              &s.backgroundColor[2]);
   std::printf("  Color = %d %d %d\n", s.backgroundColor[0], s.backgroundColor[1], s.backgroundColor[2]);
   EndSection(f);
   std::printf("End of Background Section\n\n");
@@ -191,4 +196,6 @@ int ReadConfigFile(const char* fileName, SCENESETTINGS& s) {
   return 1;
 }
 
-int ReadConfigFile(const char* fileName) { return ReadConfigFile(fileName, sceneSettings); }
+int ReadConfigFile(const char* fileName) {
+  return ReadConfigFile(fileName, sceneSettings);
+}

@@ -7,7 +7,9 @@
 
 namespace programkeys {
 
-inline int Code(PCKEY key) { return PcKeyInfo(key).code; }
+inline int Code(PCKEY key) {
+  return PcKeyInfo(key).code;
+}
 
 inline const int ESCAPE = Code(PCKEY::ESCAPE);
 // Shading and faces.

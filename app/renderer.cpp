@@ -27,7 +27,8 @@ std::unique_ptr<IMAGE> ScaleBackground() {
   IMAGE* background = appState.backgroundImage.get();
   auto scaled = std::make_unique<IMAGE>(IMAGE_TOP_DOWN);
   scaled->Create(IMAGE_FORMAT_8BIT, screen->GetWidth(), screen->GetHeight());
-  grafix.SetScaleFactor(scaled->GetWidth(), background->GetWidth(), scaled->GetHeight(), background->GetHeight());
+  grafix.SetScaleFactor(scaled->GetWidth(), background->GetWidth(), scaled->GetHeight(),
+                        background->GetHeight());
   grafix.ScaleImage(background, 0, 0, background->GetWidth(), background->GetHeight(), scaled.get(), 0, 0);
   grafix.SetScaleFactor(1, 1, 1, 1);
   return scaled;
@@ -65,7 +66,8 @@ int StartRenderer(RENDERER& r) {
   if (s.debugMode == 1)
     screen->SetDebugFlag(1);
   // Without a screen mode or a frame buffer there is nothing to draw into.
-  if (!displaySet || !screen->Create(IMAGE_FORMAT_8BIT, grafix.GetWidth(DISPLAY), grafix.GetHeight(DISPLAY))) {
+  if (!displaySet ||
+      !screen->Create(IMAGE_FORMAT_8BIT, grafix.GetWidth(DISPLAY), grafix.GetHeight(DISPLAY))) {
     grafix.ResetDisplay();
     std::printf("Can not set the video mode!\n");
     ReleaseRenderer(r);
@@ -93,7 +95,8 @@ void DrawFrame(RENDERER& r) {
   else
     screen->Clear(appState.backgroundColorIndex);
   if (r.rotating != nullptr)
-    r.rotating->Rotate(sceneSettings.objectRotate[0], sceneSettings.objectRotate[1], sceneSettings.objectRotate[2]);
+    r.rotating->Rotate(sceneSettings.objectRotate[0], sceneSettings.objectRotate[1],
+                       sceneSettings.objectRotate[2]);
   if (appState.textureFrameCount > 0 && appState.texture != nullptr) {
     appState.texture->SetFrame(appState.textureFrame);
     if (++appState.textureFrame >= appState.textureFrameCount)

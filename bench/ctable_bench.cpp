@@ -57,7 +57,12 @@ int main(int argc, char* argv[]) {
   }
   std::printf("palette: %s\n", source.c_str());
   bool ok = Measure("shade, 32 levels", palette, [](COLORTABLE& t) { t.CreateShadeTable(32, 0, 100); });
-  ok = Measure("haze, 16 levels", palette, [](COLORTABLE& t) { t.CreateHazeTable(RGBCOLOR{128, 128, 160}, 16); }) && ok;
-  ok = Measure("blend, 10 levels", palette, [](COLORTABLE& t) { t.CreateBlendTable(10, 0.0f, 100.0f); }) && ok;
+  ok = Measure("haze, 16 levels", palette,
+               [](COLORTABLE& t) {
+                 t.CreateHazeTable(RGBCOLOR{128, 128, 160}, 16);
+               }) &&
+       ok;
+  ok =
+      Measure("blend, 10 levels", palette, [](COLORTABLE& t) { t.CreateBlendTable(10, 0.0f, 100.0f); }) && ok;
   return ok ? 0 : 1;
 }

@@ -54,7 +54,9 @@ std::vector<std::string> Split(const std::string& text) {
   return out;
 }
 
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool Exists(const std::string& path) {
+  return access(path.c_str(), F_OK) == 0;
+}
 
 std::string Quote(const std::string& s) {
   std::string out = "'";

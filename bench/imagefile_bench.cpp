@@ -68,7 +68,11 @@ int main(int argc, char* argv[]) {
     double pixels = static_cast<double>(width) * height;
     for (const auto& f : formats) {
       std::string path = folder + "/imagefile_bench." + f.name;
-      double save = Best([&] { return grafix.SaveImage(path.c_str(), &picture, f.type, 0, 0, width, height, &palette) != 0; }, ok);
+      double save = Best(
+          [&] {
+            return grafix.SaveImage(path.c_str(), &picture, f.type, 0, 0, width, height, &palette) != 0;
+          },
+          ok);
       IMAGE back;
       RGBPALETTE backPalette;
       double load = Best([&] { return grafix.LoadImage(path.c_str(), &back, &backPalette) != 0; }, ok);
@@ -82,9 +86,10 @@ int main(int argc, char* argv[]) {
         std::fclose(file);
       }
       std::remove(path.c_str());
-      std::printf("%4d x %-4d %s  %8ld bytes   save %7.3f ms (%6.1f Mpixel/s)   load %7.3f ms (%6.1f Mpixel/s)   %s\n",
-                  width, height, f.name, size, save * 1e3, pixels / save / 1e6, load * 1e3, pixels / load / 1e6,
-                  same ? "same" : "DIFFERENT");
+      std::printf("%4d x %-4d %s  %8ld bytes   save %7.3f ms (%6.1f Mpixel/s)   load %7.3f ms (%6.1f "
+                  "Mpixel/s)   %s\n",
+                  width, height, f.name, size, save * 1e3, pixels / save / 1e6, load * 1e3,
+                  pixels / load / 1e6, same ? "same" : "DIFFERENT");
     }
   }
   return ok ? 0 : 1;

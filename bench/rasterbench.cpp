@@ -40,7 +40,7 @@ struct TriSet {
   int w, h, bw, bh, count;
   uint32_t seed;
   std::vector<Vertex> v;
-  long long pixels[2] = {0, 0};  // covered by one pass: direct path, edge-table path
+  long long pixels[2] = {0, 0}; // covered by one pass: direct path, edge-table path
 };
 
 enum class Path { Direct, EdgeTable };
@@ -52,7 +52,7 @@ struct Mode {
   int faceMode;
   bool blend;
   bool haze;
-  bool constC;  // c of vertex 0 for the whole triangle
+  bool constC; // c of vertex 0 for the whole triangle
 };
 
 const Mode MODES[] = {
@@ -76,7 +76,7 @@ const Mode MODES[] = {
     {"SLOW_TEXTURE", Path::EdgeTable, 0, 2, false, false, false},
 };
 
-constexpr int LEVELS = 256;  // rows of the shade and haze tables: c is a level
+constexpr int LEVELS = 256; // rows of the shade and haze tables: c is a level
 
 double Now() {
   timespec ts;
@@ -84,7 +84,9 @@ double Now() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-void SetVertex(Vertex* p, float x, float y, float u, float v, int c) { *p = Vertex{x, y, u, v, c}; }
+void SetVertex(Vertex* p, float x, float y, float u, float v, int c) {
+  *p = Vertex{x, y, u, v, c};
+}
 
 void MakeSet(TriSet* s) {
   s->v.resize(static_cast<size_t>(s->count) * 3);
@@ -117,7 +119,8 @@ void MakeSet(TriSet* s) {
     const int ub = static_cast<int>(rng.Next() & 255);
     const int vb = static_cast<int>(rng.Next() & 255);
     int c[3];
-    for (int& ck : c) ck = static_cast<int>(rng.Next() & 255);
+    for (int& ck : c)
+      ck = static_cast<int>(rng.Next() & 255);
     const int lx[3] = {a, bw16, 0};
     const int ly[3] = {0, b, bh16};
     for (int k = 0; k < 3; ++k) {
@@ -131,8 +134,8 @@ void MakeSet(TriSet* s) {
         u = static_cast<float>(ub) + static_cast<float>(x) / 16.0f;
         tv = static_cast<float>(vb) + static_cast<float>(y) / 16.0f;
       }
-      SetVertex(&v[3 * i + k], static_cast<float>(ox + x) / 16.0f, static_cast<float>(oy + y) / 16.0f,
-                u, tv, c[k]);
+      SetVertex(&v[3 * i + k], static_cast<float>(ox + x) / 16.0f, static_cast<float>(oy + y) / 16.0f, u, tv,
+                c[k]);
     }
   }
 }
@@ -156,7 +159,8 @@ struct Resources {
     texture.Create(1, 256, 256);
     Rng rng(0x00C0FFEEu);
     uint8_t* t = texture.GetBuffer();
-    for (int i = 0; i < 65536; ++i) t[i] = static_cast<uint8_t>(rng.Next() & 255);
+    for (int i = 0; i < 65536; ++i)
+      t[i] = static_cast<uint8_t>(rng.Next() & 255);
     shade.Create(LEVELS, 256);
     haze.Create(LEVELS, 256);
     blend.Create(1, 65536);
@@ -166,7 +170,8 @@ struct Resources {
         haze.GetTable()[l * 256 + c] = static_cast<uint8_t>((c * l + 128 * (LEVELS - 1 - l)) / (LEVELS - 1));
       }
     for (int s = 0; s < 256; ++s)
-      for (int d = 0; d < 256; ++d) blend.GetTable()[s * 256 + d] = static_cast<uint8_t>((s + d) / 2);
+      for (int d = 0; d < 256; ++d)
+        blend.GetTable()[s * 256 + d] = static_cast<uint8_t>((s + d) / 2);
   }
 };
 
@@ -184,7 +189,8 @@ Prepared Prepare(const TriSet& s, bool constC) {
   p.flat.resize(static_cast<size_t>(s.count));
   for (int i = 0; i < s.count; ++i) {
     const int c0 = s.v[3 * i].c;
-    for (int k = 0; k < 3; ++k) p.v[3 * i + k] = Convert(s.v[3 * i + k], constC ? c0 : s.v[3 * i + k].c);
+    for (int k = 0; k < 3; ++k)
+      p.v[3 * i + k] = Convert(s.v[3 * i + k], constC ? c0 : s.v[3 * i + k].c);
     p.color[i] = c0;
     p.flat[i] = static_cast<int32_t>(static_cast<int64_t>(c0) * LEVELS * 65536 / 256);
   }
@@ -195,8 +201,7 @@ Prepared Prepare(const TriSet& s, bool constC) {
 // TestDrawTriangle (or TestDrawTriangle2) call per triangle. The arguments
 // that stay the same for the whole run are worked out once, so that for a set
 // of one triangle the loop around the call stays small.
-void DrawPass(G3DDRAW& draw, const Mode& m, const Prepared& p, int count, Resources& r,
-              int passes = 1) {
+void DrawPass(G3DDRAW& draw, const Mode& m, const Prepared& p, int count, Resources& r, int passes = 1) {
   IMAGE* const tex = m.faceMode == 2 ? &r.texture : nullptr;
   COLORTABLE* const blend = m.blend ? &r.blend : nullptr;
   COLORTABLE* const shade = &r.shade;
@@ -210,15 +215,15 @@ void DrawPass(G3DDRAW& draw, const Mode& m, const Prepared& p, int count, Resour
     for (int pass = 0; pass < passes; ++pass) {
       const FXPVERTEX* v = first;
       for (int i = 0; i < count; ++i, v += 3)
-        draw.TestDrawTriangle(&v[0], &v[1], &v[2], tex, flat[i], color[i], shadeMode, faceMode,
-                              blend, shade, haze);
+        draw.TestDrawTriangle(&v[0], &v[1], &v[2], tex, flat[i], color[i], shadeMode, faceMode, blend, shade,
+                              haze);
     }
   } else {
     for (int pass = 0; pass < passes; ++pass) {
       const FXPVERTEX* v = first;
       for (int i = 0; i < count; ++i, v += 3)
-        draw.TestDrawTriangle2(&v[0], &v[1], &v[2], tex, flat[i], color[i], shadeMode, faceMode,
-                               blend, shade, haze);
+        draw.TestDrawTriangle2(&v[0], &v[1], &v[2], tex, flat[i], color[i], shadeMode, faceMode, blend, shade,
+                               haze);
     }
   }
 }
@@ -240,7 +245,8 @@ void CountPixels(TriSet* s, G3DDRAW& draw, Resources& r) {
       one.flat = {0};
       DrawPass(draw, m, one, 1, r);
       const uint8_t* b = image.GetBuffer();
-      for (int k = 0; k < s->w * s->h; ++k) total += b[k] != 0;
+      for (int k = 0; k < s->w * s->h; ++k)
+        total += b[k] != 0;
     }
     s->pixels[path] = total;
   }
@@ -248,7 +254,7 @@ void CountPixels(TriSet* s, G3DDRAW& draw, Resources& r) {
 }
 
 struct Case {
-  const Mode* mode = nullptr;  // null: a limit
+  const Mode* mode = nullptr; // null: a limit
   TriSet* set = nullptr;
   IMAGE* image = nullptr;
   Prepared prepared;
@@ -295,12 +301,14 @@ long long TimeLimit(Case& c, double* secs) {
       std::memset(dst, static_cast<int>(k++ & 255), n);
     __asm__ __volatile__("" : : "r"(dst), "r"(src) : "memory");
   };
-  for (int i = 0; i < 4; ++i) once();
+  for (int i = 0; i < 4; ++i)
+    once();
   long long bytes = 0;
   const double t0 = Now();
   double t;
   do {
-    for (int i = 0; i < 16; ++i) once();
+    for (int i = 0; i < 16; ++i)
+      once();
     bytes += 16 * static_cast<long long>(n);
     t = Now();
   } while (t - t0 < minTime);
@@ -312,35 +320,35 @@ void PrintCase(const Case& c) {
   if (c.mode != nullptr) {
     const TriSet& s = *c.set;
     const long long pixels = c.bestN / s.count * s.pixels[c.mode->path == Path::Direct ? 0 : 1];
-    std::printf(
-        "corvandel mode=%s size=%s target=%dx%d api=%s tris=%lld pixels=%lld seconds=%.4f "
-        "tris_per_s=%.0f mpix_per_s=%.2f\n",
-        c.mode->name, s.name, s.w, s.h,
-        c.mode->path == Path::Direct ? "TestDrawTriangle" : "TestDrawTriangle2", c.bestN, pixels,
-        c.bestSecs, c.bestRate, static_cast<double>(pixels) / c.bestSecs / 1e6);
+    std::printf("corvandel mode=%s size=%s target=%dx%d api=%s tris=%lld pixels=%lld seconds=%.4f "
+                "tris_per_s=%.0f mpix_per_s=%.2f\n",
+                c.mode->name, s.name, s.w, s.h,
+                c.mode->path == Path::Direct ? "TestDrawTriangle" : "TestDrawTriangle2", c.bestN, pixels,
+                c.bestSecs, c.bestRate, static_cast<double>(pixels) / c.bestSecs / 1e6);
   } else {
     std::printf("limit %s target=%dx%d fb_bytes=%d bytes=%lld seconds=%.4f gb_per_s=%.2f mpix_per_s=%.1f\n",
-                c.copy ? "memcpy" : "memset", c.w, c.h, c.w * c.h, c.bestN, c.bestSecs,
-                c.bestRate / 1e9, c.bestRate / 1e6);
+                c.copy ? "memcpy" : "memset", c.w, c.h, c.w * c.h, c.bestN, c.bestSecs, c.bestRate / 1e9,
+                c.bestRate / 1e6);
   }
   std::fflush(stdout);
 }
 
 bool InList(const char* list, const char* name) {
-  if (list == nullptr || std::strcmp(list, "all") == 0) return true;
+  if (list == nullptr || std::strcmp(list, "all") == 0)
+    return true;
   const std::string l = std::string(",") + list + ",";
   return l.find(std::string(",") + name + ",") != std::string::npos;
 }
 
 void Usage() {
-  std::printf(
-      "usage: rasterbench [--quick] [--min-time S] [--repeats N] [--mode LIST] [--size LIST]\n"
-      "                   [--no-limits] [--limits-only] [--verbose] [--list]\nmodes:");
-  for (const Mode& m : MODES) std::printf(" %s", m.name);
+  std::printf("usage: rasterbench [--quick] [--min-time S] [--repeats N] [--mode LIST] [--size LIST]\n"
+              "                   [--no-limits] [--limits-only] [--verbose] [--list]\nmodes:");
+  for (const Mode& m : MODES)
+    std::printf(" %s", m.name);
   std::printf("\nsets: bench small medium large fullscreen\n");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
   const char* modeList = nullptr;
@@ -385,10 +393,8 @@ int main(int argc, char** argv) {
   }
 
   TriSet sets[] = {
-      {"bench", 320, 200, 0, 0, 1, 0, {}, {}},
-      {"small", 320, 200, 8, 8, 4096, 1001, {}, {}},
-      {"medium", 320, 200, 32, 32, 1024, 1002, {}, {}},
-      {"large", 640, 480, 200, 150, 64, 1003, {}, {}},
+      {"bench", 320, 200, 0, 0, 1, 0, {}, {}},          {"small", 320, 200, 8, 8, 4096, 1001, {}, {}},
+      {"medium", 320, 200, 32, 32, 1024, 1002, {}, {}}, {"large", 640, 480, 200, 150, 64, 1003, {}, {}},
       {"fullscreen", 1024, 768, 0, 0, 2, 0, {}, {}},
   };
   Resources resources;
@@ -399,16 +405,18 @@ int main(int argc, char** argv) {
   if (cases) {
     for (int j = 0; j < 5; ++j) {
       TriSet& s = sets[j];
-      if (!InList(sizeList, s.name)) continue;
+      if (!InList(sizeList, s.name))
+        continue;
       MakeSet(&s);
       CountPixels(&s, draw, resources);
       std::printf("set size=%s target=%dx%d tris=%d pixels=%lld px_per_tri=%.2f edge_table_pixels=%lld\n",
-                  s.name, s.w, s.h, s.count, s.pixels[0],
-                  static_cast<double>(s.pixels[0]) / s.count, s.pixels[1]);
+                  s.name, s.w, s.h, s.count, s.pixels[0], static_cast<double>(s.pixels[0]) / s.count,
+                  s.pixels[1]);
       images[j].Create(1, s.w, s.h);
       images[j].Clear(0);
       for (const Mode& m : MODES) {
-        if (!InList(modeList, m.name)) continue;
+        if (!InList(modeList, m.name))
+          continue;
         Case c;
         c.mode = &m;
         c.set = &s;
@@ -432,7 +440,7 @@ int main(int argc, char** argv) {
       }
   }
   std::fflush(stdout);
-  {  // settle the clock before the first case
+  { // settle the clock before the first case
     IMAGE warm;
     warm.Create(1, 320, 200);
     TriSet medium{"medium", 320, 200, 32, 32, 1024, 1002, {}, {}};
@@ -440,7 +448,8 @@ int main(int argc, char** argv) {
     const Prepared p = Prepare(medium, false);
     draw.SetDestination(&warm);
     const double t0 = Now();
-    while (Now() - t0 < 0.25) DrawPass(draw, MODES[6], p, medium.count, resources);
+    while (Now() - t0 < 0.25)
+      DrawPass(draw, MODES[6], p, medium.count, resources);
   }
   for (int round = 0; round < repeats; ++round) {
     for (Case& c : all) {
@@ -448,13 +457,15 @@ int main(int argc, char** argv) {
       const long long n = c.mode != nullptr ? TimeCase(c, draw, resources, &secs) : TimeLimit(c, &secs);
       const double rate = static_cast<double>(n) / secs;
       if (verbose)
-        std::printf("# repeat %d %s rate=%.0f\n", round + 1, c.mode != nullptr ? c.mode->name : "limit", rate);
+        std::printf("# repeat %d %s rate=%.0f\n", round + 1, c.mode != nullptr ? c.mode->name : "limit",
+                    rate);
       if (rate > c.bestRate) {
         c.bestRate = rate;
         c.bestSecs = secs;
         c.bestN = n;
       }
-      if (round == repeats - 1) PrintCase(c);
+      if (round == repeats - 1)
+        PrintCase(c);
     }
   }
   return 0;

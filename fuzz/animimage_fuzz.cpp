@@ -24,11 +24,13 @@ std::vector<uint8_t> Pixels(ANIMIMAGE& image, int frame) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ANIMIMAGE image;
   if (!image.Load(WriteInputFile(data, size))) {
-    Require(image.GetNumFrames() == 0 && image.GetBaseImage() == nullptr, "a rejected animation left frames behind");
+    Require(image.GetNumFrames() == 0 && image.GetBaseImage() == nullptr,
+            "a rejected animation left frames behind");
     return 0;
   }
   int frames = image.GetNumFrames();
-  Require(image.GetBuffer() != nullptr && image.GetBaseImage() != nullptr, "a loaded animation has no pixels");
+  Require(image.GetBuffer() != nullptr && image.GetBaseImage() != nullptr,
+          "a loaded animation has no pixels");
   // At most 64 frames are shown, to keep every input quick.
   int shown = frames < 64 ? frames : 64;
   for (int i = 0; i < shown; ++i)

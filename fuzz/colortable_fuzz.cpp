@@ -11,9 +11,7 @@
 #include "graphics/colortable.h"
 #include "graphics/rgbpalette.h"
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   COLORTABLE table;
@@ -25,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int levels = table.GetNumLevels(), levelSize = table.GetLevelSize();
   int type = table.GetTableType();
   Require(levels > 0 && table.GetTable() != nullptr, "a loaded colour table has no levels");
-  Require(levelSize == (type == COLORTABLE::TYPE_BLEND ? COLORTABLE::BLEND_LEVEL_SIZE : COLORTABLE::COLOR_LEVEL_SIZE),
+  Require(levelSize ==
+              (type == COLORTABLE::TYPE_BLEND ? COLORTABLE::BLEND_LEVEL_SIZE : COLORTABLE::COLOR_LEVEL_SIZE),
           "a loaded colour table has a level size its type does not have");
   // Every level is there and every entry can be read.
   volatile uint8_t sink = 0;
@@ -34,16 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(entries != nullptr, "a level of a loaded colour table is missing");
     sink = static_cast<uint8_t>(entries[0] ^ entries[levelSize - 1]);
   }
-  Require(table.GetLevel(levels) == nullptr && table.GetLevel(-1) == nullptr, "a level past the table was given");
+  Require(table.GetLevel(levels) == nullptr && table.GetLevel(-1) == nullptr,
+          "a level past the table was given");
   // Large tables are left out of the round trip to keep every input quick.
   if (static_cast<int64_t>(levels) * levelSize <= (1 << 20)) {
     Require(table.Save(SavePath().c_str()) == 1, "a loaded colour table did not save");
     COLORTABLE back;
     Require(back.Load(SavePath().c_str()) == 1, "a saved colour table did not load back");
-    Require(back.GetTableType() == type && back.GetNumLevels() == levels && back.GetLevelSize() == levelSize &&
-                std::memcmp(back.GetTable(), table.GetTable(), static_cast<size_t>(levels) * levelSize) == 0 &&
-                std::memcmp(back.GetPalette()->GetEntry(), table.GetPalette()->GetEntry(), PALETTE_BYTES) == 0,
-            "a saved colour table came back different");
+    Require(
+        back.GetTableType() == type && back.GetNumLevels() == levels && back.GetLevelSize() == levelSize &&
+            std::memcmp(back.GetTable(), table.GetTable(), static_cast<size_t>(levels) * levelSize) == 0 &&
+            std::memcmp(back.GetPalette()->GetEntry(), table.GetPalette()->GetEntry(), PALETTE_BYTES) == 0,
+        "a saved colour table came back different");
     std::remove(SavePath().c_str());
   }
   (void)sink;

@@ -15,7 +15,9 @@
 
 namespace {
 
-bool Terminated(const char* text) { return std::memchr(text, 0, SETTINGS_TEXT_SIZE) != nullptr; }
+bool Terminated(const char* text) {
+  return std::memchr(text, 0, SETTINGS_TEXT_SIZE) != nullptr;
+}
 
 } // namespace
 
@@ -36,10 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (saved >= 0)
     close(saved);
   Require(result == 0 || result == 1, "the configuration reader gave neither 0 nor 1");
-  Require(result == 0 || (settings.videoMode >= 1 && settings.videoMode <= 5), "a read configuration has no screen mode");
-  Require(Terminated(settings.hazeFile) && Terminated(settings.objectFile) && Terminated(settings.textureFile) &&
-              Terminated(settings.shadeTableFile) && Terminated(settings.backgroundFile) &&
-              Terminated(settings.blendFile),
+  Require(result == 0 || (settings.videoMode >= 1 && settings.videoMode <= 5),
+          "a read configuration has no screen mode");
+  Require(Terminated(settings.hazeFile) && Terminated(settings.objectFile) &&
+              Terminated(settings.textureFile) && Terminated(settings.shadeTableFile) &&
+              Terminated(settings.backgroundFile) && Terminated(settings.blendFile),
           "a text setting runs past its buffer");
   return 0;
 }

@@ -23,7 +23,8 @@ const std::string& TemporaryPath() {
   static const std::string path = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "corv-flic-fuzz-XXXXXX").string();
     int fd = mkstemp(pattern.data());
-    if (fd >= 0) close(fd);
+    if (fd >= 0)
+      close(fd);
     return pattern;
   }();
   return path;
@@ -33,7 +34,8 @@ void Exercise(FLICFILE& flic) {
   int frames = flic.GetNumFrames();
   int steps = frames < 32 ? 2 * frames : 64;
   for (int i = 0; i < steps; ++i)
-    if (!flic.PlayFrame(1)) break;
+    if (!flic.PlayFrame(1))
+      break;
   flic.SetFrame(frames / 2);
   flic.PlayFrame(0);
 }
@@ -51,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Exercise(flic);
   RGBPALETTE target;
   for (int i = 0; i < PALETTE_ENTRIES; ++i)
-    target.SetEntry(i, RGBCOLOR{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
+    target.SetEntry(
+        i, RGBCOLOR{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
   flic.Convert(&target);
   Exercise(flic);
   flic.SetDisplay(1);
@@ -73,7 +76,8 @@ int main(int argc, char* argv[]) {
     std::vector<fs::path> files;
     if (fs::is_directory(root)) {
       for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file()) files.push_back(entry.path());
+        if (entry.is_regular_file())
+          files.push_back(entry.path());
     } else {
       files.push_back(root);
     }

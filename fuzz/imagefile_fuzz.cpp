@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadAsPalette(data, size);
     return 0;
   }
-  FILE* file = fmemopen(const_cast<uint8_t*>(size > 0 ? data : reinterpret_cast<const uint8_t*>("")), size, "rb");
+  FILE* file =
+      fmemopen(const_cast<uint8_t*>(size > 0 ? data : reinterpret_cast<const uint8_t*>("")), size, "rb");
   if (file == nullptr)
     return 0;
   IMAGE image;

@@ -39,8 +39,7 @@ void CheckMeshes(const LINKEDLIST& list) {
   }
 }
 
-template <typename TOOL>
-void LoadWith(FILE* file) {
+template <typename TOOL> void LoadWith(FILE* file) {
   std::fseek(file, 0, SEEK_SET);
   TOOL tool;
   LINKEDLIST list;

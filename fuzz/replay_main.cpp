@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-void Run(const std::vector<uint8_t>& bytes) { LLVMFuzzerTestOneInput(bytes.data(), bytes.size()); }
+void Run(const std::vector<uint8_t>& bytes) {
+  LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+}
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -27,7 +29,8 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 int RunMutations(const std::vector<uint8_t>& original, uint32_t seed) {
   int count = 0;
   for (int k = 1; k < 8; ++k) {
-    Run(std::vector<uint8_t>(original.begin(), original.begin() + static_cast<long>(original.size() * k / 8)));
+    Run(std::vector<uint8_t>(original.begin(),
+                             original.begin() + static_cast<long>(original.size() * k / 8)));
     ++count;
   }
   uint32_t state = seed * 2654435761u + 1;
@@ -45,8 +48,10 @@ int RunMutations(const std::vector<uint8_t>& original, uint32_t seed) {
       size_t span = (next() % 2 == 0) ? std::min<size_t>(64, bytes.size()) : bytes.size();
       size_t at = next() % span;
       uint32_t kind = next() % 4;
-      bytes[at] = kind == 0 ? 0x00 : kind == 1 ? 0xFF : kind == 2 ? static_cast<uint8_t>(bytes[at] ^ (1u << (next() % 8)))
-                                                                  : static_cast<uint8_t>(next());
+      bytes[at] = kind == 0   ? 0x00
+                  : kind == 1 ? 0xFF
+                  : kind == 2 ? static_cast<uint8_t>(bytes[at] ^ (1u << (next() % 8)))
+                              : static_cast<uint8_t>(next());
     }
     Run(bytes);
     ++count;

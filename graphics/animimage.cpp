@@ -23,11 +23,17 @@ void PutInt16(std::vector<uint8_t>& out, int value) {
   out.insert(out.end(), bytes, bytes + 2);
 }
 
-int GetInt16(const uint8_t* p) { return static_cast<int16_t>(le::Get16(p)); }
+int GetInt16(const uint8_t* p) {
+  return static_cast<int16_t>(le::Get16(p));
+}
 
-void PutInt32(uint8_t* p, int32_t value) { le::Put32(p, static_cast<uint32_t>(value)); }
+void PutInt32(uint8_t* p, int32_t value) {
+  le::Put32(p, static_cast<uint32_t>(value));
+}
 
-int32_t GetInt32(const uint8_t* p) { return static_cast<int32_t>(le::Get32(p)); }
+int32_t GetInt32(const uint8_t* p) {
+  return static_cast<int32_t>(le::Get32(p));
+}
 
 int WriteInt32(FILE* file, int32_t value) {
   uint8_t bytes[4];
@@ -69,7 +75,9 @@ bool EncodeRuns(const uint8_t* base, const uint8_t* frame, int n, std::vector<ui
 
 ANIMIMAGE::ANIMIMAGE() : IMAGE(IMAGE_TOP_DOWN) {}
 
-ANIMIMAGE::~ANIMIMAGE() { ANIMIMAGE::Destroy(); }
+ANIMIMAGE::~ANIMIMAGE() {
+  ANIMIMAGE::Destroy();
+}
 
 int ANIMIMAGE::CreateFrames(int count) {
   if (count < 0)
@@ -266,7 +274,8 @@ int ANIMIMAGE::LoadFrom(FILE* file) {
   uint8_t header[kHeaderSize];
   if (!fileSystem.Read(file, header, kSignatureSize))
     return 0;
-  if (std::memchr(header, 0, kSignatureSize) == nullptr || std::strcmp(reinterpret_cast<char*>(header), kSignature) != 0)
+  if (std::memchr(header, 0, kSignatureSize) == nullptr ||
+      std::strcmp(reinterpret_cast<char*>(header), kSignature) != 0)
     return 0;
   if (!fileSystem.Read(file, header + kSignatureSize, 16))
     return 0;

@@ -54,21 +54,23 @@ void COLORMATCHER::FillCell(int cell, const int low[3]) {
   cellStart[cell] = static_cast<int32_t>(cellEntries.size());
   for (int i = 0; i < PALETTE_ENTRIES; ++i)
     if (nearest[i] <= bound)
-      cellEntries.push_back(CANDIDATE{entry[3 * i], entry[3 * i + 1], entry[3 * i + 2], static_cast<uint8_t>(i)});
+      cellEntries.push_back(
+          CANDIDATE{entry[3 * i], entry[3 * i + 1], entry[3 * i + 2], static_cast<uint8_t>(i)});
   cellCount[cell] = static_cast<uint16_t>(cellEntries.size() - static_cast<size_t>(cellStart[cell]));
 }
 
 void COLORMATCHER::FillBlock(int block) {
   constexpr int axisBits = CELL_BITS + BLOCK_BITS;
   constexpr int axisMask = (1 << axisBits) - 1;
-  const int position[3] = {(block >> (2 * axisBits)) & axisMask, (block >> axisBits) & axisMask, block & axisMask};
+  const int position[3] = {(block >> (2 * axisBits)) & axisMask, (block >> axisBits) & axisMask,
+                           block & axisMask};
   int blockLow[3], cellLow[3];
   for (int k = 0; k < 3; ++k) {
     blockLow[k] = position[k] * BLOCK_SIZE;
     cellLow[k] = (position[k] >> BLOCK_BITS) * CELL_SIZE;
   }
-  const int cell = ((position[0] >> BLOCK_BITS) << (2 * CELL_BITS)) | ((position[1] >> BLOCK_BITS) << CELL_BITS) |
-                   (position[2] >> BLOCK_BITS);
+  const int cell = ((position[0] >> BLOCK_BITS) << (2 * CELL_BITS)) |
+                   ((position[1] >> BLOCK_BITS) << CELL_BITS) | (position[2] >> BLOCK_BITS);
   if (cellStart[cell] < 0)
     FillCell(cell, cellLow);
   const int first = cellStart[cell];
@@ -81,7 +83,8 @@ void COLORMATCHER::FillBlock(int block) {
   for (int n = 0; n < count; ++n) {
     const CANDIDATE& c = cellEntries[static_cast<size_t>(first + n)];
     nearest[n] = NearSquare(c.red, spans[0]) + NearSquare(c.green, spans[1]) + NearSquare(c.blue, spans[2]);
-    bound = std::min(bound, FarSquare(c.red, spans[0]) + FarSquare(c.green, spans[1]) + FarSquare(c.blue, spans[2]));
+    bound = std::min(bound,
+                     FarSquare(c.red, spans[0]) + FarSquare(c.green, spans[1]) + FarSquare(c.blue, spans[2]));
   }
   blockStart[block] = static_cast<int32_t>(blockEntries.size());
   for (int n = 0; n < count; ++n)

@@ -76,8 +76,8 @@ private:
   // Block index: the cell's bits, then the block's within the cell, per axis.
   static int BlockOf(int red, int green, int blue) {
     constexpr int shift = 8 - CELL_BITS - BLOCK_BITS;
-    return ((red >> shift) << (2 * (CELL_BITS + BLOCK_BITS))) | ((green >> shift) << (CELL_BITS + BLOCK_BITS)) |
-           (blue >> shift);
+    return ((red >> shift) << (2 * (CELL_BITS + BLOCK_BITS))) |
+           ((green >> shift) << (CELL_BITS + BLOCK_BITS)) | (blue >> shift);
   }
   void FillCell(int cell, const int low[3]);
   void FillBlock(int block);

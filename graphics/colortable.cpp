@@ -35,23 +35,34 @@ struct FASTSEARCH {
 // A computed component truncated toward zero and held to 0..255. The limits
 // are applied before the conversion so that no value is out of the int range
 // (written as min and max, which compile without branches; NaN gives 0).
-int Component(double value) { return static_cast<int>(std::min(255.0, std::max(0.0, value))); }
+int Component(double value) {
+  return static_cast<int>(std::min(255.0, std::max(0.0, value)));
+}
 
-int Component(float value) { return static_cast<int>(std::min(255.0f, std::max(0.0f, value))); }
+int Component(float value) {
+  return static_cast<int>(std::min(255.0f, std::max(0.0f, value)));
+}
 
 // The file's counts are signed 32-bit numbers.
-void PutInt32(uint8_t* p, int32_t value) { le::Put32(p, static_cast<uint32_t>(value)); }
+void PutInt32(uint8_t* p, int32_t value) {
+  le::Put32(p, static_cast<uint32_t>(value));
+}
 
-int32_t GetInt32(const uint8_t* p) { return static_cast<int32_t>(le::Get32(p)); }
+int32_t GetInt32(const uint8_t* p) {
+  return static_cast<int32_t>(le::Get32(p));
+}
 
 // The entries of one level that a file of this type must have.
 int LevelSizeOfType(int type) {
   switch (type) {
   case COLORTABLE::TYPE_MATCH:
   case COLORTABLE::TYPE_SHADE:
-  case COLORTABLE::TYPE_HAZE: return COLORTABLE::COLOR_LEVEL_SIZE;
-  case COLORTABLE::TYPE_BLEND: return COLORTABLE::BLEND_LEVEL_SIZE;
-  default: return 0;
+  case COLORTABLE::TYPE_HAZE:
+    return COLORTABLE::COLOR_LEVEL_SIZE;
+  case COLORTABLE::TYPE_BLEND:
+    return COLORTABLE::BLEND_LEVEL_SIZE;
+  default:
+    return 0;
   }
 }
 
@@ -136,7 +147,8 @@ int COLORTABLE::CreateShadeTable(int levels, int percentA, int percentB) {
   return BuildShade(FASTSEARCH{matcher}, levels, lo, hi);
 }
 
-template <typename SEARCH> int COLORTABLE::BuildShade(const SEARCH& search, int levels, double lo, double hi) {
+template <typename SEARCH>
+int COLORTABLE::BuildShade(const SEARCH& search, int levels, double lo, double hi) {
   double step = (hi - lo) / levels;
   float percent = 0.0f;
   for (int c = 0; c < PALETTE_ENTRIES; ++c) {
@@ -152,7 +164,8 @@ template <typename SEARCH> int COLORTABLE::BuildShade(const SEARCH& search, int 
       return component == 0 ? Component((f - 1.0) * 255.0) : Component(component * f);
     };
     for (; level < levels; ++level, f += step)
-      table[level * COLOR_LEVEL_SIZE + c] = static_cast<uint8_t>(search(bright(r, f), bright(g, f), bright(b, f)));
+      table[level * COLOR_LEVEL_SIZE + c] =
+          static_cast<uint8_t>(search(bright(r, f), bright(g, f), bright(b, f)));
     if (progressCallback != nullptr) {
       percent += kPercentPerColor;
       if (progressCallback(percent) != 0)
@@ -190,7 +203,8 @@ template <typename SEARCH> int COLORTABLE::BuildHaze(const SEARCH& search, RGBCO
       r += stepR;
       g += stepG;
       b += stepB;
-      table[level * COLOR_LEVEL_SIZE + c] = static_cast<uint8_t>(search(Component(r), Component(g), Component(b)));
+      table[level * COLOR_LEVEL_SIZE + c] =
+          static_cast<uint8_t>(search(Component(r), Component(g), Component(b)));
     }
     if (progressCallback != nullptr) {
       percent += kPercentPerColor;

@@ -142,8 +142,8 @@ void GRAFIX::CopyImage(IMAGE* src, int sx, int sy, int w, int h, IMAGE* dst, int
     // Whole top-down rows back to back in both images (a picture that fills
     // the screen): one block, the row positions left where the rows leave them.
     const int step = static_cast<int>(rowBytes);
-    if (h > 1 && src->GetRowInc() == step && dst->GetRowInc() == step && src->GetDirection() == IMAGE_TOP_DOWN &&
-        dst->GetDirection() == IMAGE_TOP_DOWN) {
+    if (h > 1 && src->GetRowInc() == step && dst->GetRowInc() == step &&
+        src->GetDirection() == IMAGE_TOP_DOWN && dst->GetDirection() == IMAGE_TOP_DOWN) {
       std::memcpy(to, from, rowBytes * static_cast<size_t>(h));
       src->SetOffset(sx, sy + h - 1);
       dst->SetOffset(dx, dy + h - 1);

@@ -17,7 +17,9 @@ namespace {
 constexpr uint16_t INPUT_STATUS = 0x3DA;
 constexpr uint8_t VERTICAL_RETRACE = 0x08;
 
-bool InRetrace() { return (ThePC().InPort(INPUT_STATUS) & VERTICAL_RETRACE) != 0; }
+bool InRetrace() {
+  return (ThePC().InPort(INPUT_STATUS) & VERTICAL_RETRACE) != 0;
+}
 } // namespace
 
 void GRAFIX::DeleteDriver() {
@@ -64,9 +66,13 @@ void GRAFIX::SetScaleFactor(int xNum, int xDen, int yNum, int yDen) {
     driver->SetScaleFactor(xScaleNum, xScaleDen, yScaleNum, yScaleDen);
 }
 
-int GRAFIX::GetWidth(int display) { return driver != nullptr ? driver->GetWidth(display) : 0; }
+int GRAFIX::GetWidth(int display) {
+  return driver != nullptr ? driver->GetWidth(display) : 0;
+}
 
-int GRAFIX::GetHeight(int display) { return driver != nullptr ? driver->GetHeight(display) : 0; }
+int GRAFIX::GetHeight(int display) {
+  return driver != nullptr ? driver->GetHeight(display) : 0;
+}
 
 void GRAFIX::SetPalette(int display, RGBPALETTE* palette) {
   if (driver != nullptr)
@@ -88,7 +94,9 @@ void GRAFIX::WaitForRetrace(int count) {
   }
 }
 
-void GRAFIX::WaitForRetrace() { WaitForRetrace(0); }
+void GRAFIX::WaitForRetrace() {
+  WaitForRetrace(0);
+}
 
 void GRAFIX::WaitForRetraceEnd() {
   while (InRetrace()) {
@@ -184,7 +192,8 @@ void GRAFIX::ClearPalette(int display, int red, int green, int blue) {
     return;
   }
   for (int i = 0; i < PALETTE_ENTRIES; ++i)
-    flat->SetEntry(i, RGBCOLOR{static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue)});
+    flat->SetEntry(
+        i, RGBCOLOR{static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue)});
   SetPalette(display, flat);
   delete flat;
 }

@@ -8,19 +8,33 @@
 #include "platform/globals.h"
 #include "platform/pc/pcmachine.h"
 
-IMAGE::IMAGE() { SetViewPort(0, 0, -1, -1); }
+IMAGE::IMAGE() {
+  SetViewPort(0, 0, -1, -1);
+}
 
-IMAGE::IMAGE(int direction) : direction(direction) { SetViewPort(0, 0, -1, -1); }
+IMAGE::IMAGE(int direction) : direction(direction) {
+  SetViewPort(0, 0, -1, -1);
+}
 
-IMAGE::~IMAGE() { IMAGE::Destroy(); }
+IMAGE::~IMAGE() {
+  IMAGE::Destroy();
+}
 
 int IMAGE::Create(int newFormat, int newWidth, int newHeight) {
   int bits = 0;
   switch (newFormat) {
-  case IMAGE_FORMAT_8BIT: bits = 8; break;
-  case IMAGE_FORMAT_16BIT: bits = 16; break;
-  case IMAGE_FORMAT_24BIT: bits = 24; break;
-  default: errorHandler.SetError(ERROR_INVALID); return 0;
+  case IMAGE_FORMAT_8BIT:
+    bits = 8;
+    break;
+  case IMAGE_FORMAT_16BIT:
+    bits = 16;
+    break;
+  case IMAGE_FORMAT_24BIT:
+    bits = 24;
+    break;
+  default:
+    errorHandler.SetError(ERROR_INVALID);
+    return 0;
   }
   if (newWidth <= 0 || newHeight <= 0) {
     errorHandler.SetError(ERROR_INVALID);
@@ -58,7 +72,9 @@ int IMAGE::Create(int newFormat, int newWidth, int newHeight) {
   return 1;
 }
 
-int IMAGE::Create(int, int newFormat, int newWidth, int newHeight) { return Create(newFormat, newWidth, newHeight); }
+int IMAGE::Create(int, int newFormat, int newWidth, int newHeight) {
+  return Create(newFormat, newWidth, newHeight);
+}
 
 uint8_t* IMAGE::PlaceOnDisplayMemory(int64_t size) {
   // The pixels are the graphics window at A0000h. An image larger than the
@@ -107,7 +123,9 @@ uint8_t* IMAGE::GetNextRow(int dir) {
   return buffer + offset;
 }
 
-int IMAGE::GetRowInc() { return rowInc; }
+int IMAGE::GetRowInc() {
+  return rowInc;
+}
 
 void IMAGE::Clear(int colour) {
   if (buffer == nullptr)
@@ -115,7 +133,9 @@ void IMAGE::Clear(int colour) {
   std::memset(buffer, colour & 0xFF, static_cast<size_t>(height) * static_cast<size_t>(bytesPerRow));
 }
 
-int IMAGE::IsCreated() { return buffer != nullptr ? 1 : 0; }
+int IMAGE::IsCreated() {
+  return buffer != nullptr ? 1 : 0;
+}
 
 void IMAGE::SetViewPort(int left, int top, int right, int bottom) {
   if (left > right)

@@ -50,7 +50,9 @@ int RGBPALETTE::IsIdentical(const RGBPALETTE& other) const {
   return std::memcmp(entry, other.entry, PALETTE_BYTES) == 0 ? 1 : 0;
 }
 
-int RGBPALETTE::IsIdentical(const RGBPALETTE* other) const { return other != nullptr ? IsIdentical(*other) : 0; }
+int RGBPALETTE::IsIdentical(const RGBPALETTE* other) const {
+  return other != nullptr ? IsIdentical(*other) : 0;
+}
 
 void RGBPALETTE::SetColorScale(RGBCOLOR c, int first, int last, float startPercent, float endPercent) {
   if (first < 0)
@@ -79,8 +81,8 @@ void RGBPALETTE::SetColorScale(RGBCOLOR c, int first, int last, float startPerce
 }
 
 void RGBPALETTE::SetWindowsPalette() {
-  static const uint8_t low[10][3] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
-                                     {0, 0, 128},     {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
+  static const uint8_t low[10][3] = {{0, 0, 0},       {128, 0, 0},    {0, 128, 0},   {128, 128, 0},
+                                     {0, 0, 128},     {128, 0, 128},  {0, 128, 128}, {192, 192, 192},
                                      {192, 220, 192}, {166, 202, 240}};
   static const uint8_t high[10][3] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},
                                       {0, 255, 0},     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},

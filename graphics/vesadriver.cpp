@@ -16,7 +16,9 @@ constexpr uint32_t BANK_BYTES = 0x10000;
 
 VESADRIVER::VESADRIVER() : infoBlock(new (std::nothrow) uint8_t[INFO_BLOCK_BYTES]()) {}
 
-VESADRIVER::~VESADRIVER() { delete[] infoBlock; }
+VESADRIVER::~VESADRIVER() {
+  delete[] infoBlock;
+}
 
 bool VESADRIVER::CallVbe(INTREGS& regs) {
   ThePC().Int386(0x10, &regs, &regs);

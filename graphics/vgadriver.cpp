@@ -22,9 +22,13 @@ int ClampToInt(int64_t v) {
 }
 } // namespace
 
-uint8_t* VGADRIVER::Window() { return ThePC().Linear(WINDOW_ADDRESS, WINDOW_BYTES); }
+uint8_t* VGADRIVER::Window() {
+  return ThePC().Linear(WINDOW_ADDRESS, WINDOW_BYTES);
+}
 
-uint8_t* VGADRIVER::ScreenRow(int y) { return Window() + static_cast<size_t>(y) * VGA_STRIDE; }
+uint8_t* VGADRIVER::ScreenRow(int y) {
+  return Window() + static_cast<size_t>(y) * VGA_STRIDE;
+}
 
 int VGADRIVER::SetUp(int* mode) {
   if (mode == nullptr)
@@ -54,9 +58,13 @@ void VGADRIVER::Clear(int, int colour) {
   std::memset(Window(), colour & 0xFF, static_cast<size_t>(width) * height);
 }
 
-int VGADRIVER::GetWidth(int) { return width; }
+int VGADRIVER::GetWidth(int) {
+  return width;
+}
 
-int VGADRIVER::GetHeight(int) { return height; }
+int VGADRIVER::GetHeight(int) {
+  return height;
+}
 
 void VGADRIVER::SetPalette(int, RGBPALETTE* palette) {
   if (palette == nullptr)
@@ -98,10 +106,10 @@ void VGADRIVER::CopyUnscaled(IMAGE* image, int sx, int sy, int sw, int sh, int d
   // Keep the block inside both the image and the screen.
   int64_t left = std::max<int64_t>({0, -static_cast<int64_t>(sx), -static_cast<int64_t>(dx)});
   int64_t top = std::max<int64_t>({0, -static_cast<int64_t>(sy), -static_cast<int64_t>(dy)});
-  int64_t right = std::min<int64_t>({sw, static_cast<int64_t>(image->GetWidth()) - sx,
-                                     static_cast<int64_t>(width) - dx});
-  int64_t bottom = std::min<int64_t>({sh, static_cast<int64_t>(image->GetHeight()) - sy,
-                                      static_cast<int64_t>(height) - dy});
+  int64_t right =
+      std::min<int64_t>({sw, static_cast<int64_t>(image->GetWidth()) - sx, static_cast<int64_t>(width) - dx});
+  int64_t bottom = std::min<int64_t>(
+      {sh, static_cast<int64_t>(image->GetHeight()) - sy, static_cast<int64_t>(height) - dy});
   if (right <= left || bottom <= top)
     return;
   size_t count = static_cast<size_t>(right - left);

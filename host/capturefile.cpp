@@ -47,7 +47,6 @@ bool FindField(const std::string& p, FIELD& field, std::string& error) {
   return true;
 }
 
-
 } // namespace
 
 bool CheckCapturePattern(const std::string& pattern, bool& numbered, std::string& error) {

@@ -32,10 +32,9 @@ bool FRAMELIST::Parse(const std::string& text, std::string& error) {
   while (std::getline(items, item, ',')) {
     size_t dash = item.find('-');
     uint64_t first = 0, last = 0;
-    bool ok = dash == std::string::npos
-                  ? ParseFrame(item, first) && ((last = first), true)
-                  : ParseFrame(item.substr(0, dash), first) && ParseFrame(item.substr(dash + 1), last) &&
-                        first <= last;
+    bool ok = dash == std::string::npos ? ParseFrame(item, first) && ((last = first), true)
+                                        : ParseFrame(item.substr(0, dash), first) &&
+                                              ParseFrame(item.substr(dash + 1), last) && first <= last;
     if (!ok) {
       error = "'" + item + "' is not a frame number (from 1) or a range A-B";
       return false;

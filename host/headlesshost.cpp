@@ -44,7 +44,9 @@ HEADLESSHOST::HEADLESSHOST(PCMACHINE& machine, HEADLESSSETTINGS s)
     video = std::make_unique<VIDEOCAPTURE>(settings.videoFile, settings.videoStep);
 }
 
-HEADLESSHOST::~HEADLESSHOST() { Stop(); }
+HEADLESSHOST::~HEADLESSHOST() {
+  Stop();
+}
 
 void HEADLESSHOST::Stop() {
   pc.SetListener(nullptr);
@@ -120,8 +122,8 @@ int HEADLESSHOST::Finish() {
     if (capturesWritten == 1)
       std::fprintf(stderr, "%s: capture written to %s\n", settings.programName.c_str(), firstCapture.c_str());
     else if (capturesWritten > 1)
-      std::fprintf(stderr, "%s: %d captures written, %s to %s\n", settings.programName.c_str(), capturesWritten,
-                   firstCapture.c_str(), lastCapture.c_str());
+      std::fprintf(stderr, "%s: %d captures written, %s to %s\n", settings.programName.c_str(),
+                   capturesWritten, firstCapture.c_str(), lastCapture.c_str());
     std::vector<uint64_t> missed = settings.captureFrames.Beyond(lastFrame);
     if (!missed.empty()) {
       std::fprintf(stderr, "frame %llu to capture was never shown (the run showed %llu)\n",
@@ -181,7 +183,8 @@ void HEADLESSHOST::Capture(uint64_t frame, const MONITORPICTURE& picture) {
   std::string name = CaptureFileName(settings.capturePattern, frame);
   std::string error;
   if (!WriteCapturePng(name, picture, settings.squarePixels, error)) {
-    std::fprintf(stderr, "capture of frame %llu: %s\n", static_cast<unsigned long long>(frame), error.c_str());
+    std::fprintf(stderr, "capture of frame %llu: %s\n", static_cast<unsigned long long>(frame),
+                 error.c_str());
     captureFailed = true;
     return;
   }

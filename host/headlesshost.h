@@ -30,13 +30,13 @@ struct HEADLESSSETTINGS {
   // takes the keyboard, then from each release), and is let go once the
   // program has seen it.
   bool framesAsTime = false;
-  std::string capturePattern;     // empty: no captures
+  std::string capturePattern; // empty: no captures
   FRAMELIST captureFrames;
   bool squarePixels = false;
   std::string videoFile; // empty: no video
   int videoStep = 1;
-  std::string recordKeysFile; // empty: no recording
-  std::string recordHeader;   // its comment lines
+  std::string recordKeysFile;            // empty: no recording
+  std::string recordHeader;              // its comment lines
   std::string programName = "corvandel"; // in the line saying where captures went
 };
 
@@ -69,7 +69,7 @@ private:
   HEADLESSSETTINGS settings;
   std::vector<KEYEVENT> frameZeroEvents; // when the program takes the keyboard
   std::vector<KEYEVENT> frameEvents;     // by frame, in script order
-  std::vector<KEYEVENT> timeEvents;  // by time, in script order
+  std::vector<KEYEVENT> timeEvents;      // by time, in script order
   size_t nextFrameEvent = 0;
   bool keyboardTaken = false;
   std::atomic<int64_t> keyboardTakenUs{-1}; // on the machine's clock

@@ -26,11 +26,11 @@ struct HOSTOPTIONS {
   // Recording.
   std::string recordKeys;   // --record-keys; empty when not given
   std::string captureVideo; // --capture-video; empty when not given
-  int videoStep = 1;          // --video-step
+  int videoStep = 1;        // --video-step
   bool videoStepGiven = false;
   int threads = 0; // --threads; 0: the machine's cores
   // The renderer's own.
-  std::string check; // the scene file to check; empty when not given
+  std::string check;  // the scene file to check; empty when not given
   std::string sample; // the sample scene to run; empty when not given
   // Where F12 saves: a --sample run moves into the sample folder, so it keeps
   // the folder the user started in.
@@ -50,7 +50,7 @@ const std::vector<HOSTOPTIONSPEC>& HostOptionTable();
 
 struct HOSTPARSERESULT {
   bool ok = true;
-  std::string error;                 // why parsing failed
+  std::string error;                    // why parsing failed
   std::vector<std::string> programArgs; // the program name and its own arguments
 };
 

@@ -114,7 +114,9 @@ void KEYBOARDFEED::Close() {
   closed = true;
 }
 
-bool KEYBOARDFEED::IsHeld(PCKEY key) const { return std::find(held.begin(), held.end(), key) != held.end(); }
+bool KEYBOARDFEED::IsHeld(PCKEY key) const {
+  return std::find(held.begin(), held.end(), key) != held.end();
+}
 
 void KEYBOARDFEED::Send(PCKEY key, bool pressed) {
   for (uint8_t b : PcKeyBytes(key, pressed))

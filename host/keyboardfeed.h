@@ -63,8 +63,8 @@ private:
   SINK sink;
   MARK mark;
   READSINCE readSince;
-  std::vector<PRESS> presses;     // the held keys' presses, while watching reads
-  std::vector<PCKEY> held;        // in the order pressed
-  std::vector<int> hostKeysDown;  // host keys whose release is swallowed
+  std::vector<PRESS> presses;    // the held keys' presses, while watching reads
+  std::vector<PCKEY> held;       // in the order pressed
+  std::vector<int> hostKeysDown; // host keys whose release is swallowed
   bool closed = false;
 };

@@ -9,8 +9,8 @@
 // Writes folder/baseName-0001.png, or -0002 and so on: the first number whose
 // file does not exist yet, claimed before it is written. Returns the path,
 // or "" with a message in error.
-std::string SaveScreenshot(const MONITORPICTURE& picture, const std::string& folder, const std::string& baseName,
-                           std::string& error);
+std::string SaveScreenshot(const MONITORPICTURE& picture, const std::string& folder,
+                           const std::string& baseName, std::string& error);
 
 // Claims folder/baseName-NNNN.extension (".png", say) under the first
 // number whose file does not exist, nor its sibling with siblingExtension

@@ -21,7 +21,8 @@
 namespace {
 
 int64_t SteadyMicroseconds() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -291,7 +292,8 @@ void WINDOWHOST::TakePicture() {
     return;
   s.textureStale = true;
   s.dirty = true;
-  if (s.picture.width == s.shownWidth && s.picture.height == s.shownHeight && s.picture.modeNumber == s.shownMode)
+  if (s.picture.width == s.shownWidth && s.picture.height == s.shownHeight &&
+      s.picture.modeNumber == s.shownMode)
     return;
   // Another mode: its title, and the window of its size unless full screen.
   s.shownWidth = s.picture.width;
@@ -368,8 +370,8 @@ bool WINDOWHOST::OpenWindow() {
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (s.fullscreen)
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  s.window = SDL_CreateWindow(settings.programName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640,
-                              480, flags);
+  s.window = SDL_CreateWindow(settings.programName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              640, 480, flags);
   if (s.window == nullptr)
     return fail("cannot open a window", SDL_GetError());
   s.renderer = SDL_CreateRenderer(s.window, -1, 0);

@@ -92,7 +92,7 @@ private:
   std::unique_ptr<SCREEN> screen;
   KEYBOARDFEED feed;
   CLOSINGKEYS closing;
-  FRAMEPACER pacer; // the program's thread only
+  FRAMEPACER pacer;                        // the program's thread only
   std::atomic<bool> withoutDisplay{false}; // no window can open: no pacing either
   std::atomic<bool> wakePending{false};
   std::atomic<uint32_t> wakeEvent{0}; // SDL event type, 0 until video starts

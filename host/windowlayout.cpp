@@ -77,11 +77,12 @@ void InitialWindowSize(int pictureWidth, int pictureHeight, int across, int down
   if (options.wholeFactorsOnly)
     height = pictureHeight * WholeFactorDown(scale, across, down, options.squarePixels);
   else
-    height = ShapedHeight(pictureHeight, across, down, options.squarePixels || across <= 0 || down <= 0) * scale;
+    height =
+        ShapedHeight(pictureHeight, across, down, options.squarePixels || across <= 0 || down <= 0) * scale;
 }
 
-int FittingScale(int pictureWidth, int pictureHeight, int across, int down, const WINDOWLAYOUTOPTIONS& options,
-                 int areaWidth, int areaHeight) {
+int FittingScale(int pictureWidth, int pictureHeight, int across, int down,
+                 const WINDOWLAYOUTOPTIONS& options, int areaWidth, int areaHeight) {
   int best = 1;
   for (int scale = 2; scale <= 16; ++scale) {
     int w = 0, h = 0;

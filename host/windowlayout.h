@@ -17,8 +17,8 @@ struct WINDOWLAYOUTOPTIONS {
 struct WINDOWLAYOUT {
   int xFactor = 1; // whole-factor replication of the picture
   int yFactor = 1;
-  int x = 0;       // where the replicated picture is drawn, in output pixels;
-  int y = 0;       // negative when a window too small crops it
+  int x = 0; // where the replicated picture is drawn, in output pixels;
+  int y = 0; // negative when a window too small crops it
   int width = 0;
   int height = 0;
   bool linearPass = false; // drawn at another size than replicated
@@ -27,8 +27,8 @@ struct WINDOWLAYOUT {
 // The layout of a picture of pictureWidth x pictureHeight pixels, each
 // aspectAcross : aspectDown (MONITORPICTURE::PixelAspect), in an output of
 // outputWidth x outputHeight real pixels.
-WINDOWLAYOUT LayOutPicture(int pictureWidth, int pictureHeight, int aspectAcross, int aspectDown, int outputWidth,
-                           int outputHeight, const WINDOWLAYOUTOPTIONS& options);
+WINDOWLAYOUT LayOutPicture(int pictureWidth, int pictureHeight, int aspectAcross, int aspectDown,
+                           int outputWidth, int outputHeight, const WINDOWLAYOUTOPTIONS& options);
 
 // The vertical whole factor that goes with the horizontal one for a pixel
 // shape: the nearest whole multiple of the pixel's height (5 : 6 pixels give

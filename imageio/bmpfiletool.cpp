@@ -10,7 +10,9 @@
 #include "imageio/palettestage.h"
 #include "platform/globals.h"
 
-BMPFILETOOL::~BMPFILETOOL() { ReleaseRowBuffer(); }
+BMPFILETOOL::~BMPFILETOOL() {
+  ReleaseRowBuffer();
+}
 
 void BMPFILETOOL::ReleaseRowBuffer() {
   delete[] rowBuffer;
@@ -150,7 +152,9 @@ int BMPFILETOOL::ReadImage(IMAGE* image) {
   // A file whose rows end early keeps the rows it has; the others stay 0.
   for (int32_t i = 0; i < height; ++i) {
     int row = topDown ? i : height - 1 - i;
-    int read = bitCount == 1 ? ReadRowBW(image, row) : bitCount == 4 ? ReadRow16(image, row) : ReadRow256(image, row);
+    int read = bitCount == 1   ? ReadRowBW(image, row)
+               : bitCount == 4 ? ReadRow16(image, row)
+                               : ReadRow256(image, row);
     if (!read)
       break;
   }
@@ -192,7 +196,8 @@ int BMPFILETOOL::ReadRunLengthImage(IMAGE* image) {
   int64_t fileRow = 0;
   auto put = [&](int value) {
     if (x < width && fileRow < height)
-      image->SetOffset(static_cast<int>(x), static_cast<int>(height - 1 - fileRow))[0] = static_cast<uint8_t>(value);
+      image->SetOffset(static_cast<int>(x), static_cast<int>(height - 1 - fileRow))[0] =
+          static_cast<uint8_t>(value);
     if (x < width)
       ++x;
   };

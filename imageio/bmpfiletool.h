@@ -36,7 +36,7 @@ public:
   static constexpr int FILE_HEADER_SIZE = 14;
   static constexpr int INFO_HEADER_SIZE = 40;
   static constexpr int32_t BMP_PELS_PER_METER = 2835; // 72 dots per inch, written in every file
-  static constexpr int CORE_HEADER_SIZE = 12; // the oldest form: 16-bit sizes, 3-byte colours
+  static constexpr int CORE_HEADER_SIZE = 12;         // the oldest form: 16-bit sizes, 3-byte colours
   static constexpr uint32_t WRITTEN_DATA_OFFSET = 14 + 40 + 1024;
 
   explicit BMPFILETOOL(FILE* openFile) : IMAGEFILETOOL(openFile) {}

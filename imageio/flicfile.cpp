@@ -17,8 +17,12 @@ namespace {
 
 // The file's words and longs as plain signed numbers, so that sums and
 // differences of them never wrap.
-int GetWord(const uint8_t* at) { return le::Get16(at); }
-int64_t GetLong(const uint8_t* at) { return le::Get32(at); }
+int GetWord(const uint8_t* at) {
+  return le::Get16(at);
+}
+int64_t GetLong(const uint8_t* at) {
+  return le::Get32(at);
+}
 
 // Writes pixels into the frame image, dropping whatever lies outside it.
 class IMAGESINK {
@@ -26,18 +30,22 @@ public:
   explicit IMAGESINK(IMAGE* image) : image(image), width(image->GetWidth()), height(image->GetHeight()) {}
 
   void Literal(int row, int x, const uint8_t* bytes, int n) {
-    if (!Clip(row, x, n)) return;
+    if (!Clip(row, x, n))
+      return;
     std::memcpy(image->SetOffset(x, row), bytes + (x < 0 ? -x : 0), static_cast<size_t>(n));
   }
   void Run(int row, int x, const uint8_t* value, int n) {
-    if (!Clip(row, x, n)) return;
+    if (!Clip(row, x, n))
+      return;
     std::memset(image->SetOffset(x, row), value[0], static_cast<size_t>(n));
   }
   void RunWord(int row, int x, const uint8_t* pair, int n) {
-    if (row < 0 || row >= height) return;
+    if (row < 0 || row >= height)
+      return;
     uint8_t* line = image->SetOffset(0, row);
     int stop = std::min(width, x + 2 * n);
-    for (int i = std::max(x, 0); i < stop; ++i) line[i] = pair[(i - x) & 1];
+    for (int i = std::max(x, 0); i < stop; ++i)
+      line[i] = pair[(i - x) & 1];
   }
 
 private:
@@ -47,9 +55,11 @@ private:
 
   // Cuts the span (x, n) of a row to the image; false when nothing is left.
   bool Clip(int row, int& x, int& n) const {
-    if (row < 0 || row >= height || n <= 0) return false;
+    if (row < 0 || row >= height || n <= 0)
+      return false;
     int stop = std::min(width, x + n);
-    if (x < 0) x = 0;
+    if (x < 0)
+      x = 0;
     n = stop - x;
     return n > 0;
   }
@@ -71,7 +81,8 @@ private:
 
 // Decodes a pixel chunk as the given type into the image.
 int ApplyToImage(IMAGE* img, FLICCHUNK* chunk, int type) {
-  if (img == nullptr || chunk == nullptr || !img->IsCreated()) return 0;
+  if (img == nullptr || chunk == nullptr || !img->IsCreated())
+    return 0;
   IMAGESINK sink(img);
   FLICWALKER walker(chunk->data, chunk->size - FLIC_CHUNK_HEADER_SIZE, img->GetWidth(), img->GetHeight());
   return walker.Pixels(type, sink);
@@ -88,17 +99,23 @@ FLICFILE::~FLICFILE() {
   delete palette;
 }
 
-int FLICFILE::GetImageWidth() const { return GetWord(header + 8); }
+int FLICFILE::GetImageWidth() const {
+  return GetWord(header + 8);
+}
 
-int FLICFILE::GetImageHeight() const { return GetWord(header + 10); }
+int FLICFILE::GetImageHeight() const {
+  return GetWord(header + 10);
+}
 
 const FLICFRAME* FLICFILE::GetFrameRecord(int index) const {
-  if (frames == nullptr || index < 0 || index >= numFrames) return nullptr;
+  if (frames == nullptr || index < 0 || index >= numFrames)
+    return nullptr;
   return &frames[index];
 }
 
 void FLICFILE::CloseFile() {
-  if (file != nullptr) fileSystem.Close(file);
+  if (file != nullptr)
+    fileSystem.Close(file);
   file = nullptr;
 }
 
@@ -111,8 +128,10 @@ void FLICFILE::DestroyFrames() {
   if (frames != nullptr) {
     for (int i = 0; i < numFrames; ++i) {
       FLICFRAME& frame = frames[i];
-      if (frame.chunks == nullptr) continue;
-      for (int c = 0; c < frame.numChunks; ++c) delete[] frame.chunks[c].data;
+      if (frame.chunks == nullptr)
+        continue;
+      for (int c = 0; c < frame.numChunks; ++c)
+        delete[] frame.chunks[c].data;
       delete[] frame.chunks;
     }
     delete[] frames;
@@ -128,9 +147,11 @@ int FLICFILE::Load(const char* fileName) {
   currentFrame = 0;
   missingBytes = 0;
   clearColor = 0;
-  if (fileName == nullptr) return 0;
+  if (fileName == nullptr)
+    return 0;
   file = fileSystem.Open(fileName, FILE_BINARY);
-  if (file == nullptr) return 0;
+  if (file == nullptr)
+    return 0;
   fileSize = fileSystem.GetSize(file);
   if (!ReadHeader()) {
     CloseFile();
@@ -167,7 +188,8 @@ int FLICFILE::Load(const char* fileName) {
 }
 
 int FLICFILE::ReadHeader() {
-  if (file == nullptr || !fileSystem.Read(file, header, FLIC_HEADER_SIZE)) return 0;
+  if (file == nullptr || !fileSystem.Read(file, header, FLIC_HEADER_SIZE))
+    return 0;
   int type = GetWord(header + 4);
   if (type != FLIC_TYPE_FLI && type != FLIC_TYPE_FLC) {
     errorHandler.SetError(ERROR_INVALID);
@@ -182,10 +204,12 @@ int FLICFILE::ReadHeader() {
 }
 
 int FLICFILE::ReadFrame(int index) {
-  if (file == nullptr || frames == nullptr || index < 0 || index >= numFrames) return 0;
+  if (file == nullptr || frames == nullptr || index < 0 || index >= numFrames)
+    return 0;
   int64_t start = fileSystem.GetPos(file);
   uint8_t head[FLIC_FRAME_HEADER_SIZE];
-  if (!fileSystem.Read(file, head, sizeof head)) return 0;
+  if (!fileSystem.Read(file, head, sizeof head))
+    return 0;
   int type = GetWord(head + 4);
   if (type == FLIC_PREFIX_TYPE || type == FLIC_PREFIX_TYPE_OLD) {
     int64_t size = GetLong(head);
@@ -196,7 +220,8 @@ int FLICFILE::ReadFrame(int index) {
     }
     fileSystem.Seek(file, static_cast<int64_t>(size) - FLIC_FRAME_HEADER_SIZE, 1);
     start += size;
-    if (!fileSystem.Read(file, head, sizeof head)) return 0;
+    if (!fileSystem.Read(file, head, sizeof head))
+      return 0;
   } else if (type != FLIC_FRAME_TYPE) {
     errorHandler.SetError(ERROR_INVALID);
     return 0;
@@ -209,7 +234,8 @@ int FLICFILE::ReadFrame(int index) {
     errorHandler.SetError(ERROR_INVALID);
     return 0;
   }
-  if (frameEnd > fileSize) missingBytes = static_cast<int>(frameEnd - fileSize);
+  if (frameEnd > fileSize)
+    missingBytes = static_cast<int>(frameEnd - fileSize);
   int count = GetWord(head + 6);
   if (static_cast<int64_t>(count) * FLIC_CHUNK_HEADER_SIZE > frameEnd - (start + FLIC_FRAME_HEADER_SIZE)) {
     errorHandler.SetError(ERROR_INVALID);
@@ -225,15 +251,18 @@ int FLICFILE::ReadFrame(int index) {
   }
   frame.numChunks = static_cast<uint16_t>(count);
   for (int c = 0; c < count; ++c)
-    if (!ReadChunk(&frame.chunks[c])) return 0;
+    if (!ReadChunk(&frame.chunks[c]))
+      return 0;
   // The frame's size, not the end of its last chunk, says where the next
   // frame starts: writers pad odd chunks at the frame's end.
-  if (frameEnd <= fileSize) fileSystem.Seek(file, frameEnd, 0);
+  if (frameEnd <= fileSize)
+    fileSystem.Seek(file, frameEnd, 0);
   return 1;
 }
 
 int FLICFILE::ReadChunk(FLICCHUNK* chunk) {
-  if (file == nullptr || chunk == nullptr) return 0;
+  if (file == nullptr || chunk == nullptr)
+    return 0;
   int64_t start = fileSystem.GetPos(file);
   uint8_t head[FLIC_CHUNK_HEADER_SIZE];
   if (start + FLIC_CHUNK_HEADER_SIZE > std::min(frameEnd, fileSize) ||
@@ -264,14 +293,16 @@ int FLICFILE::ReadChunk(FLICCHUNK* chunk) {
       errorHandler.SetError(ERROR_MEMORY);
       return 0;
     }
-    if (present > 0 && !fileSystem.Read(file, chunk->data, static_cast<size_t>(present))) return 0;
+    if (present > 0 && !fileSystem.Read(file, chunk->data, static_cast<size_t>(present)))
+      return 0;
   }
   return 1;
 }
 
 int FLICFILE::CreateImage() {
   DestroyImage();
-  if (GetNumFrames() == 0) return 0;
+  if (GetNumFrames() == 0)
+    return 0;
   image = new (std::nothrow) IMAGE(IMAGE_TOP_DOWN);
   if (image == nullptr) {
     errorHandler.SetError(ERROR_MEMORY);
@@ -290,52 +321,73 @@ int FLICFILE::CreateImage() {
 int FLICFILE::SetDisplay(int newDisplay) {
   DestroyImage();
   display = newDisplay;
-  if (GetNumFrames() == 0) return 1;
+  if (GetNumFrames() == 0)
+    return 1;
   int previous = currentFrame;
-  if (!CreateImage()) return 0;
+  if (!CreateImage())
+    return 0;
   currentFrame = 0;
   return SetFrame(previous);
 }
 
 int FLICFILE::SetFrame(int n) {
   int count = GetNumFrames();
-  if (count == 0) return 0;
+  if (count == 0)
+    return 0;
   n = std::clamp(n, 0, count - 1);
-  if (n < currentFrame) currentFrame = 0;
+  if (n < currentFrame)
+    currentFrame = 0;
   while (currentFrame < n)
-    if (!PlayFrame(1)) return 0;
+    if (!PlayFrame(1))
+      return 0;
   return 1;
 }
 
 int FLICFILE::PlayFrame(int advance) {
-  if (GetNumFrames() == 0) return 0;
-  if (image == nullptr && !SetDisplay(display)) return 0;
-  if (image == nullptr) return 0;
-  if (currentFrame < 0 || currentFrame >= numFrames) currentFrame = 0;
+  if (GetNumFrames() == 0)
+    return 0;
+  if (image == nullptr && !SetDisplay(display))
+    return 0;
+  if (image == nullptr)
+    return 0;
+  if (currentFrame < 0 || currentFrame >= numFrames)
+    currentFrame = 0;
   image->SetOffset(0, 0);
   FLICFRAME& frame = frames[currentFrame];
   for (int c = 0; c < frame.numChunks; ++c)
-    if (!ApplyChunk(&frame.chunks[c])) return 0;
-  if (advance != 0) ++currentFrame;
+    if (!ApplyChunk(&frame.chunks[c]))
+      return 0;
+  if (advance != 0)
+    ++currentFrame;
   return 1;
 }
 
 int FLICFILE::ApplyChunk(FLICCHUNK* chunk) {
   switch (chunk->type) {
-  case FLIC_CHUNK_COLOR_8BIT: return DoColor(palette, chunk, 1);
-  case FLIC_CHUNK_COLOR_6BIT: return DoColor(palette, chunk, 0);
-  case FLIC_CHUNK_BYTE_DELTA: return DoLine(image, chunk);
-  case FLIC_CHUNK_WORD_DELTA: return DoLineWord(image, chunk);
-  case FLIC_CHUNK_BLACK: return DoBlack(image, chunk);
-  case FLIC_CHUNK_BYTE_RUN: return DoBRun(image, chunk);
-  case FLIC_CHUNK_RAW: return DoCopy(image, chunk);
-  case FLIC_CHUNK_PREVIEW: return DoPreview(image, chunk);
-  default: return 0;
+  case FLIC_CHUNK_COLOR_8BIT:
+    return DoColor(palette, chunk, 1);
+  case FLIC_CHUNK_COLOR_6BIT:
+    return DoColor(palette, chunk, 0);
+  case FLIC_CHUNK_BYTE_DELTA:
+    return DoLine(image, chunk);
+  case FLIC_CHUNK_WORD_DELTA:
+    return DoLineWord(image, chunk);
+  case FLIC_CHUNK_BLACK:
+    return DoBlack(image, chunk);
+  case FLIC_CHUNK_BYTE_RUN:
+    return DoBRun(image, chunk);
+  case FLIC_CHUNK_RAW:
+    return DoCopy(image, chunk);
+  case FLIC_CHUNK_PREVIEW:
+    return DoPreview(image, chunk);
+  default:
+    return 0;
   }
 }
 
 void FLICFILE::GetFirstPalette() {
-  if (GetNumFrames() == 0) return;
+  if (GetNumFrames() == 0)
+    return;
   FLICFRAME& frame = frames[0];
   for (int c = 0; c < frame.numChunks; ++c) {
     FLICCHUNK* chunk = &frame.chunks[c];
@@ -345,7 +397,8 @@ void FLICFILE::GetFirstPalette() {
 }
 
 int FLICFILE::DoColor(RGBPALETTE* pal, FLICCHUNK* chunk, int eightBit) {
-  if (pal == nullptr || chunk == nullptr) return 0;
+  if (pal == nullptr || chunk == nullptr)
+    return 0;
   PALETTESINK sink(pal->GetEntry(), eightBit != 0);
   FLICWALKER walker(chunk->data, chunk->size - FLIC_CHUNK_HEADER_SIZE, 0, 0);
   int result = walker.Color(sink);
@@ -353,18 +406,29 @@ int FLICFILE::DoColor(RGBPALETTE* pal, FLICCHUNK* chunk, int eightBit) {
   return result;
 }
 
-int FLICFILE::DoLine(IMAGE* img, FLICCHUNK* chunk) { return ApplyToImage(img, chunk, FLIC_CHUNK_BYTE_DELTA); }
+int FLICFILE::DoLine(IMAGE* img, FLICCHUNK* chunk) {
+  return ApplyToImage(img, chunk, FLIC_CHUNK_BYTE_DELTA);
+}
 
-int FLICFILE::DoLineWord(IMAGE* img, FLICCHUNK* chunk) { return ApplyToImage(img, chunk, FLIC_CHUNK_WORD_DELTA); }
+int FLICFILE::DoLineWord(IMAGE* img, FLICCHUNK* chunk) {
+  return ApplyToImage(img, chunk, FLIC_CHUNK_WORD_DELTA);
+}
 
-int FLICFILE::DoBRun(IMAGE* img, FLICCHUNK* chunk) { return ApplyToImage(img, chunk, FLIC_CHUNK_BYTE_RUN); }
+int FLICFILE::DoBRun(IMAGE* img, FLICCHUNK* chunk) {
+  return ApplyToImage(img, chunk, FLIC_CHUNK_BYTE_RUN);
+}
 
-int FLICFILE::DoCopy(IMAGE* img, FLICCHUNK* chunk) { return ApplyToImage(img, chunk, FLIC_CHUNK_RAW); }
+int FLICFILE::DoCopy(IMAGE* img, FLICCHUNK* chunk) {
+  return ApplyToImage(img, chunk, FLIC_CHUNK_RAW);
+}
 
 int FLICFILE::DoBlack(IMAGE* img, FLICCHUNK* /*chunk*/) {
-  if (img == nullptr) return 0;
+  if (img == nullptr)
+    return 0;
   img->Clear(clearColor);
   return 1;
 }
 
-int FLICFILE::DoPreview(IMAGE* /*img*/, FLICCHUNK* /*chunk*/) { return 1; }
+int FLICFILE::DoPreview(IMAGE* /*img*/, FLICCHUNK* /*chunk*/) {
+  return 1;
+}

@@ -17,7 +17,8 @@ class MATCHSINK {
 public:
   explicit MATCHSINK(const uint8_t* map) : map(map) {}
   void Literal(int, int, uint8_t* bytes, int n) {
-    for (int i = 0; i < n; ++i) bytes[i] = map[bytes[i]];
+    for (int i = 0; i < n; ++i)
+      bytes[i] = map[bytes[i]];
   }
   void Run(int, int, uint8_t* value, int) { value[0] = map[value[0]]; }
   void RunWord(int, int, uint8_t* pair, int) {
@@ -46,7 +47,8 @@ private:
 };
 
 int ConvertPixels(FLICCHUNK* chunk, COLORTABLE* table, int type, int width, int height) {
-  if (chunk == nullptr || table == nullptr || table->GetTable() == nullptr) return 0;
+  if (chunk == nullptr || table == nullptr || table->GetTable() == nullptr)
+    return 0;
   MATCHSINK sink(table->GetTable());
   FLICWALKER walker(chunk->data, chunk->size - FLIC_CHUNK_HEADER_SIZE, width, height);
   return walker.Pixels(type, sink);
@@ -55,8 +57,10 @@ int ConvertPixels(FLICCHUNK* chunk, COLORTABLE* table, int type, int width, int 
 } // namespace
 
 int FLICFILE::Convert(RGBPALETTE* target) {
-  if (GetNumFrames() == 0) return 1;
-  if (target == nullptr) return 0;
+  if (GetNumFrames() == 0)
+    return 1;
+  if (target == nullptr)
+    return 0;
   GetFirstPalette();
   COLORTABLE* table = new (std::nothrow) COLORTABLE;
   if (table == nullptr) {
@@ -70,7 +74,8 @@ int FLICFILE::Convert(RGBPALETTE* target) {
   }
   for (int f = 0; f < numFrames; ++f) {
     FLICFRAME& frame = frames[f];
-    for (int c = 0; c < frame.numChunks; ++c) ConvertChunk(&frame.chunks[c], table);
+    for (int c = 0; c < frame.numChunks; ++c)
+      ConvertChunk(&frame.chunks[c], table);
   }
   // Black chunks store no pixels; what they clear to moves with colour 0.
   clearColor = table->GetTable()[clearColor];
@@ -82,19 +87,28 @@ int FLICFILE::Convert(RGBPALETTE* target) {
 int FLICFILE::ConvertChunk(FLICCHUNK* chunk, COLORTABLE* table) {
   switch (chunk->type) {
   case FLIC_CHUNK_COLOR_8BIT:
-  case FLIC_CHUNK_COLOR_6BIT: return ConvertColor(chunk, table);
-  case FLIC_CHUNK_BYTE_DELTA: return ConvertLine(chunk, table);
-  case FLIC_CHUNK_WORD_DELTA: return ConvertLineWord(chunk, table);
-  case FLIC_CHUNK_BLACK: return ConvertBlack(chunk, table);
-  case FLIC_CHUNK_BYTE_RUN: return ConvertBRun(chunk, table);
-  case FLIC_CHUNK_RAW: return ConvertCopy(chunk, table);
-  case FLIC_CHUNK_PREVIEW: return ConvertPreview(chunk, table);
-  default: return 1;
+  case FLIC_CHUNK_COLOR_6BIT:
+    return ConvertColor(chunk, table);
+  case FLIC_CHUNK_BYTE_DELTA:
+    return ConvertLine(chunk, table);
+  case FLIC_CHUNK_WORD_DELTA:
+    return ConvertLineWord(chunk, table);
+  case FLIC_CHUNK_BLACK:
+    return ConvertBlack(chunk, table);
+  case FLIC_CHUNK_BYTE_RUN:
+    return ConvertBRun(chunk, table);
+  case FLIC_CHUNK_RAW:
+    return ConvertCopy(chunk, table);
+  case FLIC_CHUNK_PREVIEW:
+    return ConvertPreview(chunk, table);
+  default:
+    return 1;
   }
 }
 
 int FLICFILE::ConvertColor(FLICCHUNK* chunk, COLORTABLE* table) {
-  if (chunk == nullptr || table == nullptr || table->GetPalette() == nullptr) return 0;
+  if (chunk == nullptr || table == nullptr || table->GetPalette() == nullptr)
+    return 0;
   TARGETSINK sink(table->GetPalette()->GetEntry(), chunk->type != FLIC_CHUNK_COLOR_6BIT);
   FLICWALKER walker(chunk->data, chunk->size - FLIC_CHUNK_HEADER_SIZE, 0, 0);
   return walker.Color(sink);
@@ -116,6 +130,10 @@ int FLICFILE::ConvertCopy(FLICCHUNK* chunk, COLORTABLE* table) {
   return ConvertPixels(chunk, table, FLIC_CHUNK_RAW, GetImageWidth(), GetImageHeight());
 }
 
-int FLICFILE::ConvertBlack(FLICCHUNK* /*chunk*/, COLORTABLE* /*table*/) { return 1; }
+int FLICFILE::ConvertBlack(FLICCHUNK* /*chunk*/, COLORTABLE* /*table*/) {
+  return 1;
+}
 
-int FLICFILE::ConvertPreview(FLICCHUNK* /*chunk*/, COLORTABLE* /*table*/) { return 1; }
+int FLICFILE::ConvertPreview(FLICCHUNK* /*chunk*/, COLORTABLE* /*table*/) {
+  return 1;
+}

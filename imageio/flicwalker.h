@@ -25,11 +25,16 @@ public:
   // frame or raw frame); 0 for any other type.
   template <typename SINK> int Pixels(int type, SINK& sink) {
     switch (type) {
-    case FLIC_CHUNK_BYTE_DELTA: return ByteDelta(sink);
-    case FLIC_CHUNK_WORD_DELTA: return WordDelta(sink);
-    case FLIC_CHUNK_BYTE_RUN: return ByteRun(sink);
-    case FLIC_CHUNK_RAW: return Copy(sink);
-    default: return 0;
+    case FLIC_CHUNK_BYTE_DELTA:
+      return ByteDelta(sink);
+    case FLIC_CHUNK_WORD_DELTA:
+      return WordDelta(sink);
+    case FLIC_CHUNK_BYTE_RUN:
+      return ByteRun(sink);
+    case FLIC_CHUNK_RAW:
+      return Copy(sink);
+    default:
+      return 0;
     }
   }
 
@@ -41,17 +46,22 @@ public:
   // There is no pad byte after an odd count.
   template <typename SINK> int Color(SINK& sink) {
     int packets = 0;
-    if (!Word(packets)) return 0;
+    if (!Word(packets))
+      return 0;
     int index = 0;
     for (int p = 0; p < packets; ++p) {
       int skip = 0, count = 0;
-      if (!Byte(skip) || !Byte(count)) return 0;
+      if (!Byte(skip) || !Byte(count))
+        return 0;
       index += skip;
-      if (count == 0) count = 256;
+      if (count == 0)
+        count = 256;
       for (int k = 0; k < count; ++k, ++index) {
-        if (index > 255) return 1; // indices only grow: nothing more can land
+        if (index > 255)
+          return 1; // indices only grow: nothing more can land
         uint8_t* rgb = Take(3);
-        if (rgb == nullptr) return 0;
+        if (rgb == nullptr)
+          return 0;
         sink.Color(index, rgb);
       }
     }
@@ -62,25 +72,31 @@ public:
   // packet a column skip and a size (below 80h literal, else a run).
   template <typename SINK> int ByteDelta(SINK& sink) {
     int row = 0, lines = 0;
-    if (!Word(row) || !Word(lines)) return 0;
+    if (!Word(row) || !Word(lines))
+      return 0;
     for (int l = 0; l < lines; ++l, ++row) {
-      if (row >= height) return 1;
+      if (row >= height)
+        return 1;
       int packets = 0;
-      if (!Byte(packets)) return 0;
+      if (!Byte(packets))
+        return 0;
       int x = 0;
       for (int p = 0; p < packets; ++p) {
         int skip = 0, size = 0;
-        if (!Byte(skip) || !Byte(size)) return 0;
+        if (!Byte(skip) || !Byte(size))
+          return 0;
         x += skip;
         if (size < 0x80) {
           uint8_t* bytes = Take(size);
-          if (bytes == nullptr) return 0;
+          if (bytes == nullptr)
+            return 0;
           sink.Literal(row, x, bytes, size);
           x += size;
         } else {
           int n = 256 - size;
           uint8_t* value = Take(1);
-          if (value == nullptr) return 0;
+          if (value == nullptr)
+            return 0;
           sink.Run(row, x, value, n);
           x += n;
         }
@@ -94,39 +110,51 @@ public:
   // count, 01 is not allowed. Packets hold words (pixel pairs).
   template <typename SINK> int WordDelta(SINK& sink) {
     int lines = 0;
-    if (!Word(lines)) return 0;
+    if (!Word(lines))
+      return 0;
     int row = 0;
     for (int l = 0; l < lines; ++l, ++row) {
       int packets = -1;
       while (packets < 0) {
         uint8_t* word = Take(2);
-        if (word == nullptr) return 0;
+        if (word == nullptr)
+          return 0;
         int w = word[0] | (word[1] << 8);
         switch (w >> 14) {
         case 3:
           row += 0x10000 - w;
-          if (row >= height) return 1;
+          if (row >= height)
+            return 1;
           break;
-        case 2: sink.Literal(row, width - 1, word, 1); break;
-        case 1: return 0;
-        default: packets = w; break;
+        case 2:
+          sink.Literal(row, width - 1, word, 1);
+          break;
+        case 1:
+          return 0;
+        default:
+          packets = w;
+          break;
         }
       }
-      if (row >= height) return 1;
+      if (row >= height)
+        return 1;
       int x = 0;
       for (int p = 0; p < packets; ++p) {
         int skip = 0, size = 0;
-        if (!Byte(skip) || !Byte(size)) return 0;
+        if (!Byte(skip) || !Byte(size))
+          return 0;
         x += skip;
         if (size < 0x80) {
           uint8_t* bytes = Take(2 * size);
-          if (bytes == nullptr) return 0;
+          if (bytes == nullptr)
+            return 0;
           sink.Literal(row, x, bytes, 2 * size);
           x += 2 * size;
         } else {
           int n = 256 - size;
           uint8_t* pair = Take(2);
-          if (pair == nullptr) return 0;
+          if (pair == nullptr)
+            return 0;
           sink.RunWord(row, x, pair, n);
           x += 2 * n;
         }
@@ -142,20 +170,24 @@ public:
   template <typename SINK> int ByteRun(SINK& sink) {
     for (int row = 0; row < height; ++row) {
       int count = 0;
-      if (!Byte(count)) return 0;
+      if (!Byte(count))
+        return 0;
       int x = 0;
       while (x < width) {
         int size = 0;
-        if (!Byte(size)) return 0;
+        if (!Byte(size))
+          return 0;
         if (size < 0x80) {
           uint8_t* value = Take(1);
-          if (value == nullptr) return 0;
+          if (value == nullptr)
+            return 0;
           sink.Run(row, x, value, size);
           x += size;
         } else {
           int n = 256 - size;
           uint8_t* bytes = Take(n);
-          if (bytes == nullptr) return 0;
+          if (bytes == nullptr)
+            return 0;
           sink.Literal(row, x, bytes, n);
           x += n;
         }
@@ -169,8 +201,10 @@ public:
   template <typename SINK> int Copy(SINK& sink) {
     for (int row = 0; row < height; ++row) {
       int n = Remaining() < width ? static_cast<int>(Remaining()) : width;
-      if (n > 0) sink.Literal(row, 0, Take(n), n);
-      if (n < width) return 0;
+      if (n > 0)
+        sink.Literal(row, 0, Take(n), n);
+      if (n < width)
+        return 0;
     }
     return 1;
   }
@@ -183,20 +217,23 @@ private:
 
   int64_t Remaining() const { return end - pos; }
   uint8_t* Take(int n) {
-    if (n < 0 || Remaining() < n) return nullptr;
+    if (n < 0 || Remaining() < n)
+      return nullptr;
     uint8_t* at = pos;
     pos += n;
     return at;
   }
   bool Byte(int& value) {
     uint8_t* at = Take(1);
-    if (at == nullptr) return false;
+    if (at == nullptr)
+      return false;
     value = at[0];
     return true;
   }
   bool Word(int& value) {
     uint8_t* at = Take(2);
-    if (at == nullptr) return false;
+    if (at == nullptr)
+      return false;
     value = at[0] | (at[1] << 8);
     return true;
   }

@@ -17,7 +17,9 @@ constexpr int PASS_STEP[4] = {8, 8, 4, 2};
 
 } // namespace
 
-GIFFILETOOL::~GIFFILETOOL() { DeInit(); }
+GIFFILETOOL::~GIFFILETOOL() {
+  DeInit();
+}
 
 void GIFFILETOOL::DeInit() {
   delete[] codeTable;
@@ -283,11 +285,17 @@ int GIFFILETOOL::PushCode(int value) {
   return 1;
 }
 
-int GIFFILETOOL::PopCode() { return stack[--stackCount]; }
+int GIFFILETOOL::PopCode() {
+  return stack[--stackCount];
+}
 
-int GIFFILETOOL::GetFirstCh() const { return stackCount > 0 ? stack[stackCount - 1] : -1; }
+int GIFFILETOOL::GetFirstCh() const {
+  return stackCount > 0 ? stack[stackCount - 1] : -1;
+}
 
-int GIFFILETOOL::FindStr(int code) const { return code >= 0 && code < nextCode; }
+int GIFFILETOOL::FindStr(int code) const {
+  return code >= 0 && code < nextCode;
+}
 
 void GIFFILETOOL::AddNewString(int prefix, int byte) {
   prefixTable[nextCode] = static_cast<int16_t>(prefix);

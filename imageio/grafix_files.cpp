@@ -21,8 +21,8 @@ int GRAFIX::GetImageFileType(FILE* file) {
     return IMAGEFILE_PCX;
   if (fileSystem.Seek(file, 0, 0) == 0 && fileSystem.Read(file, bytes, 2) && std::memcmp(bytes, "BM", 2) == 0)
     return IMAGEFILE_BMP;
-  if (fileSystem.Seek(file, 0, 0) == 0 && fileSystem.Read(file, bytes, 3) && std::memcmp(bytes, "GIF", 3) == 0 &&
-      fileSystem.Read(file, bytes + 3, 3) &&
+  if (fileSystem.Seek(file, 0, 0) == 0 && fileSystem.Read(file, bytes, 3) &&
+      std::memcmp(bytes, "GIF", 3) == 0 && fileSystem.Read(file, bytes + 3, 3) &&
       (std::memcmp(bytes + 3, "87a", 3) == 0 || std::memcmp(bytes + 3, "89a", 3) == 0))
     return IMAGEFILE_GIF;
   return IMAGEFILE_UNKNOWN;

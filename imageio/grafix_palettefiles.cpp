@@ -40,7 +40,8 @@ int SaveJascPalette(FILE* file, const uint8_t* entry) {
   if (!fileSystem.Write(file, "JASC-PAL\n0100\n256\n", 18))
     return 0;
   for (int i = 0; i < 256; ++i) {
-    int length = std::snprintf(line, sizeof(line), "%d %d %d\n", entry[3 * i], entry[3 * i + 1], entry[3 * i + 2]);
+    int length =
+        std::snprintf(line, sizeof(line), "%d %d %d\n", entry[3 * i], entry[3 * i + 1], entry[3 * i + 2]);
     if (!fileSystem.Write(file, line, static_cast<size_t>(length)))
       return 0;
   }

@@ -11,16 +11,19 @@
 
 IMAGEFILETOOL* IMAGEFILETOOL::Create(int type, FILE* openFile) {
   switch (type) {
-  case IMAGEFILE_PCX: return new (std::nothrow) PCXFILETOOL(openFile);
-  case IMAGEFILE_GIF: return new (std::nothrow) GIFFILETOOL(openFile);
-  case IMAGEFILE_BMP: return new (std::nothrow) BMPFILETOOL(openFile);
-  default: return nullptr;
+  case IMAGEFILE_PCX:
+    return new (std::nothrow) PCXFILETOOL(openFile);
+  case IMAGEFILE_GIF:
+    return new (std::nothrow) GIFFILETOOL(openFile);
+  case IMAGEFILE_BMP:
+    return new (std::nothrow) BMPFILETOOL(openFile);
+  default:
+    return nullptr;
   }
 }
 
 int IMAGEFILETOOL::IsSizeAcceptable(int64_t width, int64_t height) {
-  return width > 0 && height > 0 && width <= MAX_SIDE && height <= MAX_SIDE &&
-         width * height <= MAX_PIXELS;
+  return width > 0 && height > 0 && width <= MAX_SIDE && height <= MAX_SIDE && width * height <= MAX_PIXELS;
 }
 
 int IMAGEFILETOOL::IsRectInside(IMAGE* image, int x, int y, int width, int height) {

@@ -122,9 +122,15 @@ int PCXFILETOOL::ReadImageRow256(IMAGE* image, int row) {
   return DecodeLine(image->SetOffset(0, row), GetBytesPerLine(), image->GetWidth());
 }
 
-int PCXFILETOOL::ReadImageRow2(IMAGE* image, int row) { return ReadImageRowPlanes(image, row, 1); }
-int PCXFILETOOL::ReadImageRow4(IMAGE* image, int row) { return ReadImageRowPlanes(image, row, 2); }
-int PCXFILETOOL::ReadImageRow16(IMAGE* image, int row) { return ReadImageRowPlanes(image, row, 4); }
+int PCXFILETOOL::ReadImageRow2(IMAGE* image, int row) {
+  return ReadImageRowPlanes(image, row, 1);
+}
+int PCXFILETOOL::ReadImageRow4(IMAGE* image, int row) {
+  return ReadImageRowPlanes(image, row, 2);
+}
+int PCXFILETOOL::ReadImageRow16(IMAGE* image, int row) {
+  return ReadImageRowPlanes(image, row, 4);
+}
 
 int PCXFILETOOL::ReadImageRowPlanes(IMAGE* image, int row, int planes) {
   int64_t bytesPerLine = GetBytesPerLine();

@@ -32,7 +32,9 @@ struct DECODED {
   const char* failure = nullptr;
 };
 
-void OnError(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
+void OnError(png_structp png, png_const_charp) {
+  longjmp(png_jmpbuf(png), 1);
+}
 void OnWarning(png_structp, png_const_charp) {}
 
 int Decode(FILE* file, DECODED* out) {

@@ -38,7 +38,9 @@ int Fail(int code) {
 
 } // namespace
 
-G3D3DSTOOL::~G3D3DSTOOL() { FreeMapping(); }
+G3D3DSTOOL::~G3D3DSTOOL() {
+  FreeMapping();
+}
 
 void G3D3DSTOOL::FreeMapping() {
   delete[] mapU;
@@ -237,7 +239,7 @@ int G3D3DSTOOL::ReadRecords(FILE* file, int64_t end, int recordSize, int* count,
   if (*records == nullptr)
     return Fail(ERROR_MEMORY);
   if (!fileSystem.Read(file, *records, static_cast<size_t>(bytes))) {
-    delete[] *records;
+    delete[] * records;
     *records = nullptr;
     return 0;
   }

@@ -62,7 +62,7 @@ private:
   int ReadRecords(FILE* file, int64_t end, int recordSize, int* count, uint8_t** records);
   void FreeMapping();
 
-  float* mapU = nullptr;  // owned; only while one triangle mesh is read
+  float* mapU = nullptr; // owned; only while one triangle mesh is read
   float* mapV = nullptr;
   int numMapping = 0;
 };

@@ -29,11 +29,15 @@ int ConvertInt(const char* text) {
   return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
 }
 
-bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+bool StartsWith(const char* text, const char* prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
 
 } // namespace
 
-int G3DASCTOOL::ReadASCToken(FILE* file, char* buffer) { return ReadToken(file, buffer, G3D_TOKEN_SIZE); }
+int G3DASCTOOL::ReadASCToken(FILE* file, char* buffer) {
+  return ReadToken(file, buffer, G3D_TOKEN_SIZE);
+}
 
 int G3DASCTOOL::GoToASCToken(FILE* file, const char* keyword) {
   char token[G3D_TOKEN_SIZE];
@@ -43,9 +47,13 @@ int G3DASCTOOL::GoToASCToken(FILE* file, const char* keyword) {
   return -1;
 }
 
-int G3DASCTOOL::GetASCNumber(FILE* file, double* value) { return ReadNumber(file, value); }
+int G3DASCTOOL::GetASCNumber(FILE* file, double* value) {
+  return ReadNumber(file, value);
+}
 
-int G3DASCTOOL::GetASCInt(FILE* file, int* value) { return ReadInt(file, value); }
+int G3DASCTOOL::GetASCInt(FILE* file, int* value) {
+  return ReadInt(file, value);
+}
 
 int G3DASCTOOL::GetASCName(FILE* file, char* name) {
   int ch = fileSystem.GetCh(file);
@@ -116,7 +124,8 @@ int G3DASCTOOL::LoadASCPolyObject(FILE* file, G3DPOLYHEDRON* mesh, double scaleV
   int numVertices = -1;
   int numFaces = -1;
   if (GoToASCToken(file, "Vertices:") < 0 || GetASCInt(file, &numVertices) != 1 ||
-      GoToASCToken(file, "Faces:") < 0 || GetASCInt(file, &numFaces) != 1 || numVertices < 0 || numFaces < 0 ||
+      GoToASCToken(file, "Faces:") < 0 || GetASCInt(file, &numFaces) != 1 || numVertices < 0 ||
+      numFaces < 0 ||
       (static_cast<int64_t>(numVertices) + numFaces) * ASC_MIN_RECORD_BYTES > BytesLeft(file)) {
     errorHandler.SetError(ERROR_INVALID);
     return 0;
@@ -172,7 +181,8 @@ int G3DASCTOOL::LoadASCPolyObject(FILE* file, G3DPOLYHEDRON* mesh, double scaleV
       return fail();
   }
 
-  if ((std::strcmp(current, "Face") != 0 && GoToASCToken(file, "Face") < 0) || GoToASCToken(file, "list:") < 0)
+  if ((std::strcmp(current, "Face") != 0 && GoToASCToken(file, "Face") < 0) ||
+      GoToASCToken(file, "list:") < 0)
     return fail();
   GEOMETRYDATA* data = mesh->GetGeometryData();
   for (int i = 0; i < numFaces; ++i) {

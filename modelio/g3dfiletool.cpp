@@ -22,9 +22,13 @@ int SkipBlanks(FILE* file) {
   return ch;
 }
 
-void Unread(FILE* file) { fileSystem.Seek(file, -1, 1); }
+void Unread(FILE* file) {
+  fileSystem.Seek(file, -1, 1);
+}
 
-bool IsDigit(int ch) { return ch >= '0' && ch <= '9'; }
+bool IsDigit(int ch) {
+  return ch >= '0' && ch <= '9';
+}
 
 } // namespace
 

@@ -1,7 +1,6 @@
 // G3DGEMTOOL: the GEM reader.
 #include "modelio/g3dgemtool.h"
 
-
 #include "modelio/g3dgeotool.h"
 #include "modelio/g3dpolygonlist.h"
 #include "platform/globals.h"

@@ -14,7 +14,9 @@ namespace {
 // separators ("0 0 0\n"); the last line may lack its line end.
 constexpr int64_t GEO_MIN_POINT_BYTES = 6;
 
-int WriteText(FILE* file, const char* text) { return fileSystem.Write(file, text, std::strlen(text)); }
+int WriteText(FILE* file, const char* text) {
+  return fileSystem.Write(file, text, std::strlen(text));
+}
 
 } // namespace
 

@@ -34,7 +34,9 @@ int Grow(int*& array, int used, int& room) {
 
 } // namespace
 
-G3DPOLYGONLIST::~G3DPOLYGONLIST() { Destroy(); }
+G3DPOLYGONLIST::~G3DPOLYGONLIST() {
+  Destroy();
+}
 
 void G3DPOLYGONLIST::Destroy() {
   delete[] counts;

@@ -38,10 +38,10 @@ public:
   void Destroy();
 
 private:
-  int* counts = nullptr;   // vertices of each polygon
+  int* counts = nullptr; // vertices of each polygon
   int numPolygons = 0;
   int polygonRoom = 0;
-  int* indices = nullptr;  // every polygon's indices, one after the other
+  int* indices = nullptr; // every polygon's indices, one after the other
   int numIndices = 0;
   int indexRoom = 0;
 };

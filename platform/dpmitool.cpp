@@ -14,15 +14,21 @@ using le::Put16;
 using le::Put32;
 } // namespace
 
-DPMITOOL::DPMITOOL() : rmCallAddress(ThePC().HeapAllocate(rmcall::SIZE)) { InitRmRegs(); }
+DPMITOOL::DPMITOOL() : rmCallAddress(ThePC().HeapAllocate(rmcall::SIZE)) {
+  InitRmRegs();
+}
 
-DPMITOOL::~DPMITOOL() { ThePC().HeapFree(rmCallAddress); }
+DPMITOOL::~DPMITOOL() {
+  ThePC().HeapFree(rmCallAddress);
+}
 
 uint8_t* DPMITOOL::RmCall() {
   return rmCallAddress != 0 ? ThePC().Linear(rmCallAddress, rmcall::SIZE) : nullptr;
 }
 
-void DPMITOOL::CallDpmi() { ThePC().Int386x(0x31, &regs, &regs, &segRegs); }
+void DPMITOOL::CallDpmi() {
+  ThePC().Int386x(0x31, &regs, &regs, &segRegs);
+}
 
 void DPMITOOL::InitRmRegs() {
   if (uint8_t* s = RmCall())
@@ -53,7 +59,9 @@ void DPMITOOL::SetRmRegs(const INTREGS* in, const SEGREGS* segs) {
   regs.edi = rmCallAddress;
 }
 
-void DPMITOOL::GetRmRegs(INTREGS* out) { GetRmRegs(out, nullptr); }
+void DPMITOOL::GetRmRegs(INTREGS* out) {
+  GetRmRegs(out, nullptr);
+}
 
 void DPMITOOL::GetRmRegs(INTREGS* out, SEGREGS* segs) {
   const uint8_t* s = RmCall();
@@ -109,7 +117,9 @@ void DPMITOOL::FreeDOSMemory(uint16_t selector) {
   CallDpmi();
 }
 
-uint32_t DPMITOOL::MapRealToLinear(uint32_t farPointer) { return (farPointer >> 16) * 16u + (farPointer & 0xFFFFu); }
+uint32_t DPMITOOL::MapRealToLinear(uint32_t farPointer) {
+  return (farPointer >> 16) * 16u + (farPointer & 0xFFFFu);
+}
 
 uint16_t DPMITOOL::AllocateSelector(int count) {
   SetReg16(regs.eax, 0x0000);
@@ -133,6 +143,10 @@ int DPMITOOL::SetSelectorValue(uint16_t function, uint16_t selector, uint32_t va
   return regs.cflag ? 0 : Reg16(regs.eax);
 }
 
-int DPMITOOL::SetSelectorAddress(uint16_t selector, uint32_t base) { return SetSelectorValue(0x0007, selector, base); }
+int DPMITOOL::SetSelectorAddress(uint16_t selector, uint32_t base) {
+  return SetSelectorValue(0x0007, selector, base);
+}
 
-int DPMITOOL::SetSelectorLimit(uint16_t selector, uint32_t limit) { return SetSelectorValue(0x0008, selector, limit); }
+int DPMITOOL::SetSelectorLimit(uint16_t selector, uint32_t limit) {
+  return SetSelectorValue(0x0008, selector, limit);
+}

@@ -10,9 +10,15 @@ namespace {
 thread_local int reason = 0;
 } // namespace
 
-int FILESYSTEM::GetReason() { return reason; }
-void FILESYSTEM::SetReason(int code) { reason = code; }
-std::string FILESYSTEM::GetReasonText() { return reason != 0 ? std::string(": ") + std::strerror(reason) : ""; }
+int FILESYSTEM::GetReason() {
+  return reason;
+}
+void FILESYSTEM::SetReason(int code) {
+  reason = code;
+}
+std::string FILESYSTEM::GetReasonText() {
+  return reason != 0 ? std::string(": ") + std::strerror(reason) : "";
+}
 
 void FILESYSTEM::BuildModeText(int flags, char modeText[16]) {
   std::memset(modeText, 0, 16);

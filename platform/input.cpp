@@ -18,7 +18,9 @@ constexpr uint8_t END_OF_INTERRUPT = 0x20;
 constexpr uint8_t KEYBOARD_VECTOR = 0x09;
 } // namespace
 
-INPUT::~INPUT() { DeInit(); }
+INPUT::~INPUT() {
+  DeInit();
+}
 
 int INPUT::Init() {
   InstallKBDHandler();

@@ -18,8 +18,8 @@ public:
   // Restores interrupt 9 if the routine is still installed.
   ~INPUT() override;
 
-  int Init() override;     // installs the routine; always 1
-  void DeInit() override;  // removes it if installed
+  int Init() override;    // installs the routine; always 1
+  void DeInit() override; // removes it if installed
 
   // Only in the not-installed state: a second install would save itself.
   void InstallKBDHandler();

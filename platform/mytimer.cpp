@@ -3,11 +3,17 @@
 
 #include "platform/pc/pcmachine.h"
 
-int32_t MYTIMER::ReadClock() { return ThePC().ClockTicks(); }
+int32_t MYTIMER::ReadClock() {
+  return ThePC().ClockTicks();
+}
 
-void MYTIMER::StartTimer() { startTime = ReadClock(); }
+void MYTIMER::StartTimer() {
+  startTime = ReadClock();
+}
 
-void MYTIMER::EndTimer() { endTime = ReadClock(); }
+void MYTIMER::EndTimer() {
+  endTime = ReadClock();
+}
 
 double MYTIMER::GetFrameRate(int32_t frames) const {
   if (startTime == endTime)

@@ -20,20 +20,28 @@ inline int32_t Sub(int32_t a, int32_t b) {
 inline int32_t Mul(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
-inline int32_t Shl16(int32_t a) { return static_cast<int32_t>(static_cast<uint32_t>(a) << 16); }
+inline int32_t Shl16(int32_t a) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) << 16);
+}
 
 // Truncation towards zero; NaN becomes 0 and values beyond the int32 range the
 // nearest representable one.
 inline int32_t Trunc(float f) {
-  if (!(f == f)) return 0;
-  if (f >= 2147483648.0f) return INT32_MAX;
-  if (f <= -2147483648.0f) return INT32_MIN;
+  if (!(f == f))
+    return 0;
+  if (f >= 2147483648.0f)
+    return INT32_MAX;
+  if (f <= -2147483648.0f)
+    return INT32_MIN;
   return static_cast<int32_t>(f);
 }
 inline int32_t Trunc(double f) {
-  if (!(f == f)) return 0;
-  if (f >= 2147483647.0) return INT32_MAX;
-  if (f <= -2147483648.0) return INT32_MIN;
+  if (!(f == f))
+    return 0;
+  if (f >= 2147483647.0)
+    return INT32_MAX;
+  if (f <= -2147483648.0)
+    return INT32_MIN;
   return static_cast<int32_t>(f);
 }
 
@@ -45,19 +53,24 @@ inline int32_t TruncInRange(float f) {
 
 // Rounding to nearest (ties to even), saturated like Trunc.
 inline int32_t Round(float f) {
-  if (!(f == f)) return 0;
-  if (f >= 2147483648.0f) return INT32_MAX;
-  if (f <= -2147483648.0f) return INT32_MIN;
+  if (!(f == f))
+    return 0;
+  if (f >= 2147483648.0f)
+    return INT32_MAX;
+  if (f <= -2147483648.0f)
+    return INT32_MIN;
   return static_cast<int32_t>(std::nearbyintf(f));
 }
 
 // The quotient truncated towards zero, in 64 bits so that no difference of two
 // 32-bit values overflows, then brought back to 32 bits.
 inline int32_t Div(int64_t n, int32_t d) {
-  if (d == 0) return 0;
+  if (d == 0)
+    return 0;
   // A 32-bit division whenever the dividend fits: much the cheaper one.
-  if (n == static_cast<int32_t>(n)) return static_cast<int32_t>(n) / d;
+  if (n == static_cast<int32_t>(n))
+    return static_cast<int32_t>(n) / d;
   return static_cast<int32_t>(n / d);
 }
 
-}  // namespace fxp
+} // namespace fxp

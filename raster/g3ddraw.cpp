@@ -41,24 +41,30 @@ void G3DDRAW::InitFunctionTable() {
   for (int shade = 0; shade < 3; ++shade)
     for (int face = 0; face < 3; ++face) {
       G3DFUNCTIONPAIR pair = flat;
-      if (shade == 0 && face == 2) pair = texture;
-      if (shade == 2 && face == 1) pair = gouraud;
-      for (G3DFUNCTIONPAIR& cell : functionTable[shade][face]) cell = pair;
+      if (shade == 0 && face == 2)
+        pair = texture;
+      if (shade == 2 && face == 1)
+        pair = gouraud;
+      for (G3DFUNCTIONPAIR& cell : functionTable[shade][face])
+        cell = pair;
     }
 }
 
 void G3DDRAW::SetDestination(IMAGE* image) {
   destination = image;
-  if (image != nullptr) viewPort = GetViewPort();
+  if (image != nullptr)
+    viewPort = GetViewPort();
 }
 
 void G3DDRAW::SetViewPort(int left, int top, int right, int bottom) {
-  if (destination == nullptr) return;
+  if (destination == nullptr)
+    return;
   destination->SetViewPort(left, top, right, bottom);
   viewPort = GetViewPort();
 }
 
 RECTANGLE G3DDRAW::GetViewPort() const {
-  if (destination == nullptr) return RECTANGLE{0, 0, -1, -1};
+  if (destination == nullptr)
+    return RECTANGLE{0, 0, -1, -1};
   return destination->GetViewPort();
 }

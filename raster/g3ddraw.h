@@ -42,8 +42,8 @@ struct G3DFUNCTIONPAIR {
   SPANFILLER fill = nullptr;
 };
 
-constexpr int G3DDRAW_EDGE_LINES = 768;   // one edge entry per line of the tallest screen
-constexpr int G3DDRAW_CLIP_VERTICES = 8;  // a triangle clipped on four sides has at most 7
+constexpr int G3DDRAW_EDGE_LINES = 768;  // one edge entry per line of the tallest screen
+constexpr int G3DDRAW_CLIP_VERTICES = 8; // a triangle clipped on four sides has at most 7
 
 class G3DDRAW : public MYOBJECT {
 public:
@@ -71,33 +71,30 @@ public:
   void ForgetBlendRow() { knownBlendRow = nullptr; }
 
   // Near-plane clipping in camera space.
-  void ZIntersect(const FLPVERTEX* a, const FLPVERTEX* b, FLPVERTEX* out, int shadeMode,
-                  int faceMode) const;
-  int ZClip(const FLPVERTEX* p0, const FLPVERTEX* p1, const FLPVERTEX* p2, FLPVERTEX* out,
-            int clipCode, int shadeMode, int faceMode) const;
+  void ZIntersect(const FLPVERTEX* a, const FLPVERTEX* b, FLPVERTEX* out, int shadeMode, int faceMode) const;
+  int ZClip(const FLPVERTEX* p0, const FLPVERTEX* p1, const FLPVERTEX* p2, FLPVERTEX* out, int clipCode,
+            int shadeMode, int faceMode) const;
   // Viewport clipping in screen space (edge-table path).
   void XYIntersect(const FXPVERTEX* a, const FXPVERTEX* b, FXPVERTEX* out, int side, int shadeMode,
                    int faceMode) const;
-  int ClipFXPPolygon(const FXPVERTEX* polygon, int count, int clipCode, int shadeMode,
-                     int faceMode);
+  int ClipFXPPolygon(const FXPVERTEX* polygon, int count, int clipCode, int shadeMode, int faceMode);
 
-  void CreateFXPGradient(FXPGRADIENT* gradient, const FXPVERTEX* v0, const FXPVERTEX* v1,
-                         const FXPVERTEX* v2, int shadeMode, int faceMode);
+  void CreateFXPGradient(FXPGRADIENT* gradient, const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                         int shadeMode, int faceMode);
   int CreateFXPEdgeTable(const FXPVERTEX* polygon, int count, int shadeMode, int faceMode);
 
   void DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly);
-  int SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
-                   SORTEDPOLY* sorted);
-  void DrawPolyFast(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
-                    IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode);
-  void DrawPolySlow(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
-                    IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode);
-  void TestDrawTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
-                        IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode,
-                        COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze);
-  void TestDrawTriangle2(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
-                         IMAGE* texture, int32_t flatShade, int color, int shadeMode,
-                         int faceMode, COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze);
+  int SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, SORTEDPOLY* sorted);
+  void DrawPolyFast(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* texture,
+                    int32_t flatShade, int color, int shadeMode, int faceMode);
+  void DrawPolySlow(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* texture,
+                    int32_t flatShade, int color, int shadeMode, int faceMode);
+  void TestDrawTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* texture,
+                        int32_t flatShade, int color, int shadeMode, int faceMode, COLORTABLE* blend,
+                        COLORTABLE* shade, COLORTABLE* haze);
+  void TestDrawTriangle2(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* texture,
+                         int32_t flatShade, int color, int shadeMode, int faceMode, COLORTABLE* blend,
+                         COLORTABLE* shade, COLORTABLE* haze);
 
   // Fields, set directly by the rendering system where it says so.
   int32_t centerX = 160;
@@ -135,7 +132,7 @@ public:
   static FXPEDGE rightEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
   static FXPEDGETABLE edgeTable;
   static float reciprocalTable[RECIPROCAL_COUNT];
-  static G3DFUNCTIONPAIR functionTable[3][3][4];  // [shade mode][face mode][pair]
+  static G3DFUNCTIONPAIR functionTable[3][3][4]; // [shade mode][face mode][pair]
   static FXPVERTEX clipBuffers[4][G3DDRAW_CLIP_VERTICES];
   static RECTANGLE clipRect;
   static const FXPVERTEX* clipResult;
@@ -164,20 +161,19 @@ private:
 
   // Draws a convex screen polygon whose corners may lie far outside the
   // viewport, through the direct routines (see g3ddraw_guard.cpp).
-  void DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE routine,
-                   uint32_t colorWord, bool textured, bool gouraud, bool hazed);
+  void DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE routine, uint32_t colorWord,
+                   bool textured, bool gouraud, bool hazed);
   // Starts one edge of a section at `from`, stepping towards `to` over `rows`
   // lines, `advance` lines down.
-  void SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows,
-                      bool textured, bool gouraud, bool hazed, int32_t advance = 0);
+  void SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows, bool textured,
+                      bool gouraud, bool hazed, int32_t advance = 0);
   // Chooses the direct routine and sets the span tables; says through the
   // out-parameters which values the edges step and the colour after a flat shade.
-  SPANROUTINE PrepareFast(IMAGE* texture, int32_t flatShade, int* color, int shadeMode,
-                          int faceMode, bool* textured, bool* gouraud, bool* hazed);
+  SPANROUTINE PrepareFast(IMAGE* texture, int32_t flatShade, int* color, int shadeMode, int faceMode,
+                          bool* textured, bool* gouraud, bool* hazed);
   // The sections of a sorted triangle; the flags say which values its edges step.
   template <bool Textured, bool Gouraud, bool Hazed>
-  void DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord,
-                      int32_t clip);
+  void DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord, int32_t clip);
   void DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color);
   // The three tables both benchmark entries take.
   void SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze);
@@ -185,6 +181,6 @@ private:
 public:
   // The direct path for a polygon given in doubles (a projected triangle or
   // near-clipped quadrilateral whose corners may lie beyond 16.16).
-  void DrawScreenPolygon(const G3DSCREENVERTEX* polygon, int count, IMAGE* texture,
-                         int32_t flatShade, int color, int shadeMode, int faceMode);
+  void DrawScreenPolygon(const G3DSCREENVERTEX* polygon, int count, IMAGE* texture, int32_t flatShade,
+                         int color, int shadeMode, int faceMode);
 };

@@ -17,7 +17,7 @@ inline int32_t Lerp16(int32_t a, int32_t b, int64_t t) {
   return static_cast<int32_t>(b + (((static_cast<int64_t>(a) - b) * t) >> 16));
 }
 
-}  // namespace
+} // namespace
 
 void G3DDRAW::ZIntersect(const FLPVERTEX* a, const FLPVERTEX* b, FLPVERTEX* out, int shadeMode,
                          int faceMode) const {
@@ -25,7 +25,8 @@ void G3DDRAW::ZIntersect(const FLPVERTEX* a, const FLPVERTEX* b, FLPVERTEX* out,
   out->x = (a->x - b->x) * t + b->x;
   out->y = (a->y - b->y) * t + b->y;
   out->z = nearClipZ;
-  if (shadeMode == 2) out->shade = (a->shade - b->shade) * t + b->shade;
+  if (shadeMode == 2)
+    out->shade = (a->shade - b->shade) * t + b->shade;
   if (faceMode == 2) {
     out->u = (a->u - b->u) * t + b->u;
     out->v = (a->v - b->v) * t + b->v;
@@ -40,49 +41,49 @@ int G3DDRAW::ZClip(const FLPVERTEX* p0, const FLPVERTEX* p1, const FLPVERTEX* p2
     ZIntersect(a, b, o, shadeMode, faceMode);
   };
   switch (clipCode) {
-    case 1:
-      cut(p1, p0, &out[0]);
-      out[1] = *p1;
-      out[2] = *p2;
-      cut(p2, p0, &out[3]);
-      return 4;
-    case 2:
-      out[0] = *p0;
-      cut(p0, p1, &out[1]);
-      cut(p2, p1, &out[2]);
-      out[3] = *p2;
-      return 4;
-    case 3:
-      cut(p2, p1, &out[0]);
-      out[1] = *p2;
-      cut(p2, p0, &out[2]);
-      return 3;
-    case 4:
-      out[0] = *p0;
-      out[1] = *p1;
-      cut(p1, p2, &out[2]);
-      cut(p0, p2, &out[3]);
-      return 4;
-    case 5:
-      cut(p1, p0, &out[0]);
-      out[1] = *p1;
-      cut(p1, p2, &out[2]);
-      return 3;
-    case 6:
-      out[0] = *p0;
-      cut(p0, p1, &out[1]);
-      cut(p0, p2, &out[2]);
-      return 3;
-    default:  // wholly in front (0) or wholly behind (7): nothing to cut
-      out[0] = *p0;
-      out[1] = *p1;
-      out[2] = *p2;
-      return 3;
+  case 1:
+    cut(p1, p0, &out[0]);
+    out[1] = *p1;
+    out[2] = *p2;
+    cut(p2, p0, &out[3]);
+    return 4;
+  case 2:
+    out[0] = *p0;
+    cut(p0, p1, &out[1]);
+    cut(p2, p1, &out[2]);
+    out[3] = *p2;
+    return 4;
+  case 3:
+    cut(p2, p1, &out[0]);
+    out[1] = *p2;
+    cut(p2, p0, &out[2]);
+    return 3;
+  case 4:
+    out[0] = *p0;
+    out[1] = *p1;
+    cut(p1, p2, &out[2]);
+    cut(p0, p2, &out[3]);
+    return 4;
+  case 5:
+    cut(p1, p0, &out[0]);
+    out[1] = *p1;
+    cut(p1, p2, &out[2]);
+    return 3;
+  case 6:
+    out[0] = *p0;
+    cut(p0, p1, &out[1]);
+    cut(p0, p2, &out[2]);
+    return 3;
+  default: // wholly in front (0) or wholly behind (7): nothing to cut
+    out[0] = *p0;
+    out[1] = *p1;
+    out[2] = *p2;
+    return 3;
   }
 }
 
-void G3DDRAW::XYIntersect(const FXPVERTEX* a, const FXPVERTEX* b, FXPVERTEX* out, int side,
-                          int shadeMode, int faceMode) const {
+void G3DDRAW::XYIntersect(const FXPVERTEX* a, const FXPVERTEX* b, FXPVERTEX* out, int side, int shadeMode,
+                          int faceMode) const {
   // 64-bit intermediates: the same results wherever 32 bits sufficed, and no
   // overflow for vertices far outside the rectangle.
   int64_t t;
@@ -97,30 +98,36 @@ void G3DDRAW::XYIntersect(const FXPVERTEX* a, const FXPVERTEX* b, FXPVERTEX* out
     out->x = static_cast<int32_t>(x);
     out->y = Lerp16(a->y, b->y, t);
   }
-  if (shadeMode == 2) out->shade = Lerp16(a->shade, b->shade, t);
+  if (shadeMode == 2)
+    out->shade = Lerp16(a->shade, b->shade, t);
   if (faceMode == 2) {
     out->u = Lerp16(a->u, b->u, t);
     out->v = Lerp16(a->v, b->v, t);
   }
 }
 
-int G3DDRAW::ClipFXPPolygon(const FXPVERTEX* polygon, int count, int clipCode, int shadeMode,
-                            int faceMode) {
+int G3DDRAW::ClipFXPPolygon(const FXPVERTEX* polygon, int count, int clipCode, int shadeMode, int faceMode) {
   clipResult = polygon;
-  if (clipCode == 0) return count;
+  if (clipCode == 0)
+    return count;
   const int64_t left = static_cast<int64_t>(clipRect.left) * 65536;
   const int64_t right = static_cast<int64_t>(clipRect.right) * 65536;
   static constexpr int sides[4] = {SIDE_TOP, SIDE_LEFT, SIDE_BOTTOM, SIDE_RIGHT};
   const FXPVERTEX* in = polygon;
   for (int pass = 0; pass < 4; ++pass) {
     const int side = sides[pass];
-    if ((clipCode & side) == 0) continue;
+    if ((clipCode & side) == 0)
+      continue;
     auto inside = [&](const FXPVERTEX& p) {
       switch (side) {
-        case SIDE_TOP: return p.y >= clipRect.top;
-        case SIDE_LEFT: return p.x >= left;
-        case SIDE_BOTTOM: return p.y <= clipRect.bottom;
-        default: return p.x <= right;
+      case SIDE_TOP:
+        return p.y >= clipRect.top;
+      case SIDE_LEFT:
+        return p.x >= left;
+      case SIDE_BOTTOM:
+        return p.y <= clipRect.bottom;
+      default:
+        return p.x <= right;
       }
     };
     FXPVERTEX* out = clipBuffers[pass];
@@ -137,7 +144,8 @@ int G3DDRAW::ClipFXPPolygon(const FXPVERTEX* polygon, int count, int clipCode, i
       } else if (cin) {
         out[n] = *current;
         XYIntersect(current, previous, &out[n++], side, shadeMode, faceMode);
-        if (n < G3DDRAW_CLIP_VERTICES) out[n++] = *current;
+        if (n < G3DDRAW_CLIP_VERTICES)
+          out[n++] = *current;
       }
       previous = current;
     }

@@ -8,7 +8,8 @@
 
 void G3DDRAW::CreateFXPGradient(FXPGRADIENT* gradient, const FXPVERTEX* v0, const FXPVERTEX* v1,
                                 const FXPVERTEX* v2, int shadeMode, int faceMode) {
-  if (shadeMode == 0 && faceMode == 0) return;
+  if (shadeMode == 0 && faceMode == 0)
+    return;
   const float x0 = static_cast<float>(v0->x >> 16), y0 = static_cast<float>(v0->y);
   const float x1 = static_cast<float>(v1->x >> 16), y1 = static_cast<float>(v1->y);
   const float x2 = static_cast<float>(v2->x >> 16), y2 = static_cast<float>(v2->y);
@@ -43,7 +44,7 @@ namespace {
 
 struct Extent {
   int32_t minX, maxX, minY, maxY;
-  int top;  // first vertex on the smallest row
+  int top; // first vertex on the smallest row
 };
 
 Extent Measure(const FXPVERTEX* p, int count) {
@@ -60,17 +61,18 @@ Extent Measure(const FXPVERTEX* p, int count) {
   return e;
 }
 
-}  // namespace
+} // namespace
 
-int g3dlimits::WalkChain(const FXPVERTEX* p, int count, int top, int32_t minY, int32_t maxY,
-                         int direction, const FXPVERTEX** chain, int capacity) {
+int g3dlimits::WalkChain(const FXPVERTEX* p, int count, int top, int32_t minY, int32_t maxY, int direction,
+                         const FXPVERTEX** chain, int capacity) {
   int n = 0;
   int walker = top;
   int32_t row = minY;
   while (row < maxY && n < capacity) {
     const int c = walker;
     walker = (walker + direction + count) % count;
-    if (p[c].y == minY && p[walker].y == minY) continue;
+    if (p[c].y == minY && p[walker].y == minY)
+      continue;
     chain[n++] = &p[c];
     row = p[c].y;
   }
@@ -78,7 +80,8 @@ int g3dlimits::WalkChain(const FXPVERTEX* p, int count, int top, int32_t minY, i
 }
 
 int G3DDRAW::CreateFXPEdgeTable(const FXPVERTEX* polygon, int count, int shadeMode, int faceMode) {
-  if (count < 3) return 0;
+  if (count < 3)
+    return 0;
   // One entry per line: a taller rectangle is cut to the lines the buffers hold.
   clipRect.bottom = std::min(clipRect.bottom, clipRect.top + G3DDRAW_EDGE_LINES - 1);
   Extent e = Measure(polygon, count);
@@ -87,15 +90,22 @@ int G3DDRAW::CreateFXPEdgeTable(const FXPVERTEX* polygon, int count, int shadeMo
       e.minY > clipRect.bottom)
     return 0;
   int code = 0;
-  if (e.minY < clipRect.top) code |= 1;
-  if (minColumn < clipRect.left) code |= 2;
-  if (e.maxY > clipRect.bottom) code |= 4;
-  if (maxColumn > clipRect.right) code |= 8;
+  if (e.minY < clipRect.top)
+    code |= 1;
+  if (minColumn < clipRect.left)
+    code |= 2;
+  if (e.maxY > clipRect.bottom)
+    code |= 4;
+  if (maxColumn > clipRect.right)
+    code |= 8;
   count = ClipFXPPolygon(polygon, count, code, shadeMode, faceMode);
-  if (count < 3) return 0;
+  if (count < 3)
+    return 0;
   const FXPVERTEX* p = clipResult;
-  if (code != 0) e = Measure(p, count);
-  if (e.minY == e.maxY) return 0;
+  if (code != 0)
+    e = Measure(p, count);
+  if (e.minY == e.maxY)
+    return 0;
   edgeTable.topLine = e.minY;
   edgeTable.numLines = e.maxY - e.minY + 1;
 
@@ -105,7 +115,8 @@ int G3DDRAW::CreateFXPEdgeTable(const FXPVERTEX* polygon, int count, int shadeMo
       g3dlimits::WalkChain(p, count, e.top, e.minY, e.maxY, -1, backwardChain, G3DDRAW_CLIP_VERTICES);
   const EDGEBUILDER build = functionTable[shadeMode][faceMode][0].edge;
   auto fill = [&](const FXPVERTEX* const* chain, int n, FXPEDGE* edge) {
-    for (int i = 0; i + 1 < n; ++i) edge = build(chain[i], chain[i + 1], edge, i + 2 == n ? 1 : 0);
+    for (int i = 0; i + 1 < n; ++i)
+      edge = build(chain[i], chain[i + 1], edge, i + 2 == n ? 1 : 0);
   };
   fill(forwardChain, forward, leftEdgeBuffer);
   fill(backwardChain, backward, rightEdgeBuffer);
@@ -114,7 +125,8 @@ int G3DDRAW::CreateFXPEdgeTable(const FXPVERTEX* polygon, int count, int shadeMo
   edgeTable.rightEdges = rightEdgeBuffer;
   for (int32_t i = 0; i < edgeTable.numLines; ++i) {
     if (leftEdgeBuffer[i].x != rightEdgeBuffer[i].x) {
-      if (leftEdgeBuffer[i].x > rightEdgeBuffer[i].x) std::swap(edgeTable.leftEdges, edgeTable.rightEdges);
+      if (leftEdgeBuffer[i].x > rightEdgeBuffer[i].x)
+        std::swap(edgeTable.leftEdges, edgeTable.rightEdges);
       break;
     }
   }

@@ -26,10 +26,9 @@ const SPANROUTINE ROUTINES[5][3] = {
     {SpanTexture, SpanTextureBlend, SpanTextureHaze},
 };
 
-}  // namespace
+} // namespace
 
-int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
-                          SORTEDPOLY* sorted) {
+int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, SORTEDPOLY* sorted) {
   const FXPVERTEX* v[3] = {v0, v1, v2};
   int top = 0, bottom = 0;
   for (int i = 1; i < 3; ++i) {
@@ -38,7 +37,8 @@ int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVER
     else if (v[i]->y > v[bottom]->y)
       bottom = i;
   }
-  if (v[top]->y > RowBottom() || v[bottom]->y < RowTop()) return 0;
+  if (v[top]->y > RowBottom() || v[bottom]->y < RowTop())
+    return 0;
   const FXPVERTEX* t = v[top];
   const FXPVERTEX* b = v[bottom];
   const FXPVERTEX* m = v[MIDDLE_OF[top][bottom]];
@@ -50,8 +50,10 @@ int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVER
     const FXPVERTEX* left = v[0];
     const FXPVERTEX* right = v[0];
     for (int i = 1; i < 3; ++i) {
-      if (v[i]->x < left->x) left = v[i];
-      if (v[i]->x > right->x) right = v[i];
+      if (v[i]->x < left->x)
+        left = v[i];
+      if (v[i]->x > right->x)
+        right = v[i];
     }
     sorted->left = left;
     sorted->right = right;
@@ -76,8 +78,8 @@ int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVER
   return 1;
 }
 
-SPANROUTINE G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int* color, int shadeMode,
-                                 int faceMode, bool* textured, bool* gouraud, bool* hazed) {
+SPANROUTINE G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int* color, int shadeMode, int faceMode,
+                                 bool* textured, bool* gouraud, bool* hazed) {
   SpanState& st = ThreadSpanState();
   int c = *color & 0xFF;
   const uint8_t* texels = faceMode == 2 ? UsableTexture(texture) : nullptr;
@@ -108,7 +110,8 @@ SPANROUTINE G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int* color, 
   }
   st.reciprocals = reciprocalTable;
   st.SetClipColumns(viewPort.left, viewPort.right);
-  if (tex) st.texture = texels;
+  if (tex)
+    st.texture = texels;
   *color = c;
   *textured = tex;
   *gouraud = g;
@@ -129,9 +132,8 @@ inline int32_t EdgeStep(int32_t start, int32_t end, const float* recip, int32_t 
 // and their per-line steps towards `to` over `rows` lines. Inlined where the
 // kinds of value are known at compile time.
 [[gnu::always_inline]] inline void StartEdge(SpanState& st, const float* recip, bool leftSide,
-                                             const FXPVERTEX* from, const FXPVERTEX* to,
-                                             int32_t rows, bool textured, bool gouraud,
-                                             bool hazed, int32_t advance) {
+                                             const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows,
+                                             bool textured, bool gouraud, bool hazed, int32_t advance) {
   const bool still = rows <= 0;
   auto set = [&](int32_t& value, int32_t& step, int32_t a, int32_t b) {
     step = still ? 0 : EdgeStep(a, b, recip, rows);
@@ -143,20 +145,21 @@ inline int32_t EdgeStep(int32_t start, int32_t end, const float* recip, int32_t 
     set(leftSide ? st.leftV : st.rightV, leftSide ? st.leftStepV : st.rightStepV, from->v, to->v);
   }
   if (gouraud)
-    set(leftSide ? st.leftShade : st.rightShade, leftSide ? st.leftStepShade : st.rightStepShade,
-        from->shade, to->shade);
+    set(leftSide ? st.leftShade : st.rightShade, leftSide ? st.leftStepShade : st.rightStepShade, from->shade,
+        to->shade);
   if (hazed)
-    set(leftSide ? st.leftHaze : st.rightHaze, leftSide ? st.leftStepHaze : st.rightStepHaze,
-        from->haze, to->haze);
+    set(leftSide ? st.leftHaze : st.rightHaze, leftSide ? st.leftStepHaze : st.rightStepHaze, from->haze,
+        to->haze);
 }
 
-}  // namespace
+} // namespace
 
 // Flattened: the per-triangle helpers are inlined, the path runs for every triangle.
 [[gnu::flatten]] void G3DDRAW::DrawPolyFast(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
-                           IMAGE* texture, int32_t flatShade, int color, int shadeMode,
-                           int faceMode) {
-  if (destination == nullptr || destination->GetBuffer() == nullptr) return;
+                                            IMAGE* texture, int32_t flatShade, int color, int shadeMode,
+                                            int faceMode) {
+  if (destination == nullptr || destination->GetBuffer() == nullptr)
+    return;
   bool textured = false, gouraud = false, hazed = false;
   const SPANROUTINE routine =
       PrepareFast(texture, flatShade, &color, shadeMode, faceMode, &textured, &gouraud, &hazed);
@@ -165,27 +168,36 @@ inline int32_t EdgeStep(int32_t start, int32_t end, const float* recip, int32_t 
   const Extent extent = ExtentOf(v0, v1, v2);
   if (!InsideSafeRange(extent, viewPort)) {
     G3DSCREENVERTEX polygon[3];
-    for (int i = 0; i < 3; ++i) polygon[i] = ScreenVertex(*v[i]);
+    for (int i = 0; i < 3; ++i)
+      polygon[i] = ScreenVertex(*v[i]);
     DrawGuarded(polygon, 3, routine, colorWord, textured, gouraud, hazed);
     return;
   }
   SORTEDPOLY sorted;
-  if (SortPolyHorz(v0, v1, v2, &sorted) == 0) return;
+  if (SortPolyHorz(v0, v1, v2, &sorted) == 0)
+    return;
   // A left edge that steps leftwards may end a fraction of a pixel past its
   // last vertex, so a corner on the viewport's left column asks for clipping.
   // (The split point of a general triangle lies between its corners.)
-  const int32_t clip =
-      (extent.minColumn <= viewPort.left || extent.maxColumn > viewPort.right) ? 1 : 0;
+  const int32_t clip = (extent.minColumn <= viewPort.left || extent.maxColumn > viewPort.right) ? 1 : 0;
   // One copy of the section set-up for each kind of edge values.
   switch ((textured ? 4 : 0) | (gouraud ? 2 : 0) | (hazed ? 1 : 0)) {
-    case 0: return DrawSortedFast<false, false, false>(sorted, routine, colorWord, clip);
-    case 1: return DrawSortedFast<false, false, true>(sorted, routine, colorWord, clip);
-    case 2: return DrawSortedFast<false, true, false>(sorted, routine, colorWord, clip);
-    case 3: return DrawSortedFast<false, true, true>(sorted, routine, colorWord, clip);
-    case 4: return DrawSortedFast<true, false, false>(sorted, routine, colorWord, clip);
-    case 5: return DrawSortedFast<true, false, true>(sorted, routine, colorWord, clip);
-    case 6: return DrawSortedFast<true, true, false>(sorted, routine, colorWord, clip);
-    default: return DrawSortedFast<true, true, true>(sorted, routine, colorWord, clip);
+  case 0:
+    return DrawSortedFast<false, false, false>(sorted, routine, colorWord, clip);
+  case 1:
+    return DrawSortedFast<false, false, true>(sorted, routine, colorWord, clip);
+  case 2:
+    return DrawSortedFast<false, true, false>(sorted, routine, colorWord, clip);
+  case 3:
+    return DrawSortedFast<false, true, true>(sorted, routine, colorWord, clip);
+  case 4:
+    return DrawSortedFast<true, false, false>(sorted, routine, colorWord, clip);
+  case 5:
+    return DrawSortedFast<true, false, true>(sorted, routine, colorWord, clip);
+  case 6:
+    return DrawSortedFast<true, true, false>(sorted, routine, colorWord, clip);
+  default:
+    return DrawSortedFast<true, true, true>(sorted, routine, colorWord, clip);
   }
 }
 
@@ -198,18 +210,16 @@ void G3DDRAW::SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* ha
 
 // The direct path's benchmark entry: the whole path is inlined into it, so a
 // triangle costs one call.
-[[gnu::flatten]] void G3DDRAW::TestDrawTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1,
-                                                const FXPVERTEX* v2, IMAGE* texture,
-                                                int32_t flatShade, int color, int shadeMode,
-                                                int faceMode, COLORTABLE* blend,
-                                                COLORTABLE* shade, COLORTABLE* haze) {
+[[gnu::flatten]] void G3DDRAW::TestDrawTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                                                IMAGE* texture, int32_t flatShade, int color, int shadeMode,
+                                                int faceMode, COLORTABLE* blend, COLORTABLE* shade,
+                                                COLORTABLE* haze) {
   SetTestTables(blend, shade, haze);
   DrawPolyFast(v0, v1, v2, texture, flatShade, color, shadeMode, faceMode);
 }
 
-void G3DDRAW::SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to,
-                             int32_t rows, bool textured, bool gouraud, bool hazed,
-                             int32_t advance) {
+void G3DDRAW::SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows,
+                             bool textured, bool gouraud, bool hazed, int32_t advance) {
   StartEdge(ThreadSpanState(), reciprocalTable, leftSide, from, to, rows, textured, gouraud, hazed, advance);
 }
 
@@ -231,43 +241,46 @@ void G3DDRAW::DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint
   };
 
   switch (sorted.polyCase) {
-    case SORTEDPOLY_FLAT_TOP:
-    case SORTEDPOLY_FLAT_BOTTOM: {
-      int32_t lines = sorted.height;
-      if (bottom->y > rowBottom) lines = rowBottom - top->y + 1;
-      if (sorted.polyCase == SORTEDPOLY_FLAT_TOP) {
-        edge(true, sorted.left, bottom, bottom->y - sorted.left->y);
-        edge(false, sorted.right, bottom, bottom->y - sorted.right->y);
-      } else {
-        edge(true, top, sorted.left, sorted.left->y - top->y);
-        edge(false, top, sorted.right, sorted.right->y - top->y);
-      }
-      routine(colorWord, lines, skip, clip);
-      break;
+  case SORTEDPOLY_FLAT_TOP:
+  case SORTEDPOLY_FLAT_BOTTOM: {
+    int32_t lines = sorted.height;
+    if (bottom->y > rowBottom)
+      lines = rowBottom - top->y + 1;
+    if (sorted.polyCase == SORTEDPOLY_FLAT_TOP) {
+      edge(true, sorted.left, bottom, bottom->y - sorted.left->y);
+      edge(false, sorted.right, bottom, bottom->y - sorted.right->y);
+    } else {
+      edge(true, top, sorted.left, sorted.left->y - top->y);
+      edge(false, top, sorted.right, sorted.right->y - top->y);
     }
-    case SORTEDPOLY_ONE_ROW:
-      edge(true, sorted.left, sorted.left, 0);
-      edge(false, sorted.right, sorted.right, 0);
-      routine(colorWord, 1, 0, clip);
-      break;
-    default: {
-      const bool longLeft = sorted.left == &splitVertex;
-      edge(longLeft, top, bottom, bottom->y - top->y);
-      edge(!longLeft, top, middle, middle->y - top->y);
-      int32_t lines = middle->y - top->y;
-      if (middle->y > rowBottom) lines = rowBottom - top->y + 1;
-      if (skip <= lines) {
-        routine(colorWord, lines, skip, clip);
-        skip = 0;
-      } else {
-        skip -= lines;
-        routine(colorWord, lines, lines, clip);
-      }
-      edge(!longLeft, middle, bottom, bottom->y - middle->y);
-      lines = bottom->y - middle->y + 1;
-      if (bottom->y > rowBottom) lines = rowBottom - middle->y + 1;
+    routine(colorWord, lines, skip, clip);
+    break;
+  }
+  case SORTEDPOLY_ONE_ROW:
+    edge(true, sorted.left, sorted.left, 0);
+    edge(false, sorted.right, sorted.right, 0);
+    routine(colorWord, 1, 0, clip);
+    break;
+  default: {
+    const bool longLeft = sorted.left == &splitVertex;
+    edge(longLeft, top, bottom, bottom->y - top->y);
+    edge(!longLeft, top, middle, middle->y - top->y);
+    int32_t lines = middle->y - top->y;
+    if (middle->y > rowBottom)
+      lines = rowBottom - top->y + 1;
+    if (skip <= lines) {
       routine(colorWord, lines, skip, clip);
-      break;
+      skip = 0;
+    } else {
+      skip -= lines;
+      routine(colorWord, lines, lines, clip);
     }
+    edge(!longLeft, middle, bottom, bottom->y - middle->y);
+    lines = bottom->y - middle->y + 1;
+    if (bottom->y > rowBottom)
+      lines = rowBottom - middle->y + 1;
+    routine(colorWord, lines, skip, clip);
+    break;
+  }
   }
 }

@@ -3,8 +3,8 @@
 // band around the viewport, then drawn band by band between their left and
 // right edges, so that no seam crosses what is seen.
 #include <algorithm>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 
 #include "graphics/image.h"
 #include "raster/fixedpoint.h"
@@ -18,9 +18,12 @@ namespace {
 constexpr int MAX_VERTICES = 16;
 
 G3DSCREENVERTEX Between(const G3DSCREENVERTEX& a, const G3DSCREENVERTEX& b, double t) {
-  return G3DSCREENVERTEX{a.x + (b.x - a.x) * t,         a.y + (b.y - a.y) * t,
-                         a.u + (b.u - a.u) * t,         a.v + (b.v - a.v) * t,
-                         a.shade + (b.shade - a.shade) * t, a.haze + (b.haze - a.haze) * t};
+  return G3DSCREENVERTEX{a.x + (b.x - a.x) * t,
+                         a.y + (b.y - a.y) * t,
+                         a.u + (b.u - a.u) * t,
+                         a.v + (b.v - a.v) * t,
+                         a.shade + (b.shade - a.shade) * t,
+                         a.haze + (b.haze - a.haze) * t};
 }
 
 // One Sutherland-Hodgman pass against x (axis 0) or y (axis 1) = limit,
@@ -33,8 +36,10 @@ int ClipSide(const G3DSCREENVERTEX* in, int count, G3DSCREENVERTEX* out, int axi
     const G3DSCREENVERTEX& a = in[i];
     const G3DSCREENVERTEX& b = in[(i + 1) % count];
     const double da = sign * (value(a) - limit), db = sign * (value(b) - limit);
-    if (da >= 0) out[n++] = a;
-    if ((da >= 0) != (db >= 0)) out[n++] = Between(a, b, da / (da - db));
+    if (da >= 0)
+      out[n++] = a;
+    if ((da >= 0) != (db >= 0))
+      out[n++] = Between(a, b, da / (da - db));
   }
   return n;
 }
@@ -50,11 +55,12 @@ FXPVERTEX ToFixed(const G3DSCREENVERTEX& p) {
   return f;
 }
 
-}  // namespace
+} // namespace
 
-void G3DDRAW::DrawScreenPolygon(const G3DSCREENVERTEX* polygon, int count, IMAGE* texture,
-                                int32_t flatShade, int color, int shadeMode, int faceMode) {
-  if (destination == nullptr || destination->GetBuffer() == nullptr || count < 3) return;
+void G3DDRAW::DrawScreenPolygon(const G3DSCREENVERTEX* polygon, int count, IMAGE* texture, int32_t flatShade,
+                                int color, int shadeMode, int faceMode) {
+  if (destination == nullptr || destination->GetBuffer() == nullptr || count < 3)
+    return;
   bool textured = false, gouraud = false, hazed = false;
   const SPANROUTINE routine =
       PrepareFast(texture, flatShade, &color, shadeMode, faceMode, &textured, &gouraud, &hazed);
@@ -62,10 +68,11 @@ void G3DDRAW::DrawScreenPolygon(const G3DSCREENVERTEX* polygon, int count, IMAGE
   DrawGuarded(polygon, count, routine, colorWord, textured, gouraud, hazed);
 }
 
-void G3DDRAW::DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE routine,
-                          uint32_t colorWord, bool textured, bool gouraud, bool hazed) {
+void G3DDRAW::DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE routine, uint32_t colorWord,
+                          bool textured, bool gouraud, bool hazed) {
   for (int i = 0; i < count; ++i)
-    if (!std::isfinite(polygon[i].x) || !std::isfinite(polygon[i].y)) return;
+    if (!std::isfinite(polygon[i].x) || !std::isfinite(polygon[i].y))
+      return;
   const Bounds b = SafeBounds(viewPort);
   G3DSCREENVERTEX work[2][MAX_VERTICES];
   int n = std::min(count, MAX_VERTICES);
@@ -74,7 +81,8 @@ void G3DDRAW::DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE
   n = ClipSide(work[1], n, work[0], 0, b.left, 1.0);
   n = ClipSide(work[0], n, work[1], 1, b.bottom, -1.0);
   n = ClipSide(work[1], n, work[0], 0, b.right, -1.0);
-  if (n < 3) return;
+  if (n < 3)
+    return;
 
   FXPVERTEX p[MAX_VERTICES];
   int top = 0;
@@ -88,10 +96,12 @@ void G3DDRAW::DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE
       minY = p[i].y;
       top = i;
     }
-    if (i == 0 || p[i].y > maxY) maxY = p[i].y;
+    if (i == 0 || p[i].y > maxY)
+      maxY = p[i].y;
   }
   const int32_t rowTop = RowTop(), rowBottom = RowBottom();
-  if (minY > rowBottom || maxY < rowTop) return;
+  if (minY > rowBottom || maxY < rowTop)
+    return;
   SpanState& st = ThreadSpanState();
   const int32_t rowInc = destination->GetRowInc();
   uint8_t* base = RowZero();
@@ -102,8 +112,10 @@ void G3DDRAW::DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE
     const FXPVERTEX* left = &p[0];
     const FXPVERTEX* right = &p[0];
     for (int i = 1; i < n; ++i) {
-      if (p[i].x < left->x) left = &p[i];
-      if (p[i].x > right->x) right = &p[i];
+      if (p[i].x < left->x)
+        left = &p[i];
+      if (p[i].x > right->x)
+        right = &p[i];
     }
     SetSectionEdge(true, left, left, 0, textured, gouraud, hazed);
     SetSectionEdge(false, right, right, 0, textured, gouraud, hazed);
@@ -116,17 +128,22 @@ void G3DDRAW::DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE
   const FXPVERTEX* c[MAX_VERTICES];
   const int na = WalkChain(p, n, top, minY, maxY, 1, a, MAX_VERTICES);
   const int nc = WalkChain(p, n, top, minY, maxY, -1, c, MAX_VERTICES);
-  if (na < 2 || nc < 2) return;
+  if (na < 2 || nc < 2)
+    return;
   int ia = 0, ic = 0;
   for (int32_t y = minY; y <= rowBottom;) {
-    while (ia + 2 < na && a[ia + 1]->y <= y) ++ia;
-    while (ic + 2 < nc && c[ic + 1]->y <= y) ++ic;
+    while (ia + 2 < na && a[ia + 1]->y <= y)
+      ++ia;
+    while (ic + 2 < nc && c[ic + 1]->y <= y)
+      ++ic;
     const int32_t end = std::min(a[ia + 1]->y, c[ic + 1]->y);
     const bool last = end >= maxY;
     int32_t lines = last ? maxY - y + 1 : end - y;
-    if (lines <= 0) break;
+    if (lines <= 0)
+      break;
     const int32_t next = y + lines;
-    if (y + lines - 1 > rowBottom) lines = rowBottom - y + 1;
+    if (y + lines - 1 > rowBottom)
+      lines = rowBottom - y + 1;
     const int32_t skip = y < rowTop ? rowTop - y : 0;
     if (skip < lines) {
       // Which edge lies left: compare them halfway down the band.
@@ -145,7 +162,8 @@ void G3DDRAW::DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE
       st.row = rowAt(y);
       routine(colorWord, lines, skip, clip ? 1 : 0);
     }
-    if (last) break;
+    if (last)
+      break;
     y = next;
   }
 }

@@ -43,8 +43,7 @@ inline Extent ExtentOf(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX
 
 inline bool InsideSafeRange(const Extent& e, const RECTANGLE& viewPort) {
   const Bounds b = SafeBounds(viewPort);
-  return e.minColumn >= b.left && e.maxColumn <= b.right && e.minRow >= b.top &&
-         e.maxRow <= b.bottom;
+  return e.minColumn >= b.left && e.maxColumn <= b.right && e.minRow >= b.top && e.maxRow <= b.bottom;
 }
 
 inline bool InsideSafeRange(const G3DSCREENVERTEX* v, int count, const RECTANGLE& viewPort) {
@@ -58,14 +57,15 @@ inline bool InsideSafeRange(const G3DSCREENVERTEX* v, int count, const RECTANGLE
 
 inline G3DSCREENVERTEX ScreenVertex(const FXPVERTEX& p) {
   return G3DSCREENVERTEX{static_cast<double>(p.x >> 16), static_cast<double>(p.y),
-                         static_cast<double>(p.u), static_cast<double>(p.v),
-                         static_cast<double>(p.shade), static_cast<double>(p.haze)};
+                         static_cast<double>(p.u),       static_cast<double>(p.v),
+                         static_cast<double>(p.shade),   static_cast<double>(p.haze)};
 }
 
 // The texels of a texture the span routines can index: 8-bit, 256 bytes a
 // row, at least 256 rows. Anything else counts as no texture.
 inline const uint8_t* UsableTexture(IMAGE* texture) {
-  if (texture == nullptr || texture->GetBuffer() == nullptr) return nullptr;
+  if (texture == nullptr || texture->GetBuffer() == nullptr)
+    return nullptr;
   if (texture->GetFormat() != 1 || texture->GetBytesPerRow() != 256 || texture->GetHeight() < 256)
     return nullptr;
   return texture->GetBuffer();
@@ -73,7 +73,8 @@ inline const uint8_t* UsableTexture(IMAGE* texture) {
 
 // Rows of a shade or haze table, or 0 when it has none.
 inline int32_t UsableLevels(const COLORTABLE* table) {
-  if (table == nullptr || table->GetTable() == nullptr) return 0;
+  if (table == nullptr || table->GetTable() == nullptr)
+    return 0;
   return std::max(table->GetNumLevels(), 0);
 }
 
@@ -83,4 +84,4 @@ inline int32_t UsableLevels(const COLORTABLE* table) {
 int WalkChain(const FXPVERTEX* p, int count, int top, int32_t minY, int32_t maxY, int direction,
               const FXPVERTEX** chain, int capacity);
 
-}  // namespace g3dlimits
+} // namespace g3dlimits

@@ -2,12 +2,12 @@
 // tables and modes, near-plane clipped and projected, handed to the direct
 // path; and the wireframe outline.
 #include <algorithm>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 
+#include "graphics/animimage.h"
 #include "graphics/colortable.h"
 #include "graphics/grafix.h"
-#include "graphics/animimage.h"
 #include "graphics/image.h"
 #include "raster/fixedpoint.h"
 #include "raster/g3ddraw.h"
@@ -36,10 +36,12 @@ bool G3DDRAW::IsIdentityBlendRow(const uint8_t* row) {
 }
 
 void G3DDRAW::DrawShape(G3DSHAPE* shape) {
-  if (shape == nullptr || destination == nullptr) return;
+  if (shape == nullptr || destination == nullptr)
+    return;
   viewPort = GetViewPort();
   G3DOBJECT* object = shape->object;
-  if (object == nullptr || object->GetObjectType() != G3D_OBJECT_POLYHEDRON) return;
+  if (object == nullptr || object->GetObjectType() != G3D_OBJECT_POLYHEDRON)
+    return;
   DrawPoly(static_cast<G3DPOLYHEDRON*>(object), static_cast<G3DPOLY*>(shape));
 }
 
@@ -77,21 +79,25 @@ void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
   st.hazeTable = hazing != 0 && hazeTable != nullptr ? hazeTable->GetTable() : nullptr;
 
   const int detailIndex = object->GetCurDetail();
-  if (detailIndex < 0) return;
+  if (detailIndex < 0)
+    return;
   const DETAILDATA* detail = object->GetDetailData(detailIndex);
-  if (detail == nullptr) return;
+  if (detail == nullptr)
+    return;
   const int shadeMode = std::clamp(std::min(detail->shadeFlags, shadeFlags), 0, 2);
   const int faceMode = std::clamp(std::min(detail->faceFlags, faceFlags), 0, 2);
   const GEOMETRYDATA* g = object->GetGeometryData();
   const int index[3] = {poly->point[0], poly->point[1], poly->point[2]};
   for (int i : index)
-    if (i < 0 || i >= g->numPoints || g->cameraPoints == nullptr) return;
-  const float z[3] = {g->cameraPoints[index[0]].z, g->cameraPoints[index[1]].z,
-                      g->cameraPoints[index[2]].z};
+    if (i < 0 || i >= g->numPoints || g->cameraPoints == nullptr)
+      return;
+  const float z[3] = {g->cameraPoints[index[0]].z, g->cameraPoints[index[1]].z, g->cameraPoints[index[2]].z};
   const float farthest = object->GetMaxVisibleDistance();
-  if (z[0] > farthest && z[1] > farthest && z[2] > farthest) return;
+  if (z[0] > farthest && z[1] > farthest && z[2] > farthest)
+    return;
   const int code = (z[0] < nearClipZ ? 1 : 0) | (z[1] < nearClipZ ? 2 : 0) | (z[2] < nearClipZ ? 4 : 0);
-  if (code == 7) return;
+  if (code == 7)
+    return;
 
   const bool textured = faceMode == 2 && material != nullptr;
   IMAGE* texture = textured ? material->GetTexture() : nullptr;
@@ -102,7 +108,8 @@ void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
   G3DSCREENVERTEX screen[4];
   int count = 3;
   if (code == 0) {
-    if (g->screenPoints == nullptr) return;
+    if (g->screenPoints == nullptr)
+      return;
     for (int k = 0; k < 3; ++k) {
       const int i = index[k];
       screen[k].x = g->screenPoints[i][0];
@@ -157,6 +164,7 @@ void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
     v[k].haze = fxp::Trunc(screen[k].haze);
   }
   DrawPolyFast(&v[0], &v[1], &v[2], texture, flatShade, color, shadeMode, faceMode);
-  if (count == 4) DrawPolyFast(&v[0], &v[2], &v[3], texture, flatShade, color, shadeMode, faceMode);
+  if (count == 4)
+    DrawPolyFast(&v[0], &v[2], &v[3], texture, flatShade, color, shadeMode, faceMode);
   blendAsOpaque = false;
 }

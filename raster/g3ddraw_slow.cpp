@@ -9,10 +9,10 @@
 
 using namespace g3dlimits;
 
-void G3DDRAW::DrawPolySlow(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
-                           IMAGE* /*texture*/, int32_t /*flatShade*/, int color, int shadeMode,
-                           int faceMode) {
-  if (destination == nullptr || destination->GetBuffer() == nullptr) return;
+void G3DDRAW::DrawPolySlow(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* /*texture*/,
+                           int32_t /*flatShade*/, int color, int shadeMode, int faceMode) {
+  if (destination == nullptr || destination->GetBuffer() == nullptr)
+    return;
   shadeMode = std::clamp(shadeMode, 0, 2);
   faceMode = std::clamp(faceMode, 0, 2);
   SpanState& st = ThreadSpanState();
@@ -28,19 +28,19 @@ void G3DDRAW::DrawPolySlow(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVE
   FXPGRADIENT gradient;
   CreateFXPGradient(&gradient, v0, v1, v2, shadeMode, faceMode);
   const FXPVERTEX polygon[3] = {*v0, *v1, *v2};
-  if (CreateFXPEdgeTable(polygon, 3, shadeMode, faceMode) == 0) return;
+  if (CreateFXPEdgeTable(polygon, 3, shadeMode, faceMode) == 0)
+    return;
   st.SetRowPointer(destination->SetOffset(0, edgeTable.topLine), destination->GetRowInc());
   st.SetEdgeTables(edgeTable.leftEdges, edgeTable.rightEdges);
   pair.fill(color, edgeTable.numLines);
 }
 
-void G3DDRAW::TestDrawTriangle2(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
-                                IMAGE* texture, int32_t flatShade, int color, int shadeMode,
-                                int faceMode, COLORTABLE* blend, COLORTABLE* shade,
-                                COLORTABLE* haze) {
+void G3DDRAW::TestDrawTriangle2(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* texture,
+                                int32_t flatShade, int color, int shadeMode, int faceMode, COLORTABLE* blend,
+                                COLORTABLE* shade, COLORTABLE* haze) {
   SetTestTables(blend, shade, haze);
   ThreadSpanState().SetSpanShadeTable(UsableLevels(shade) > 0 ? shade->GetTable() : nullptr,
-                              UsableLevels(shade));
+                                      UsableLevels(shade));
   ThreadSpanState().SetSpanTexture(UsableTexture(texture));
   DrawPolySlow(v0, v1, v2, texture, flatShade, color, shadeMode, faceMode);
 }

@@ -19,6 +19,6 @@ struct SORTEDPOLY {
   const FXPVERTEX* middle = nullptr;
   const FXPVERTEX* left = nullptr;
   const FXPVERTEX* right = nullptr;
-  int32_t polyCase = 0;  // SORTEDPOLY_...
-  int32_t height = 0;    // bottom y - top y + 1
+  int32_t polyCase = 0; // SORTEDPOLY_...
+  int32_t height = 0;   // bottom y - top y + 1
 };

@@ -7,22 +7,26 @@
 #include <cstring>
 
 #include "raster/fixedpoint.h"
+#include "raster/span_pixels.h"
 #include "raster/spanroutines.h"
 #include "raster/spanstate.h"
-#include "raster/span_pixels.h"
 
 namespace {
 constinit thread_local SpanState threadSpanState;
-}  // namespace
+} // namespace
 
-SpanState& ThreadSpanState() { return threadSpanState; }
+SpanState& ThreadSpanState() {
+  return threadSpanState;
+}
 
 namespace {
 
 using namespace spanpixels;
 
 // Float to int rounding to nearest (ties to even): the default rounding mode.
-inline int32_t RoundNearest(float f) { return _mm_cvtss_si32(_mm_set_ss(f)); }
+inline int32_t RoundNearest(float f) {
+  return _mm_cvtss_si32(_mm_set_ss(f));
+}
 
 // True when both ends of a span lie on rows of a table with `levels` rows;
 // values in between then do too, since a span interpolates between its ends.
@@ -161,8 +165,7 @@ void DrawSection(uint32_t colorWord, int32_t lines, int32_t skip) {
   st.row = row;
 }
 
-template <Source S, Treatment T>
-void Section(uint32_t colorWord, int32_t lines, int32_t skip, int32_t clip) {
+template <Source S, Treatment T> void Section(uint32_t colorWord, int32_t lines, int32_t skip, int32_t clip) {
   ThreadSpanState().colorWord = colorWord;
   if (clip != 0)
     DrawSection<S, T, true>(colorWord, lines, skip);
@@ -170,11 +173,11 @@ void Section(uint32_t colorWord, int32_t lines, int32_t skip, int32_t clip) {
     DrawSection<S, T, false>(colorWord, lines, skip);
 }
 
-}  // namespace
+} // namespace
 
-#define CORV_SPAN(name, source, treatment)                                  \
-  void name(uint32_t colorWord, int32_t lines, int32_t skip, int32_t clip) { \
-    Section<Source::source, Treatment::treatment>(colorWord, lines, skip, clip); \
+#define CORV_SPAN(name, source, treatment)                                                                   \
+  void name(uint32_t colorWord, int32_t lines, int32_t skip, int32_t clip) {                                 \
+    Section<Source::source, Treatment::treatment>(colorWord, lines, skip, clip);                             \
   }
 
 CORV_SPAN(SpanFlat, Flat, None)

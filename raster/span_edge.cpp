@@ -32,7 +32,9 @@ void SpanState::SetSpanShadeTable(const uint8_t* table, int32_t levels) {
   edgeShadeLevels = levels;
 }
 
-void SpanState::SetSpanTexture(const uint8_t* texels) { edgeTexture = texels; }
+void SpanState::SetSpanTexture(const uint8_t* texels) {
+  edgeTexture = texels;
+}
 
 namespace {
 
@@ -52,7 +54,7 @@ inline int32_t EntryCount(const FXPVERTEX* start, const FXPVERTEX* end, int32_t 
   return std::max(end->y - start->y + extra, 0);
 }
 
-}  // namespace
+} // namespace
 
 FXPEDGE* EdgeFlat(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge, int32_t extra) {
   const int32_t stepX = EdgeStepX(start, end);
@@ -65,8 +67,7 @@ FXPEDGE* EdgeFlat(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge, i
   return edge;
 }
 
-FXPEDGE* EdgeGouraud(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge,
-                     int32_t extra) {
+FXPEDGE* EdgeGouraud(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge, int32_t extra) {
   const int32_t stepX = EdgeStepX(start, end);
   const int32_t stepS = PlaneStep(stepX, ThreadSpanState().dSdx, ThreadSpanState().dSdy);
   const int32_t count = EntryCount(start, end, extra);
@@ -80,8 +81,7 @@ FXPEDGE* EdgeGouraud(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge
   return edge;
 }
 
-FXPEDGE* EdgeTexture(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge,
-                     int32_t extra) {
+FXPEDGE* EdgeTexture(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge, int32_t extra) {
   const int32_t stepX = EdgeStepX(start, end);
   const int32_t stepU = PlaneStep(stepX, ThreadSpanState().dUdx, ThreadSpanState().dUdy);
   const int32_t stepV = PlaneStep(stepX, ThreadSpanState().dVdx, ThreadSpanState().dVdy);
@@ -102,8 +102,7 @@ namespace {
 
 // Walks the two edge tables line by line; `span` draws one line's pixels from
 // (row + xl, width, left entry).
-template <typename DrawSpan>
-void FillLines(int32_t lines, DrawSpan span) {
+template <typename DrawSpan> void FillLines(int32_t lines, DrawSpan span) {
   SpanState& st = ThreadSpanState();
   const FXPEDGE* left = st.leftEdge;
   const FXPEDGE* right = st.rightEdge;
@@ -111,7 +110,8 @@ void FillLines(int32_t lines, DrawSpan span) {
   for (int32_t n = 0; n < lines; ++n, ++left, ++right) {
     const int32_t xl = left->x >> 16;
     const int32_t width = (right->x >> 16) - xl + 1;
-    if (width > 0) span(row + xl, width, *left);
+    if (width > 0)
+      span(row + xl, width, *left);
     row += st.edgeRowStep;
   }
   st.leftEdge = left;
@@ -119,7 +119,7 @@ void FillLines(int32_t lines, DrawSpan span) {
   st.edgeRow = row;
 }
 
-}  // namespace
+} // namespace
 
 void FillFlat(int32_t color, int32_t lines) {
   const uint8_t c = static_cast<uint8_t>(color);
@@ -137,9 +137,10 @@ void FillGouraud(int32_t color, int32_t lines) {
     const int64_t last = static_cast<int64_t>(s) + static_cast<int64_t>(dSdx) * (width - 1);
     const bool inside = s >= 0 && last >= 0 && (s >> 16) <= lastLevel && (last >> 16) <= lastLevel;
     if (inside) {
-      for (int32_t i = 0; i < width; ++i, s = fxp::Add(s, dSdx)) dst[i] = column[(s >> 16) * 256];
+      for (int32_t i = 0; i < width; ++i, s = fxp::Add(s, dSdx))
+        dst[i] = column[(s >> 16) * 256];
     } else {
-      int64_t w = s;  // may leave the 32-bit range on a stray gradient
+      int64_t w = s; // may leave the 32-bit range on a stray gradient
       for (int32_t i = 0; i < width; ++i, w += dSdx) {
         const int64_t level = std::clamp<int64_t>(w >> 16, 0, lastLevel);
         dst[i] = column[level * 256];

@@ -17,8 +17,7 @@ namespace spanpixels {
 enum class Source { Flat, Gouraud, Texture, TextureFlat, TextureGouraud };
 enum class Treatment { None, Blend, Haze };
 
-template <Source S, Treatment T>
-struct Kind {
+template <Source S, Treatment T> struct Kind {
   static constexpr bool textured =
       S == Source::Texture || S == Source::TextureFlat || S == Source::TextureGouraud;
   // Steps the shade along the edges and across the span.
@@ -42,39 +41,36 @@ struct Span {
   bool hazeInside = true;
 };
 
-inline uint32_t TexelIndex(uint32_t u, uint32_t v) { return (v & 0xFF00u) | ((u >> 8) & 0xFFu); }
+inline uint32_t TexelIndex(uint32_t u, uint32_t v) {
+  return (v & 0xFF00u) | ((u >> 8) & 0xFFu);
+}
 
 // The table row of an interpolated level; `Clamp` makes a level outside the
 // table read its nearest row.
-template <bool Eight, bool Clamp>
-inline int32_t LevelOf(int32_t value, int32_t levels) {
+template <bool Eight, bool Clamp> inline int32_t LevelOf(int32_t value, int32_t levels) {
   int32_t level = Eight ? (value >> 8) : (value >> 16);
-  if constexpr (Clamp) level = std::clamp(level, 0, levels - 1);
+  if constexpr (Clamp)
+    level = std::clamp(level, 0, levels - 1);
   return level;
 }
 
-template <Source S, Treatment T>
-class Pixels {
+template <Source S, Treatment T> class Pixels {
   using K = Kind<S, T>;
 
 public:
   Pixels(const SpanState& st, uint32_t colorWord)
-      : color(static_cast<uint8_t>(colorWord)),
-        texture(st.texture),
-        shade(st.shadeTable),
-        blend(st.blendTable),
-        haze(st.hazeTable),
-        shadeLevels(st.shadeLevels),
-        hazeLevels(st.hazeLevels),
-        wide(spanvector::HaveBytePermute()),
-        shuffle(spanvector::HaveByteShuffle()) {
+      : color(static_cast<uint8_t>(colorWord)), texture(st.texture), shade(st.shadeTable),
+        blend(st.blendTable), haze(st.hazeTable), shadeLevels(st.shadeLevels), hazeLevels(st.hazeLevels),
+        wide(spanvector::HaveBytePermute()), shuffle(spanvector::HaveByteShuffle()) {
     if constexpr (S == Source::TextureFlat) {
       // The section's one level: the left edge's, never stepped.
       const int32_t level = std::clamp(st.leftShade >> 16, 0, std::max(shadeLevels - 1, 0));
       shade += static_cast<std::ptrdiff_t>(level) * 256;
     }
-    if constexpr (S == Source::Flat && T == Treatment::Blend) blend += color * 256;
-    if constexpr (S == Source::Gouraud) shade += color;
+    if constexpr (S == Source::Flat && T == Treatment::Blend)
+      blend += color * 256;
+    if constexpr (S == Source::Gouraud)
+      shade += color;
   }
 
   [[gnu::always_inline]] void Draw(uint8_t* dst, const Span& span) const {
@@ -121,10 +117,9 @@ private:
   // One pixel from its source byte (texel or colour), levels and destination.
   template <bool ClampShade, bool ClampHaze>
   static uint8_t Pixel(uint8_t x, int32_t s, int32_t h, uint8_t d, const uint8_t* shadeRows,
-                       const uint8_t* blendRows, const uint8_t* hazeRows, int32_t sLevels,
-                       int32_t hLevels) {
+                       const uint8_t* blendRows, const uint8_t* hazeRows, int32_t sLevels, int32_t hLevels) {
     if constexpr (S == Source::Gouraud) {
-      x = shadeRows[LevelOf<K::shade8, ClampShade>(s, sLevels) * 256];  // column of the colour
+      x = shadeRows[LevelOf<K::shade8, ClampShade>(s, sLevels) * 256]; // column of the colour
     } else if constexpr (S == Source::TextureGouraud) {
       x = shadeRows[LevelOf<K::shade8, ClampShade>(s, sLevels) * 256 + x];
     } else if constexpr (S == Source::TextureFlat) {
@@ -132,11 +127,12 @@ private:
     }
     if constexpr (K::blended) {
       if constexpr (S == Source::Flat)
-        x = blendRows[d];  // the colour's row
+        x = blendRows[d]; // the colour's row
       else
         x = blendRows[static_cast<uint32_t>(x) << 8 | d];
     }
-    if constexpr (K::hazed) x = hazeRows[LevelOf<K::haze8, ClampHaze>(h, hLevels) * 256 + x];
+    if constexpr (K::hazed)
+      x = hazeRows[LevelOf<K::haze8, ClampHaze>(h, hLevels) * 256 + x];
     return x;
   }
 
@@ -155,14 +151,16 @@ private:
           std::memset(dst, c, static_cast<size_t>(count));
         return;
       }
-      for (int32_t i = 0; i + 8 < count; i += 8) std::memcpy(dst + i, &word, 8);
+      for (int32_t i = 0; i + 8 < count; i += 8)
+        std::memcpy(dst + i, &word, 8);
       std::memcpy(dst + count - 8, &word, 8);
     } else if (count >= 4) {
       const uint32_t half = static_cast<uint32_t>(word);
       std::memcpy(dst, &half, 4);
       std::memcpy(dst + count - 4, &half, 4);
     } else {
-      for (int32_t i = 0; i < count; ++i) dst[i] = c;
+      for (int32_t i = 0; i < count; ++i)
+        dst[i] = c;
     }
   }
 
@@ -219,7 +217,7 @@ private:
         stepS = _mm_slli_epi16(pixelS, 3);
       }
       // The eight pixels over the destination bytes d, into out.
-      auto block = [&](uint8_t* out, const uint8_t* d) __attribute__((always_inline)) {
+      auto block = [&](uint8_t * out, const uint8_t* d) __attribute__((always_inline)) {
         uint8_t x[8];
         if constexpr (K::textured) {
           const __m128i index = _mm_or_si128(_mm_and_si128(lanesV, rowMask), _mm_srli_epi16(lanesU, 8));
@@ -234,7 +232,8 @@ private:
           lanesV = _mm_add_epi16(lanesV, stepV);
         } else {
 #pragma GCC unroll 8
-          for (uint8_t& xk : x) xk = c;
+          for (uint8_t& xk : x)
+            xk = c;
         }
         if constexpr (S == Source::TextureGouraud && K::shade8 && !ClampShade) {
           if (shadeLanes) {
@@ -250,7 +249,8 @@ private:
 #pragma GCC unroll 8
             for (int k = 0; k < 8; ++k) {
               uint8_t y = x[k];
-              if constexpr (K::blended) y = blendRows[static_cast<uint32_t>(y) << 8 | d[k]];
+              if constexpr (K::blended)
+                y = blendRows[static_cast<uint32_t>(y) << 8 | d[k]];
               if constexpr (K::hazed)
                 y = hazeRows[LevelOf<K::haze8, ClampHaze>(fxp::Add(h, fxp::Mul(k, dh)), hLevels) * 256 + y];
               out[k] = y;
@@ -271,8 +271,10 @@ private:
           // One level for the block: every pixel reads the same rows.
           const uint8_t* sRow = shadeRows;
           const uint8_t* hRow = hazeRows;
-          if constexpr (K::gouraud) sRow += LevelOf<K::shade8, ClampShade>(s, sLevels) * 256;
-          if constexpr (K::hazed) hRow += LevelOf<K::haze8, ClampHaze>(h, hLevels) * 256;
+          if constexpr (K::gouraud)
+            sRow += LevelOf<K::shade8, ClampShade>(s, sLevels) * 256;
+          if constexpr (K::hazed)
+            hRow += LevelOf<K::haze8, ClampHaze>(h, hLevels) * 256;
 #pragma GCC unroll 8
           for (int k = 0; k < 8; ++k) {
             uint8_t y = x[k];
@@ -286,15 +288,16 @@ private:
               else
                 y = blendRows[static_cast<uint32_t>(y) << 8 | d[k]];
             }
-            if constexpr (K::hazed) y = hRow[y];
+            if constexpr (K::hazed)
+              y = hRow[y];
             out[k] = y;
           }
         } else {
 #pragma GCC unroll 8
           for (int k = 0; k < 8; ++k)
-            out[k] = Pixel<ClampShade, ClampHaze>(x[k], fxp::Add(s, fxp::Mul(k, ds)),
-                                                  fxp::Add(h, fxp::Mul(k, dh)), d[k], shadeRows, blendRows,
-                                                  hazeRows, sLevels, hLevels);
+            out[k] =
+                Pixel<ClampShade, ClampHaze>(x[k], fxp::Add(s, fxp::Mul(k, ds)), fxp::Add(h, fxp::Mul(k, dh)),
+                                             d[k], shadeRows, blendRows, hazeRows, sLevels, hLevels);
         }
         s = fxp::Add(s, fxp::Mul(8, ds));
         h = fxp::Add(h, fxp::Mul(8, dh));
@@ -305,13 +308,15 @@ private:
           uint64_t word;
           std::memcpy(&word, dst + i, 8);
 #pragma GCC unroll 8
-          for (int k = 0; k < 8; ++k) d[k] = static_cast<uint8_t>(word >> (8 * k));
+          for (int k = 0; k < 8; ++k)
+            d[k] = static_cast<uint8_t>(word >> (8 * k));
         }
         uint8_t out[8];
         block(out, d);
         // Byte stores: assembling one word would chain every pixel after the last.
 #pragma GCC unroll 8
-        for (int k = 0; k < 8; ++k) reinterpret_cast<volatile uint8_t*>(dst)[i + k] = out[k];
+        for (int k = 0; k < 8; ++k)
+          reinterpret_cast<volatile uint8_t*>(dst)[i + k] = out[k];
       }
     }
 
@@ -323,9 +328,10 @@ private:
                           _mm_or_si128(_mm_and_si128(lanesV, rowMask), _mm_srli_epi16(lanesU, 8)));
           for (int32_t k = 0; i < count; ++i, ++k) {
             uint8_t d = 0;
-            if constexpr (K::blended) d = dst[i];
-            dst[i] = Pixel<ClampShade, ClampHaze>(texels[index[k]], s, h, d, shadeRows, blendRows,
-                                                  hazeRows, sLevels, hLevels);
+            if constexpr (K::blended)
+              d = dst[i];
+            dst[i] = Pixel<ClampShade, ClampHaze>(texels[index[k]], s, h, d, shadeRows, blendRows, hazeRows,
+                                                  sLevels, hLevels);
             s = fxp::Add(s, ds);
             h = fxp::Add(h, dh);
           }
@@ -341,7 +347,8 @@ private:
         v += dv;
       }
       uint8_t d = 0;
-      if constexpr (K::blended) d = dst[i];
+      if constexpr (K::blended)
+        d = dst[i];
       dst[i] = Pixel<ClampShade, ClampHaze>(x, s, h, d, shadeRows, blendRows, hazeRows, sLevels, hLevels);
       s = fxp::Add(s, ds);
       h = fxp::Add(h, dh);
@@ -349,4 +356,4 @@ private:
   }
 };
 
-}  // namespace spanpixels
+} // namespace spanpixels

@@ -26,7 +26,7 @@ const bool detected = Detect();
 const bool detectedShuffle = DetectShuffle();
 bool enabled = true;
 
-}  // namespace
+} // namespace
 
 bool wideActive = detected;
 bool shuffleActive = detectedShuffle;
@@ -50,7 +50,7 @@ CORV_WIDE inline __m512i Map(__m512i d, __m512i t0, __m512i t1, __m512i t2, __m5
   return _mm512_mask_blend_epi8(_mm512_movepi8_mask(d), lo, hi);
 }
 
-}  // namespace
+} // namespace
 
 CORV_WIDE void MapInPlace(uint8_t* dst, int32_t count, const uint8_t* row) {
   const __m512i t0 = _mm512_loadu_si512(row);
@@ -58,7 +58,8 @@ CORV_WIDE void MapInPlace(uint8_t* dst, int32_t count, const uint8_t* row) {
   const __m512i t2 = _mm512_loadu_si512(row + 128);
   const __m512i t3 = _mm512_loadu_si512(row + 192);
   int32_t i = 0;
-  for (; i + 64 <= count; i += 64) _mm512_storeu_si512(dst + i, Map(_mm512_loadu_si512(dst + i), t0, t1, t2, t3));
+  for (; i + 64 <= count; i += 64)
+    _mm512_storeu_si512(dst + i, Map(_mm512_loadu_si512(dst + i), t0, t1, t2, t3));
   if (i < count) {
     const __mmask64 mask = (~0ull) >> (64 - (count - i));
     const __m512i d = _mm512_maskz_loadu_epi8(mask, dst + i);
@@ -73,7 +74,8 @@ CORV_WIDE void Fill(uint8_t* dst, uint8_t c, int32_t count) {
   _mm512_storeu_si512(dst + count - 64, v);
   uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(dst) + 64) & ~uintptr_t{63});
   uint8_t* const end = dst + count - 64;
-  for (; p < end; p += 64) _mm512_store_si512(p, v);
+  for (; p < end; p += 64)
+    _mm512_store_si512(p, v);
 }
 
 #define CORV_SHUFFLE __attribute__((target("avx2")))
@@ -101,8 +103,7 @@ CORV_SHUFFLE inline __m256i Map32(__m256i d, const uint8_t* row) {
 
 // The same for two vectors at once: each group of 16 entries is loaded once
 // for both, and the two selections run side by side.
-CORV_SHUFFLE inline void Map64(__m256i d0, __m256i d1, const uint8_t* row, __m256i* out0,
-                               __m256i* out1) {
+CORV_SHUFFLE inline void Map64(__m256i d0, __m256i d1, const uint8_t* row, __m256i* out0, __m256i* out1) {
   const __m256i lowMask = _mm256_set1_epi8(0x0F);
   const __m256i highMask = _mm256_set1_epi8(static_cast<char>(0xF0));
   const __m256i low0 = _mm256_and_si256(d0, lowMask), high0 = _mm256_and_si256(d0, highMask);
@@ -122,13 +123,12 @@ CORV_SHUFFLE inline void Map64(__m256i d0, __m256i d1, const uint8_t* row, __m25
   *out1 = b;
 }
 
-}  // namespace
+} // namespace
 
 CORV_SHUFFLE void MapInPlace32(uint8_t* dst, int32_t count, const uint8_t* row) {
   // The last 32 bytes, which may overlap the blocks before them, are mapped
   // from what they held before anything was stored.
-  const __m256i last =
-      Map32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + count - 32)), row);
+  const __m256i last = Map32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + count - 32)), row);
   int32_t i = 0;
   for (; i + 64 <= count; i += 64) {
     __m256i* p = reinterpret_cast<__m256i*>(dst + i);
@@ -151,10 +151,11 @@ CORV_SHUFFLE void Fill32(uint8_t* dst, uint8_t c, int32_t count) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + count - 32), v);
   uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(dst) + 32) & ~uintptr_t{31});
   uint8_t* const end = dst + count - 32;
-  for (; p < end; p += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+  for (; p < end; p += 32)
+    _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-}  // namespace spanvector
+} // namespace spanvector
 
 #else
 
@@ -167,7 +168,7 @@ namespace spanvector {
 
 namespace {
 bool enabled = true;
-}  // namespace
+} // namespace
 
 bool wideActive = false;
 bool shuffleActive = false;
@@ -179,15 +180,22 @@ bool EnableWideSpans(bool enable) {
 }
 
 void MapInPlace(uint8_t* dst, int32_t count, const uint8_t* row) {
-  for (int32_t i = 0; i < count; ++i) dst[i] = row[dst[i]];
+  for (int32_t i = 0; i < count; ++i)
+    dst[i] = row[dst[i]];
 }
 
-void Fill(uint8_t* dst, uint8_t c, int32_t count) { std::memset(dst, c, static_cast<size_t>(count)); }
+void Fill(uint8_t* dst, uint8_t c, int32_t count) {
+  std::memset(dst, c, static_cast<size_t>(count));
+}
 
-void MapInPlace32(uint8_t* dst, int32_t count, const uint8_t* row) { MapInPlace(dst, count, row); }
+void MapInPlace32(uint8_t* dst, int32_t count, const uint8_t* row) {
+  MapInPlace(dst, count, row);
+}
 
-void Fill32(uint8_t* dst, uint8_t c, int32_t count) { Fill(dst, c, count); }
+void Fill32(uint8_t* dst, uint8_t c, int32_t count) {
+  Fill(dst, c, count);
+}
 
-}  // namespace spanvector
+} // namespace spanvector
 
 #endif

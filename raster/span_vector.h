@@ -12,12 +12,16 @@ namespace spanvector {
 extern bool wideActive;
 
 // True when the processor has 512-bit byte permutes (and they are enabled).
-inline bool HaveBytePermute() { return wideActive; }
+inline bool HaveBytePermute() {
+  return wideActive;
+}
 
 // Whether the 256-bit loops run: the processor has 256-bit byte shuffles and
 // the wide loops are enabled.
 extern bool shuffleActive;
-inline bool HaveByteShuffle() { return shuffleActive; }
+inline bool HaveByteShuffle() {
+  return shuffleActive;
+}
 
 // Enables or disables the wide loops (for tests of the portable ones);
 // returns the previous setting.
@@ -36,4 +40,4 @@ void MapInPlace32(uint8_t* dst, int32_t count, const uint8_t* row);
 // count bytes of c from dst on, count >= 32, with 32-byte stores.
 void Fill32(uint8_t* dst, uint8_t c, int32_t count);
 
-}  // namespace spanvector
+} // namespace spanvector

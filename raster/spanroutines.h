@@ -30,8 +30,7 @@ void SpanTextureGouraudHaze(uint32_t colorWord, int32_t lines, int32_t skip, int
 
 // Edge-table family. A builder writes one entry per line from start (the upper
 // vertex) to end, plus `extra` lines, and returns the entry after the last.
-using EDGEBUILDER = FXPEDGE* (*)(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge,
-                                 int32_t extra);
+using EDGEBUILDER = FXPEDGE* (*)(const FXPVERTEX* start, const FXPVERTEX* end, FXPEDGE* edge, int32_t extra);
 // A filler draws `lines` spans from the edge cursors and the row pointer.
 using SPANFILLER = void (*)(int32_t color, int32_t lines);
 

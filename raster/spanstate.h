@@ -22,22 +22,22 @@ struct SpanState {
   int32_t dSdy = 0;
   const uint8_t* edgeShadeTable = nullptr;
   const uint8_t* edgeTexture = nullptr;
-  int32_t edgeShadeLevels = 0;  // rows of edgeShadeTable; levels beyond read the nearest row
+  int32_t edgeShadeLevels = 0; // rows of edgeShadeTable; levels beyond read the nearest row
 
   // Direct path: the two edges at the current line and their per-line steps.
   int32_t leftX = 0, leftU = 0, leftV = 0, leftShade = 0, leftHaze = 0;
   int32_t rightX = 0, rightU = 0, rightV = 0, rightShade = 0, rightHaze = 0;
   int32_t leftStepX = 0, leftStepU = 0, leftStepV = 0, leftStepShade = 0, leftStepHaze = 0;
   int32_t rightStepX = 0, rightStepU = 0, rightStepV = 0, rightStepShade = 0, rightStepHaze = 0;
-  uint8_t* row = nullptr;  // column 0 of the current line
+  uint8_t* row = nullptr; // column 0 of the current line
   int32_t rowStep = 0;
-  const uint8_t* texture = nullptr;     // 256 x 256 texels
-  const uint8_t* shadeTable = nullptr;  // level * 256 + colour
-  const uint8_t* blendTable = nullptr;  // one blend level: source * 256 + destination
-  const uint8_t* hazeTable = nullptr;   // level * 256 + colour
-  int32_t shadeLevels = 0;              // rows of shadeTable and hazeTable: a level outside
-  int32_t hazeLevels = 0;               // them reads the nearest row
-  const float* reciprocals = nullptr;   // 1 / n for n below RECIPROCAL_COUNT
+  const uint8_t* texture = nullptr;    // 256 x 256 texels
+  const uint8_t* shadeTable = nullptr; // level * 256 + colour
+  const uint8_t* blendTable = nullptr; // one blend level: source * 256 + destination
+  const uint8_t* hazeTable = nullptr;  // level * 256 + colour
+  int32_t shadeLevels = 0;             // rows of shadeTable and hazeTable: a level outside
+  int32_t hazeLevels = 0;              // them reads the nearest row
+  const float* reciprocals = nullptr;  // 1 / n for n below RECIPROCAL_COUNT
   uint32_t colorWord = 0;
   int32_t lineCount = 0;
   // The viewport's columns. Rows are clipped by the draw paths before a span

@@ -29,6 +29,6 @@ public:
 
   float minIntensity = 0.0f;
   float maxIntensity = 0.0f;
-  float intensityScale = 0.0f; // result for a surface facing the light squarely
+  float intensityScale = 0.0f;      // result for a surface facing the light squarely
   COLORTABLE* shadeTable = nullptr; // not owned
 };

@@ -3,4 +3,6 @@
 
 #include "scene/namecopy.h"
 
-void G3DMATERIAL::SetName(const char* text) { CopyName(name, text); }
+void G3DMATERIAL::SetName(const char* text) {
+  CopyName(name, text);
+}

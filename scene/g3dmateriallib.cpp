@@ -10,8 +10,7 @@
 
 namespace {
 
-template <typename T>
-void DestroyAll(T**& array, int& count) {
+template <typename T> void DestroyAll(T**& array, int& count) {
   if (array != nullptr)
     for (int i = 0; i < count; ++i)
       delete array[i];
@@ -21,8 +20,7 @@ void DestroyAll(T**& array, int& count) {
 }
 
 // count default objects, or nothing at all when memory runs out.
-template <typename T>
-int CreateAll(T**& array, int& count, int wanted) {
+template <typename T> int CreateAll(T**& array, int& count, int wanted) {
   DestroyAll(array, count);
   if (wanted < 0) {
     errorHandler.SetError(ERROR_INVALID);
@@ -51,13 +49,21 @@ G3DMATERIALLIB::~G3DMATERIALLIB() {
   DestroyTextures();
 }
 
-int G3DMATERIALLIB::CreateMaterials(int count) { return CreateAll(materials, numMaterials, count); }
+int G3DMATERIALLIB::CreateMaterials(int count) {
+  return CreateAll(materials, numMaterials, count);
+}
 
-void G3DMATERIALLIB::DestroyMaterials() { DestroyAll(materials, numMaterials); }
+void G3DMATERIALLIB::DestroyMaterials() {
+  DestroyAll(materials, numMaterials);
+}
 
-int G3DMATERIALLIB::CreateTextures(int count) { return CreateAll(textures, numTextures, count); }
+int G3DMATERIALLIB::CreateTextures(int count) {
+  return CreateAll(textures, numTextures, count);
+}
 
-void G3DMATERIALLIB::DestroyTextures() { DestroyAll(textures, numTextures); }
+void G3DMATERIALLIB::DestroyTextures() {
+  DestroyAll(textures, numTextures);
+}
 
 G3DMATERIAL* G3DMATERIALLIB::GetMaterial(int index) const {
   if (index < 0 || index >= numMaterials)

@@ -26,9 +26,9 @@ void MultMatrix(const FLPMATRIX& a, const FLPMATRIX& b, FLPMATRIX& c) {
   using X = EXTENDED;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
-      c[i][j] = static_cast<float>(
-          X(a[i][0]) * X(b[0][j]) +
-          (X(a[i][1]) * X(b[1][j]) + (X(a[i][2]) * X(b[2][j]) + X(a[i][3]) * X(b[3][j]))));
+      c[i][j] =
+          static_cast<float>(X(a[i][0]) * X(b[0][j]) +
+                             (X(a[i][1]) * X(b[1][j]) + (X(a[i][2]) * X(b[2][j]) + X(a[i][3]) * X(b[3][j]))));
 }
 
 namespace {

@@ -22,7 +22,9 @@ void RotateXYZ(FLPMATRIX& m, float ax, float ay, float az);
 void RotateYXZ(FLPMATRIX& m, float ax, float ay, float az);
 
 // Inline: the frame pipeline calls these for every triangle.
-inline float FLPVectorDot(const FLPVECTOR& a, const FLPVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float FLPVectorDot(const FLPVECTOR& a, const FLPVECTOR& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 float FLPVectorMagnitude(const FLPVECTOR& v);
 float FLPVectorDistance(const FLPVECTOR& a, const FLPVECTOR& b);
 void FLPVectorAdd(const FLPVECTOR& a, const FLPVECTOR& b, FLPVECTOR& out);
@@ -37,14 +39,12 @@ void FLPVectorCross(const FLPVECTOR& a, const FLPVECTOR& b, FLPVECTOR& out);
 void FLPVectorNormalize(FLPVECTOR& v);
 
 // The first argument unless it is larger than the second.
-template <typename T>
-constexpr T MinValue(T a, T b) {
+template <typename T> constexpr T MinValue(T a, T b) {
   return a > b ? b : a;
 }
 
 // The first argument unless it is smaller than the second.
-template <typename T>
-constexpr T MaxValue(T a, T b) {
+template <typename T> constexpr T MaxValue(T a, T b) {
   return a < b ? b : a;
 }
 

@@ -20,7 +20,9 @@ G3DOBJECT::~G3DOBJECT() {
   }
 }
 
-void G3DOBJECT::SetName(const char* text) { CopyName(name, text); }
+void G3DOBJECT::SetName(const char* text) {
+  CopyName(name, text);
+}
 
 void G3DOBJECT::SetPosition(float x, float y, float z) {
   position.x = x;
@@ -125,7 +127,9 @@ void G3DOBJECT::Init() {
       node->object->Init();
 }
 
-void G3DOBJECT::ComputeCenter() { localCenter = position; }
+void G3DOBJECT::ComputeCenter() {
+  localCenter = position;
+}
 
 float G3DOBJECT::ComputeRadius() {
   radius = 0.0f;

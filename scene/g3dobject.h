@@ -13,10 +13,10 @@
 
 class G3DLIGHT;
 
-constexpr int G3D_OBJECT_PLAIN = 0;       // camera, light
-constexpr int G3D_OBJECT_POLYHEDRON = 1;  // mesh; the only type the rasterizer draws
-constexpr int G3D_NAME_SIZE = 32;         // name field, terminator included
-constexpr int G3D_OBJECT_VISIBLE = 0x1;   // bit 0 of flags: passed ClipObject
+constexpr int G3D_OBJECT_PLAIN = 0;      // camera, light
+constexpr int G3D_OBJECT_POLYHEDRON = 1; // mesh; the only type the rasterizer draws
+constexpr int G3D_NAME_SIZE = 32;        // name field, terminator included
+constexpr int G3D_OBJECT_VISIBLE = 0x1;  // bit 0 of flags: passed ClipObject
 
 class G3DOBJECT : public MYOBJECT {
 public:

@@ -13,10 +13,10 @@ public:
   G3DPOLY& operator=(const G3DPOLY&) = default;
   ~G3DPOLY() override = default;
 
-  int visible = 0;             // faced the camera in the current frame
-  int point[3] = {0, 0, 0};    // corner indices into the point arrays, in winding order
-  float intensity = 0.0f;      // flat shade level x 65536 of the current frame
-  float texU0 = 0.0f;          // texture coordinates in texels x 65536
+  int visible = 0;          // faced the camera in the current frame
+  int point[3] = {0, 0, 0}; // corner indices into the point arrays, in winding order
+  float intensity = 0.0f;   // flat shade level x 65536 of the current frame
+  float texU0 = 0.0f;       // texture coordinates in texels x 65536
   float texV0 = 0.0f;
   float texU1 = 0.0f;
   float texV1 = 0.0f;

@@ -30,7 +30,9 @@ int G3DPOLYHEDRON::CreateGeometryData(int pointCount, int polyCount) {
   return 0;
 }
 
-int G3DPOLYHEDRON::CreateGeometryPoints(int count) { return geometry.CreatePoints(count); }
+int G3DPOLYHEDRON::CreateGeometryPoints(int count) {
+  return geometry.CreatePoints(count);
+}
 
 int G3DPOLYHEDRON::CreateGeometryPolys(int count) {
   if (!geometry.CreatePolys(count))
@@ -72,7 +74,9 @@ const DETAILDATA* G3DPOLYHEDRON::GetDetailData(int level) const {
   return &detail[level];
 }
 
-const DETAILDATA* G3DPOLYHEDRON::CurrentDetail() const { return GetDetailData(curDetail); }
+const DETAILDATA* G3DPOLYHEDRON::CurrentDetail() const {
+  return GetDetailData(curDetail);
+}
 
 void G3DPOLYHEDRON::SetDetailData(float distance) {
   curDetail = G3D_DETAIL_NONE;
@@ -198,7 +202,8 @@ void G3DPOLYHEDRON::ComputePointLocalNormals() {
   }
 }
 
-float G3DPOLYHEDRON::ComputeTforPoly(float a, float b, float c, float d, const FLPVECTOR& p, const FLPVECTOR& v) {
+float G3DPOLYHEDRON::ComputeTforPoly(float a, float b, float c, float d, const FLPVECTOR& p,
+                                     const FLPVECTOR& v) {
   float denominator = a * v.x + b * v.y + c * v.z;
   if (denominator == 0.0f)
     return -1.0f;
@@ -207,7 +212,9 @@ float G3DPOLYHEDRON::ComputeTforPoly(float a, float b, float c, float d, const F
 
 namespace {
 
-bool StrictlyInside(float value, float low, float high) { return low < value && value < high; }
+bool StrictlyInside(float value, float low, float high) {
+  return low < value && value < high;
+}
 
 // Strictly inside the cube centre +- half on every axis.
 bool InsideCube(const FLPVECTOR& p, const FLPVECTOR& centre, float half) {

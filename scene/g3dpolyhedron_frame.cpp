@@ -37,7 +37,8 @@ void G3DPOLYHEDRON::UpdateLocalToWorld() {
   const FLPVECTOR* local = g.localPoints;
   FLPVECTOR* world = g.worldPoints;
   const DETAILDATA* level = CurrentDetail();
-  const bool pointNormals = level != nullptr && level->shadeFlags == G3D_SHADE_GOURAUD && lightSource != nullptr;
+  const bool pointNormals =
+      level != nullptr && level->shadeFlags == G3D_SHADE_GOURAUD && lightSource != nullptr;
   const FLPVECTOR* tips = g.localNormals;
   FLPVECTOR* normals = g.worldNormals;
   // Each point and each triangle on its own: large meshes are cut into ranges
@@ -84,7 +85,8 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
   const int faceRanges = TestFaces(viewParams, faced);
 
   const G3DLIGHT* light = lightSource;
-  const bool gouraud = MinValue(level->shadeFlags, viewParams->shadeFlags) == G3D_SHADE_GOURAUD && light != nullptr;
+  const bool gouraud =
+      MinValue(level->shadeFlags, viewParams->shadeFlags) == G3D_SHADE_GOURAUD && light != nullptr;
   const bool depthCue = viewParams->depthCue != 0;
   const float depthScale = viewParams->depthScale;
   // Without levels there is no haze table whose rows the values could name.
@@ -222,4 +224,6 @@ void G3DPOLYHEDRON::GetPolyMinMax() {
   });
 }
 
-void G3DPOLYHEDRON::CountShapes(int* counter) { *counter += geometry.numPolys; }
+void G3DPOLYHEDRON::CountShapes(int* counter) {
+  *counter += geometry.numPolys;
+}

@@ -14,8 +14,8 @@
 #include "scene/g3dmateriallib.h"
 #include "scene/g3dmath.h"
 #include "scene/g3dshape.h"
-#include "scene/heapsort.h"
 #include "scene/g3dworld.h"
+#include "scene/heapsort.h"
 
 G3DSYSTEM::G3DSYSTEM() {
   InitMatrix(viewMatrix);
@@ -44,17 +44,25 @@ G3DSYSTEM::~G3DSYSTEM() {
   materialLib = nullptr;
 }
 
-void G3DSYSTEM::SetDestination(IMAGE* image) { draw->SetDestination(image); }
+void G3DSYSTEM::SetDestination(IMAGE* image) {
+  draw->SetDestination(image);
+}
 
-void G3DSYSTEM::SetViewDistance(float distance) { draw->SetViewDistance(distance); }
+void G3DSYSTEM::SetViewDistance(float distance) {
+  draw->SetViewDistance(distance);
+}
 
-void G3DSYSTEM::SetScreenCenter(int x, int y) { draw->SetScreenCenter(x, y); }
+void G3DSYSTEM::SetScreenCenter(int x, int y) {
+  draw->SetScreenCenter(x, y);
+}
 
 void G3DSYSTEM::SetViewPort(int left, int top, int right, int bottom) {
   draw->SetViewPort(left, top, right, bottom);
 }
 
-void G3DSYSTEM::SetNearClipZ(float z) { draw->SetNearClipZ(z); }
+void G3DSYSTEM::SetNearClipZ(float z) {
+  draw->SetNearClipZ(z);
+}
 
 void G3DSYSTEM::SetWorld(G3DWORLD* newWorld, int destroyOld) {
   if (world != nullptr && destroyOld != 0 && world != newWorld)
@@ -73,7 +81,9 @@ int G3DSYSTEM::Init() {
   return result;
 }
 
-void G3DSYSTEM::AllocateShapeTable(int count) { AllocateShapeTable(count, count); }
+void G3DSYSTEM::AllocateShapeTable(int count) {
+  AllocateShapeTable(count, count);
+}
 
 void G3DSYSTEM::AllocateShapeTable(int count, int sortCount) {
   delete[] shapeTable;
@@ -115,7 +125,9 @@ void G3DSYSTEM::AllocateShapeTable(int count, int sortCount) {
   }
 }
 
-int G3DSYSTEM::CountNumShapes() { return world != nullptr ? world->CountNumShapes() : 0; }
+int G3DSYSTEM::CountNumShapes() {
+  return world != nullptr ? world->CountNumShapes() : 0;
+}
 
 G3DOBJECT* G3DSYSTEM::FindObjectByName(const char* text) {
   return world != nullptr ? world->FindObjectByName(text) : nullptr;
@@ -232,19 +244,21 @@ FLPVECTOR G3DSYSTEM::ComputeNextPos(FLPVECTOR position, FLPVECTOR angles, FLPVEC
   return result;
 }
 
-int G3DSYSTEM::CheckCollision(FLPVECTOR from, FLPVECTOR to, G3DHIT* hits, int limit, float reach, float margin) {
+int G3DSYSTEM::CheckCollision(FLPVECTOR from, FLPVECTOR to, G3DHIT* hits, int limit, float reach,
+                              float margin) {
   return world != nullptr ? world->CheckCollision(from, to, hits, limit, reach, margin) : 0;
 }
 
-void G3DSYSTEM::TestDrawTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* texture,
-                                 int32_t flatShade, int color, int shadeMode, int faceMode, COLORTABLE* blend,
-                                 COLORTABLE* shade, COLORTABLE* hazeTableArg) {
-  draw->TestDrawTriangle(v0, v1, v2, texture, flatShade, color, shadeMode, faceMode, blend, shade, hazeTableArg);
+void G3DSYSTEM::TestDrawTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                                 IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode,
+                                 COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* hazeTableArg) {
+  draw->TestDrawTriangle(v0, v1, v2, texture, flatShade, color, shadeMode, faceMode, blend, shade,
+                         hazeTableArg);
 }
 
-void G3DSYSTEM::TestDrawTriangle2(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* texture,
-                                  int32_t flatShade, int color, int shadeMode, int faceMode, COLORTABLE* blend,
-                                  COLORTABLE* shade, COLORTABLE* hazeTableArg) {
+void G3DSYSTEM::TestDrawTriangle2(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                                  IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode,
+                                  COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* hazeTableArg) {
   draw->TestDrawTriangle2(v0, v1, v2, texture, flatShade, color, shadeMode, faceMode, blend, shade,
                           hazeTableArg);
 }

@@ -158,9 +158,9 @@ private:
   FRAMEPOOL* pool = nullptr;
   G3DDRAW** bandDraws = nullptr; // one draw context a band
   int bandCount = 0;
-  int* bandTop = nullptr;        // bandCount + 1 entries
-  int* rowWeight = nullptr;      // BAND_MAX_ROWS + 2 entries
-  bool bandRows = false;         // the sort also puts the shapes' rows in order, in sortWork
+  int* bandTop = nullptr;   // bandCount + 1 entries
+  int* rowWeight = nullptr; // BAND_MAX_ROWS + 2 entries
+  bool bandRows = false;    // the sort also puts the shapes' rows in order, in sortWork
 
 public:
   static constexpr int BAND_ROW_BIAS = 2;

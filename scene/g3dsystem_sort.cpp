@@ -6,9 +6,9 @@
 
 #include "raster/g3ddraw.h"
 #include "scene/framepool.h"
-#include "scene/heapsort.h"
 #include "scene/g3dshape.h"
 #include "scene/g3dsystem.h"
+#include "scene/heapsort.h"
 
 namespace {
 

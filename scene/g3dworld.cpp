@@ -3,7 +3,9 @@
 
 #include "scene/g3dmath.h"
 
-G3DWORLD::G3DWORLD() { objects = new LINKEDLIST; }
+G3DWORLD::G3DWORLD() {
+  objects = new LINKEDLIST;
+}
 
 G3DWORLD::~G3DWORLD() {
   objects->ClearAllNode();
@@ -49,8 +51,7 @@ int G3DWORLD::CountNumShapes() {
 namespace {
 
 // The first match of an object's own search, in list order.
-template <typename SEARCH>
-G3DOBJECT* FindFirst(LINKEDLIST* objects, SEARCH search) {
+template <typename SEARCH> G3DOBJECT* FindFirst(LINKEDLIST* objects, SEARCH search) {
   for (LISTOBJECT* node = objects->GetHead(); node != nullptr; node = node->next) {
     if (node->object == nullptr)
       continue;
@@ -70,7 +71,8 @@ G3DOBJECT* G3DWORLD::FindObjectByID(int value) {
   return FindFirst(objects, [value](G3DOBJECT* o) { return o->FindObjectByID(value); });
 }
 
-int G3DWORLD::CheckCollision(FLPVECTOR from, FLPVECTOR to, G3DHIT* hits, int limit, float reach, float margin) {
+int G3DWORLD::CheckCollision(FLPVECTOR from, FLPVECTOR to, G3DHIT* hits, int limit, float reach,
+                             float margin) {
   int counter = 0;
   if (hits == nullptr)
     return 0;

@@ -8,13 +8,11 @@
 
 namespace {
 
-template <typename T>
-T* AllocateZeroed(int count) {
+template <typename T> T* AllocateZeroed(int count) {
   return new (std::nothrow) T[static_cast<size_t>(count)]();
 }
 
-template <typename T>
-void Free(T*& array) {
+template <typename T> void Free(T*& array) {
   delete[] array;
   array = nullptr;
 }
@@ -51,10 +49,9 @@ int GEOMETRYDATA::CreatePoints(int count) {
   pointIntensity = AllocateZeroed<float>(count);
   pointHaze = AllocateZeroed<float>(count);
   invZ = AllocateZeroed<float>(count);
-  if (pointShare == nullptr || pointVisible == nullptr || localPoints == nullptr ||
-      worldPoints == nullptr || cameraPoints == nullptr || screenPoints == nullptr ||
-      localNormals == nullptr || worldNormals == nullptr || pointIntensity == nullptr ||
-      pointHaze == nullptr || invZ == nullptr) {
+  if (pointShare == nullptr || pointVisible == nullptr || localPoints == nullptr || worldPoints == nullptr ||
+      cameraPoints == nullptr || screenPoints == nullptr || localNormals == nullptr ||
+      worldNormals == nullptr || pointIntensity == nullptr || pointHaze == nullptr || invZ == nullptr) {
     DestroyPoints();
     errorHandler.SetError(ERROR_MEMORY);
     return 0;

@@ -4,8 +4,7 @@
 #include <cstring>
 
 // Copies at most N - 1 characters and the terminator; null gives "".
-template <int N>
-void CopyName(char (&field)[N], const char* text) {
+template <int N> void CopyName(char (&field)[N], const char* text) {
   if (text == nullptr) {
     field[0] = '\0';
     return;

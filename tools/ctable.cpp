@@ -144,11 +144,16 @@ std::string ParseOptions(int argc, char* argv[], OPTIONS& o) {
 
 const char* TypeName(int type) {
   switch (type) {
-  case COLORTABLE::TYPE_MATCH: return "match";
-  case COLORTABLE::TYPE_SHADE: return "shade";
-  case COLORTABLE::TYPE_HAZE: return "haze";
-  case COLORTABLE::TYPE_BLEND: return "blend";
-  default: return "empty";
+  case COLORTABLE::TYPE_MATCH:
+    return "match";
+  case COLORTABLE::TYPE_SHADE:
+    return "shade";
+  case COLORTABLE::TYPE_HAZE:
+    return "haze";
+  case COLORTABLE::TYPE_BLEND:
+    return "blend";
+  default:
+    return "empty";
   }
 }
 
@@ -206,9 +211,7 @@ int Built(int ok) {
 int BuildTable(const OPTIONS& o, COLORTABLE& table, std::string& description) {
   const std::vector<std::string>& a = o.args;
   int levels = 0;
-  auto levelsFrom = [&](const std::string& text) {
-    return ParseInt(text, 1, kMaxLevels, levels);
-  };
+  auto levelsFrom = [&](const std::string& text) { return ParseInt(text, 1, kMaxLevels, levels); };
   PROGRESSBAR::Start(o.command);
   if (o.command == "shade") {
     int percentA = 0, percentB = 100;
@@ -216,7 +219,8 @@ int BuildTable(const OPTIONS& o, COLORTABLE& table, std::string& description) {
       return UsageError("shade takes LEVELS [PERCENT-A PERCENT-B]");
     if (!levelsFrom(a[0]))
       return UsageError("levels must be 1 to 256, not " + a[0]);
-    if (a.size() == 3 && (!ParseInt(a[1], -100000, 100000, percentA) || !ParseInt(a[2], -100000, 100000, percentB)))
+    if (a.size() == 3 &&
+        (!ParseInt(a[1], -100000, 100000, percentA) || !ParseInt(a[2], -100000, 100000, percentB)))
       return UsageError("shade percentages are whole numbers");
     description = "shade table, " + std::to_string(levels) + " levels";
     return Built(table.CreateShadeTable(levels, percentA, percentB));

@@ -13,14 +13,14 @@
 #include "graphics/grafix.h"
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
-#include "imageio/flicfile.h"
 #include "host/hostoptions.h"
 #include "host/hostrun.h"
+#include "imageio/flicfile.h"
+#include "imageio/pngwriter.h"
 #include "platform/filereason.h"
 #include "platform/globals.h"
 #include "platform/version.h"
 #include "tools/flicplayer.h"
-#include "imageio/pngwriter.h"
 
 namespace {
 
@@ -28,27 +28,26 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-const char kUsage[] =
-    "Usage: flicplay [OPTIONS] [HOST OPTIONS] FILE\n"
-    "Plays a FLI or FLC animation, describes it, or decodes its frames to files.\n"
-    "\n"
-    "Options:\n"
-    "      --info         print the size, speed and frame count, and the chunks of\n"
-    "                     every frame; nothing is played\n"
-    "      --dump DIR     decode every frame to DIR/frame-0000.png, ... (paletted PNG\n"
-    "                     with the palette in force at that frame); nothing is played\n"
-    "      --once         play the animation once (default: loop until Escape)\n"
-    "      --loops N      play it N times (N >= 1)\n"
-    "      --speed MS     milliseconds per frame (default: the file's own speed),\n"
-    "                     rounded to whole retraces of 1/70 s, at least one\n"
-    "      --mode N       screen mode 1 320x200, 2 640x400, 3 640x480, 4 800x600,\n"
-    "                     5 1024x768 (default: the smallest that holds the animation)\n"
-    "  -h, --help         this text\n"
-    "\n"
-    "The animation is shown centred on the screen; Escape stops it. The host\n"
-    "options below choose the screen and may come in any order with the others.\n"
-    "Exit status: 0 done, 1 failure (the file cannot be read, a frame is bad or a\n"
-    "capture fails), 2 wrong usage.\n\n";
+const char kUsage[] = "Usage: flicplay [OPTIONS] [HOST OPTIONS] FILE\n"
+                      "Plays a FLI or FLC animation, describes it, or decodes its frames to files.\n"
+                      "\n"
+                      "Options:\n"
+                      "      --info         print the size, speed and frame count, and the chunks of\n"
+                      "                     every frame; nothing is played\n"
+                      "      --dump DIR     decode every frame to DIR/frame-0000.png, ... (paletted PNG\n"
+                      "                     with the palette in force at that frame); nothing is played\n"
+                      "      --once         play the animation once (default: loop until Escape)\n"
+                      "      --loops N      play it N times (N >= 1)\n"
+                      "      --speed MS     milliseconds per frame (default: the file's own speed),\n"
+                      "                     rounded to whole retraces of 1/70 s, at least one\n"
+                      "      --mode N       screen mode 1 320x200, 2 640x400, 3 640x480, 4 800x600,\n"
+                      "                     5 1024x768 (default: the smallest that holds the animation)\n"
+                      "  -h, --help         this text\n"
+                      "\n"
+                      "The animation is shown centred on the screen; Escape stops it. The host\n"
+                      "options below choose the screen and may come in any order with the others.\n"
+                      "Exit status: 0 done, 1 failure (the file cannot be read, a frame is bad or a\n"
+                      "capture fails), 2 wrong usage.\n\n";
 
 struct OPTIONS {
   bool help = false;
@@ -70,11 +69,13 @@ int Failure(const std::string& message) {
 
 // A whole decimal number within [low, high].
 bool ParseNumber(const char* text, int low, int high, int& value) {
-  if (text == nullptr || *text == '\0') return false;
+  if (text == nullptr || *text == '\0')
+    return false;
   char* end = nullptr;
   errno = 0;
   long v = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+  if (errno != 0 || *end != '\0' || v < low || v > high)
+    return false;
   value = static_cast<int>(v);
   return true;
 }
@@ -90,17 +91,21 @@ std::string ParseOptions(int argc, const char* const argv[], OPTIONS& o) {
     } else if (a == "--once") {
       o.play.loops = 1;
     } else if (a == "--dump") {
-      if (value == nullptr || *value == '\0') return "--dump needs a folder";
+      if (value == nullptr || *value == '\0')
+        return "--dump needs a folder";
       o.dumpDir = value;
       ++i;
     } else if (a == "--loops") {
-      if (!ParseNumber(value, 1, 1000000, o.play.loops)) return "--loops needs a number from 1 up";
+      if (!ParseNumber(value, 1, 1000000, o.play.loops))
+        return "--loops needs a number from 1 up";
       ++i;
     } else if (a == "--speed") {
-      if (!ParseNumber(value, 0, 3600000, o.play.speedMs)) return "--speed needs milliseconds (0 or more)";
+      if (!ParseNumber(value, 0, 3600000, o.play.speedMs))
+        return "--speed needs milliseconds (0 or more)";
       ++i;
     } else if (a == "--mode") {
-      if (!ParseNumber(value, 1, 5, o.play.mode)) return "--mode needs a screen mode from 1 to 5";
+      if (!ParseNumber(value, 1, 5, o.play.mode))
+        return "--mode needs a screen mode from 1 to 5";
       ++i;
     } else if (a.size() > 1 && a[0] == '-') {
       return "unknown option " + a;
@@ -110,21 +115,31 @@ std::string ParseOptions(int argc, const char* const argv[], OPTIONS& o) {
       return "more than one file given";
     }
   }
-  if (o.info && !o.dumpDir.empty()) return "--info and --dump do not go together";
+  if (o.info && !o.dumpDir.empty())
+    return "--info and --dump do not go together";
   return "";
 }
 
 const char* ChunkName(int type) {
   switch (type) {
-  case FLIC_CHUNK_COLOR_8BIT: return "colour, 8-bit";
-  case FLIC_CHUNK_WORD_DELTA: return "word delta";
-  case FLIC_CHUNK_COLOR_6BIT: return "colour, 6-bit";
-  case FLIC_CHUNK_BYTE_DELTA: return "byte delta";
-  case FLIC_CHUNK_BLACK: return "black";
-  case FLIC_CHUNK_BYTE_RUN: return "byte run";
-  case FLIC_CHUNK_RAW: return "raw frame";
-  case FLIC_CHUNK_PREVIEW: return "preview";
-  default: return "unknown: the frame cannot be played";
+  case FLIC_CHUNK_COLOR_8BIT:
+    return "colour, 8-bit";
+  case FLIC_CHUNK_WORD_DELTA:
+    return "word delta";
+  case FLIC_CHUNK_COLOR_6BIT:
+    return "colour, 6-bit";
+  case FLIC_CHUNK_BYTE_DELTA:
+    return "byte delta";
+  case FLIC_CHUNK_BLACK:
+    return "black";
+  case FLIC_CHUNK_BYTE_RUN:
+    return "byte run";
+  case FLIC_CHUNK_RAW:
+    return "raw frame";
+  case FLIC_CHUNK_PREVIEW:
+    return "preview";
+  default:
+    return "unknown: the frame cannot be played";
   }
 }
 
@@ -144,7 +159,8 @@ int Info(const OPTIONS& o, FLICFILE& flic) {
   for (int i = 0; i < flic.GetNumFrames(); ++i) {
     const FLICFRAME* frame = flic.GetFrameRecord(i);
     std::printf("frame %d:", i);
-    if (frame->numChunks == 0) std::printf(" no chunks");
+    if (frame->numChunks == 0)
+      std::printf(" no chunks");
     for (int c = 0; c < frame->numChunks; ++c) {
       const FLICCHUNK& chunk = frame->chunks[c];
       std::printf("%s %d (%s, %d bytes)", c == 0 ? "" : ",", chunk.type, ChunkName(chunk.type),
@@ -156,10 +172,13 @@ int Info(const OPTIONS& o, FLICFILE& flic) {
 }
 
 int Dump(const OPTIONS& o, FLICFILE& flic) {
-  if (mkdir(o.dumpDir.c_str(), 0777) != 0 && errno != EEXIST) return Failure("cannot make the folder " + o.dumpDir);
+  if (mkdir(o.dumpDir.c_str(), 0777) != 0 && errno != EEXIST)
+    return Failure("cannot make the folder " + o.dumpDir);
   struct stat info {};
-  if (stat(o.dumpDir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return Failure(o.dumpDir + " is not a folder");
-  if (flic.GetImage() == nullptr) return Failure("no frame image for " + o.file);
+  if (stat(o.dumpDir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return Failure(o.dumpDir + " is not a folder");
+  if (flic.GetImage() == nullptr)
+    return Failure("no frame image for " + o.file);
   // The pixel aspect of the screen mode it plays in, shown at 4:3 as
   // captures have it: 5:6 in 320x200.
   int modeWidth = 0, modeHeight = 0;
@@ -168,7 +187,8 @@ int Dump(const OPTIONS& o, FLICFILE& flic) {
   const int g = std::gcd(4 * modeHeight, 3 * modeWidth);
   const int across = 4 * modeHeight / g, down = 3 * modeWidth / g;
   for (int i = 0; i < flic.GetNumFrames(); ++i) {
-    if (!flic.PlayFrame(1)) return Failure("frame " + std::to_string(i) + " of " + o.file + " cannot be decoded");
+    if (!flic.PlayFrame(1))
+      return Failure("frame " + std::to_string(i) + " of " + o.file + " cannot be decoded");
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%04d.png", i);
     std::string error;
@@ -182,12 +202,15 @@ int Dump(const OPTIONS& o, FLICFILE& flic) {
 // Runs on the host: plays the file its arguments name.
 int PlayMain(int argc, const char* const argv[]) {
   OPTIONS o;
-  if (!ParseOptions(argc, argv, o).empty() || o.file.empty()) return kExitUsage;
+  if (!ParseOptions(argc, argv, o).empty() || o.file.empty())
+    return kExitUsage;
   FLICFILE flic;
-  if (!flic.Load(o.file.c_str())) return Failure(o.file + ": " + UnreadableReason(o.file, "a FLI or FLC animation"));
+  if (!flic.Load(o.file.c_str()))
+    return Failure(o.file + ": " + UnreadableReason(o.file, "a FLI or FLC animation"));
   std::string message;
   int status = PlayOnScreen(flic, o.play, message);
-  if (!message.empty()) std::fprintf(status == 0 ? stdout : stderr, "flicplay: %s\n", message.c_str());
+  if (!message.empty())
+    std::fprintf(status == 0 ? stdout : stderr, "flicplay: %s\n", message.c_str());
   return status;
 }
 
@@ -197,15 +220,19 @@ int main(int argc, char* argv[]) {
   // Host options go to the host, everything else is flicplay's own.
   HOSTOPTIONS host;
   HOSTPARSERESULT parsed = ParseHostOptions(argc, argv, host, true);
-  if (!parsed.ok) return UsageError(parsed.error);
+  if (!parsed.ok)
+    return UsageError(parsed.error);
   std::string hostError;
-  if (!CheckNoRendererOptions(host, hostError)) return UsageError(hostError);
+  if (!CheckNoRendererOptions(host, hostError))
+    return UsageError(hostError);
   const std::vector<std::string>& ownArgs = parsed.programArgs;
   std::vector<const char*> own;
-  for (const std::string& a : ownArgs) own.push_back(a.c_str());
+  for (const std::string& a : ownArgs)
+    own.push_back(a.c_str());
   OPTIONS o;
   std::string error = ParseOptions(static_cast<int>(own.size()), own.data(), o);
-  if (!error.empty()) return UsageError(error);
+  if (!error.empty())
+    return UsageError(error);
   if (o.help || host.help) {
     std::fputs((std::string(kUsage) + HostOptionsHelp()).c_str(), stdout);
     return kExitOk;
@@ -214,10 +241,12 @@ int main(int argc, char* argv[]) {
     std::printf("flicplay %s\n", CORV_VERSION);
     return kExitOk;
   }
-  if (o.file.empty()) return UsageError("no file given");
+  if (o.file.empty())
+    return UsageError("no file given");
   if (o.info || !o.dumpDir.empty()) {
     FLICFILE flic;
-    if (!flic.Load(o.file.c_str())) return Failure(o.file + ": " + UnreadableReason(o.file, "a FLI or FLC animation"));
+    if (!flic.Load(o.file.c_str()))
+      return Failure(o.file + ": " + UnreadableReason(o.file, "a FLI or FLC animation"));
     return o.info ? Info(o, flic) : Dump(o, flic);
   }
   return RunOnHost(host, &PlayMain, ownArgs, "flicplay");

@@ -32,7 +32,8 @@ int RetracesForMilliseconds(int ms) {
 
 int RetracesOfFile(const FLICFILE& flic) {
   int speed = flic.GetDefaultSpeed();
-  if (flic.IsFLCFile()) return RetracesForMilliseconds(std::max(speed, 0));
+  if (flic.IsFLCFile())
+    return RetracesForMilliseconds(std::max(speed, 0));
   return std::max(speed, 1);
 }
 

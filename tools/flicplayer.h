@@ -7,9 +7,9 @@
 class FLICFILE;
 
 struct FLICPLAYSETTINGS {
-  int loops = 0;     // 0: until Escape
-  int speedMs = -1;  // -1: the file's own speed
-  int mode = 0;      // 0: the smallest screen mode that holds the animation
+  int loops = 0;    // 0: until Escape
+  int speedMs = -1; // -1: the file's own speed
+  int mode = 0;     // 0: the smallest screen mode that holds the animation
 };
 
 // Retraces to wait between frames for a speed in milliseconds (at least 1).

@@ -207,7 +207,8 @@ int SaveList(LINKEDLIST* objects, const std::string& name, int format) {
                    "--each or a smaller model may help)\n",
                    name.c_str());
     else
-      std::fprintf(stderr, "g3dconv: %s: cannot be written%s\n", name.c_str(), FILESYSTEM::GetReasonText().c_str());
+      std::fprintf(stderr, "g3dconv: %s: cannot be written%s\n", name.c_str(),
+                   FILESYSTEM::GetReasonText().c_str());
     return 0;
   }
   std::printf("wrote %s (\"%s\"", name.c_str(), objects->GetHead()->object->GetName());
@@ -330,7 +331,8 @@ int main(int argc, char** argv) {
     return Usage("no command");
   if (std::strcmp(argv[1], "info") == 0) {
     if (argc != 3)
-      return Usage(argc < 3 ? "info needs a file" : std::string("info takes one file: ") + argv[3] + " is one more");
+      return Usage(argc < 3 ? "info needs a file"
+                            : std::string("info takes one file: ") + argv[3] + " is one more");
     return Info(argv[2]);
   }
   if (std::strcmp(argv[1], "convert") == 0)

@@ -76,9 +76,9 @@ struct OPTIONS {
 struct PICTURE {
   IMAGE image;
   RGBPALETTE palette;
-  std::string description; // the file's type and layout
-  int paletteEntries = 0;  // entries the file defined
-  std::string paletteFrom; // where those came from, when it matters
+  std::string description;  // the file's type and layout
+  int paletteEntries = 0;   // entries the file defined
+  std::string paletteFrom;  // where those came from, when it matters
   TRUECOLORIMAGE trueColor; // the pixels before reduction, for true-colour files
 };
 
@@ -99,8 +99,11 @@ std::string Lower(std::string text) {
 
 FORMAT FormatByName(const std::string& name) {
   std::string n = Lower(name);
-  return n == "bmp" ? FORMAT::BMP : n == "pcx" ? FORMAT::PCX : n == "gif" ? FORMAT::GIF : n == "png" ? FORMAT::PNG
-                                                                                             : FORMAT::NONE;
+  return n == "bmp"   ? FORMAT::BMP
+         : n == "pcx" ? FORMAT::PCX
+         : n == "gif" ? FORMAT::GIF
+         : n == "png" ? FORMAT::PNG
+                      : FORMAT::NONE;
 }
 
 FORMAT FormatOfTarget(const std::string& path) {
@@ -170,21 +173,24 @@ std::string Describe(IMAGEFILETOOL* tool, PICTURE& p) {
     p.paletteEntries = bmp->GetPaletteEntries();
   } else if (auto* pcx = dynamic_cast<PCXFILETOOL*>(tool)) {
     const uint8_t* h = pcx->GetHeader();
-    std::snprintf(text, sizeof(text), "PCX version %d, %d bit%s x %d plane%s, %d bytes per line, window at (%d, %d)",
-                  h[1], pcx->GetBitsPerPixel(), pcx->GetBitsPerPixel() == 1 ? "" : "s", pcx->GetPlanes(),
-                  pcx->GetPlanes() == 1 ? "" : "s", pcx->GetBytesPerLine(), static_cast<int16_t>(h[4] | (h[5] << 8)),
-                  static_cast<int16_t>(h[6] | (h[7] << 8)));
+    std::snprintf(text, sizeof(text),
+                  "PCX version %d, %d bit%s x %d plane%s, %d bytes per line, window at (%d, %d)", h[1],
+                  pcx->GetBitsPerPixel(), pcx->GetBitsPerPixel() == 1 ? "" : "s", pcx->GetPlanes(),
+                  pcx->GetPlanes() == 1 ? "" : "s", pcx->GetBytesPerLine(),
+                  static_cast<int16_t>(h[4] | (h[5] << 8)), static_cast<int16_t>(h[6] | (h[7] << 8)));
     p.paletteEntries = pcx->GetBitsPerPixel() == 8 ? 256 : 16;
     p.paletteFrom = pcx->GetBitsPerPixel() == 8 ? "the table at the end" : "the header";
   } else if (auto* gif = dynamic_cast<GIFFILETOOL*>(tool)) {
     const auto& screen = gif->GetScreenDescriptor();
     const auto& image = gif->GetImageDescriptor();
-    std::snprintf(text, sizeof(text), "GIF %s, screen %d x %d, first image at (%d, %d)%s, minimum code size %d",
+    std::snprintf(text, sizeof(text),
+                  "GIF %s, screen %d x %d, first image at (%d, %d)%s, minimum code size %d",
                   gif->GetSignature() + 3, screen.width, screen.height, image.left, image.top,
                   image.IsInterlaced() ? ", interlaced" : "", gif->GetMinCodeSize());
     p.paletteEntries = std::max(screen.NumColors(), image.NumColors());
-    p.paletteFrom = image.IsLCT() ? (screen.IsGCT() ? "the local table over the global one" : "the local table")
-                                  : (screen.IsGCT() ? "the global table" : "no table");
+    p.paletteFrom = image.IsLCT()
+                        ? (screen.IsGCT() ? "the local table over the global one" : "the local table")
+                        : (screen.IsGCT() ? "the global table" : "no table");
   } else if (auto* png = dynamic_cast<PNGFILETOOL*>(tool)) {
     std::snprintf(text, sizeof(text), "PNG, %s, %d bits", png->GetKind().c_str(), png->GetBitDepth());
     p.paletteEntries = png->GetPaletteEntries();
@@ -293,8 +299,8 @@ int Info(const std::vector<std::string>& files) {
       }
     std::printf("%s: %d x %d, %s\n", path.c_str(), width, height, p.description.c_str());
     std::printf("  palette: %d entr%s%s%s; the pixels use %d value%s, %d to %d\n", p.paletteEntries,
-                p.paletteEntries == 1 ? "y" : "ies", p.paletteFrom.empty() ? "" : " from ", p.paletteFrom.c_str(),
-                distinct, distinct == 1 ? "" : "s", lowest, highest);
+                p.paletteEntries == 1 ? "y" : "ies", p.paletteFrom.empty() ? "" : " from ",
+                p.paletteFrom.c_str(), distinct, distinct == 1 ? "" : "s", lowest, highest);
   }
   return status;
 }
@@ -352,7 +358,8 @@ int Convert(const OPTIONS& o) {
   }
   if (!error.empty())
     return Failure(error + (format == FORMAT::PCX && (width > 32767 || height > 32767)
-                                ? " (PCX holds at most 32767 pixels a side)" : ""));
+                                ? " (PCX holds at most 32767 pixels a side)"
+                                : ""));
   std::printf("wrote %s\n", target.c_str());
   return kExitOk;
 }

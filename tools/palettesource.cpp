@@ -7,9 +7,9 @@
 #include "graphics/colortable.h"
 #include "graphics/grafix.h"
 #include "graphics/image.h"
+#include "imageio/pngfiletool.h"
 #include "platform/filereason.h"
 #include "platform/globals.h"
-#include "imageio/pngfiletool.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ constexpr char kBuiltinPrefix[] = "builtin:";
 // Entry 0 is black, so every ramp darkens toward a true black; the last entry
 // of each ramp is its pure hue (the ramp's own rounding stops just short).
 void MakeRamps(RGBPALETTE& palette) {
-  const RGBCOLOR hues[8] = {{255, 255, 255}, {255, 0, 0}, {255, 128, 0}, {255, 255, 0},
-                            {0, 255, 0},     {0, 255, 255}, {0, 0, 255}, {255, 0, 255}};
+  const RGBCOLOR hues[8] = {{255, 255, 255}, {255, 0, 0},   {255, 128, 0}, {255, 255, 0},
+                            {0, 255, 0},     {0, 255, 255}, {0, 0, 255},   {255, 0, 255}};
   palette.SetColorScale(hues[0], 0, 31, 0.0f, 100.0f);
   for (int k = 1; k < 8; ++k)
     palette.SetColorScale(hues[k], 32 * k, 32 * k + 31, 100.0f / 32.0f, 100.0f);
@@ -29,7 +29,9 @@ void MakeRamps(RGBPALETTE& palette) {
 
 } // namespace
 
-std::vector<std::string> BuiltinPaletteNames() { return {"ramps", "grey"}; }
+std::vector<std::string> BuiltinPaletteNames() {
+  return {"ramps", "grey"};
+}
 
 int MakeBuiltinPalette(const std::string& name, RGBPALETTE& palette) {
   if (name == "ramps") {
@@ -81,7 +83,8 @@ int LoadPaletteSource(const std::string& source, RGBPALETTE& palette, std::strin
     palette = *table.GetPalette();
     return 1;
   }
-  if (got == sizeof(magic) && (std::memcmp(magic, "RIFF", 4) == 0 || std::memcmp(magic, "JASC-PAL", 8) == 0)) {
+  if (got == sizeof(magic) &&
+      (std::memcmp(magic, "RIFF", 4) == 0 || std::memcmp(magic, "JASC-PAL", 8) == 0)) {
     if (grafix.LoadPalette(source.c_str(), &palette))
       return 1;
     error = source + " is a damaged palette file";

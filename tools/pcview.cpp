@@ -14,9 +14,9 @@
 
 #include "graphics/colortable.h"
 #include "graphics/grafix.h"
-#include "graphics/screenmode.h"
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
+#include "graphics/screenmode.h"
 #include "host/hostoptions.h"
 #include "host/hostrun.h"
 #include "platform/filereason.h"
@@ -30,16 +30,15 @@ constexpr int COLOUR_KEY_UP = 8;
 constexpr int COLOUR_KEY_DOWN = 255;
 constexpr int COLOUR_MARKER = 12;
 
-const char* const kUsage =
-    "Usage: pcview [HOST OPTIONS] [-k] MODE [COLOUR-TABLE-FILE]\n\n"
-    "Sets screen mode MODE (0 text 80x25, 1 320x200, 2 640x400, 3 640x480,\n"
-    "4 800x600, 5 1024x768, 6 1280x1024, 7 1600x1200, 8 1920x1080, 9 2560x1440),\n"
-    "loads the palette of COLOUR-TABLE-FILE or a built-in\n"
-    "test palette, and shows a test picture until Escape is pressed: every\n"
-    "palette entry, one cell per scan code lit while that key is down, and a\n"
-    "marker moving one pixel per frame. Prints the number of frames shown.\n"
-    "With -k it prints, as they come, every byte the keyboard sends (\"byte E0\")\n"
-    "and every key the key-state table sees go down or up (\"down 72\").\n\n";
+const char* const kUsage = "Usage: pcview [HOST OPTIONS] [-k] MODE [COLOUR-TABLE-FILE]\n\n"
+                           "Sets screen mode MODE (0 text 80x25, 1 320x200, 2 640x400, 3 640x480,\n"
+                           "4 800x600, 5 1024x768, 6 1280x1024, 7 1600x1200, 8 1920x1080, 9 2560x1440),\n"
+                           "loads the palette of COLOUR-TABLE-FILE or a built-in\n"
+                           "test palette, and shows a test picture until Escape is pressed: every\n"
+                           "palette entry, one cell per scan code lit while that key is down, and a\n"
+                           "marker moving one pixel per frame. Prints the number of frames shown.\n"
+                           "With -k it prints, as they come, every byte the keyboard sends (\"byte E0\")\n"
+                           "and every key the key-state table sees go down or up (\"down 72\").\n\n";
 
 // The bytes the keyboard routine has received and not yet printed.
 std::mutex keyLogLock;
@@ -88,10 +87,10 @@ void PrintKeys(uint8_t (&wasDown)[INPUT::KEY_COUNT]) {
 
 // 16 standard colours, a 6 x 6 x 6 colour cube, a grey ramp ending in white.
 void TestPalette(RGBPALETTE& palette) {
-  static const uint8_t standard[16][3] = {{0, 0, 0},       {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-                                          {170, 0, 0},     {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-                                          {85, 85, 85},    {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-                                          {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+  static const uint8_t standard[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                          {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                          {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                          {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
   for (int i = 0; i < 16; ++i)
     palette.SetEntry(i, RGBCOLOR{standard[i][0], standard[i][1], standard[i][2]});
   for (int i = 0; i < 216; ++i)
@@ -131,7 +130,8 @@ void DrawPicture(IMAGE& image, long frame) {
   for (int code = 0; code < INPUT::KEY_COUNT; ++code) {
     int x, y, cw, ch;
     KeyCell(image, code, x, y, cw, ch);
-    Block(image, x + 1, y + 1, cw - 2, ch - 2, keyboardInput.IsKeyDown(code) ? COLOUR_KEY_DOWN : COLOUR_KEY_UP);
+    Block(image, x + 1, y + 1, cw - 2, ch - 2,
+          keyboardInput.IsKeyDown(code) ? COLOUR_KEY_DOWN : COLOUR_KEY_UP);
   }
   // The marker: one pixel further right every frame, along the bottom rows.
   int span = w > 4 ? w - 4 : 1;
@@ -216,7 +216,7 @@ int main(int argc, char* argv[]) {
   }
   if (options.help || options.version) {
     std::fputs(options.help ? (std::string(kUsage) + HostOptionsHelp()).c_str()
-                          : (std::string("pcview ") + CORV_VERSION + "\n").c_str(),
+                            : (std::string("pcview ") + CORV_VERSION + "\n").c_str(),
                stdout);
     return 0;
   }

@@ -19,7 +19,9 @@ void PROGRESSBAR::InstallCancelHandlers() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-bool PROGRESSBAR::StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool PROGRESSBAR::StandardErrorIsTerminal() {
+  return isatty(STDERR_FILENO) == 1;
+}
 
 void PROGRESSBAR::Start(const std::string& text) {
   label = text;

@@ -67,9 +67,9 @@ void ScenePalette(RGBPALETTE& palette) {
     for (int i = 0; i < RAMP_SIZE; ++i) {
       const double level = (i + 1) / static_cast<double>(RAMP_SIZE);
       const RGBCOLOR& c = kRampColours[k];
-      palette.SetEntry(k * RAMP_SIZE + i, RGBCOLOR{static_cast<uint8_t>(c.red * level),
-                                                   static_cast<uint8_t>(c.green * level),
-                                                   static_cast<uint8_t>(c.blue * level)});
+      palette.SetEntry(k * RAMP_SIZE + i,
+                       RGBCOLOR{static_cast<uint8_t>(c.red * level), static_cast<uint8_t>(c.green * level),
+                                static_cast<uint8_t>(c.blue * level)});
     }
 }
 
@@ -467,8 +467,9 @@ int main(int argc, char* argv[]) {
   if (command == "palette" || command == "texture" || command == "background") {
     if (count != 1)
       return UsageError(command + " takes no arguments: '" + words[1] + "' is one too many");
-    status = command == "palette" ? WritePalette(output) : command == "texture" ? WriteTexture(output)
-                                                                               : WriteBackground(output);
+    status = command == "palette"   ? WritePalette(output)
+             : command == "texture" ? WriteTexture(output)
+                                    : WriteBackground(output);
   } else if (command == "torus") {
     if (count != 5)
       return UsageError("torus needs R r SEGMENTS SIDES (four numbers), " + std::to_string(count - 1) +
@@ -477,7 +478,8 @@ int main(int argc, char* argv[]) {
     std::string problem = TorusProblem(words + 1, values);
     if (!problem.empty())
       return UsageError(problem);
-    status = WriteTorus(output, values[0], values[1], static_cast<int>(values[2]), static_cast<int>(values[3]));
+    status =
+        WriteTorus(output, values[0], values[1], static_cast<int>(values[2]), static_cast<int>(values[3]));
   } else if (command == "terrain") {
     double size = 0, cells = 0, height = 0;
     if (count != 4 || !Number(words[1], size) || !Number(words[2], cells) || !Number(words[3], height))

@@ -259,13 +259,15 @@ int SCENEMAKER::Make(const SCENEREQUEST& r) {
                  "MATERIAL\n  BEGIN\n    FILE = texture.bmp\n    TYPE = STATIC\n    AMBIENT = %d %d %d\n"
                  "    MAP TEXTURE = %s\n    U0 V0 = 0.0 0.0\n    U1 V1 = 1.0 0.0\n    U2 V2 = 1.0 1.0\n"
                  "    TRANSPARENT = %s\n  END\n\n",
-                 ambient.red, ambient.green, ambient.blue, mapped ? "NO" : "YES", r.transparent ? "YES" : "NO");
+                 ambient.red, ambient.green, ambient.blue, mapped ? "NO" : "YES",
+                 r.transparent ? "YES" : "NO");
     std::fprintf(
         f, "LIGHT\n  BEGIN\n    FILE = shade.tab\n    POSITION = -300.0 300.0 0.0\n    FOLLOW CAMERA = NO\n"
            "    MAX INTENSITY = 31.0\n    MIN INTENSITY = 6.0\n  END\n\n");
     std::fprintf(f, "CAMERA\n  BEGIN\n    POSITION = 0.0 0.0 0.0\n    ANGLE = 0.0 0.0 0.0\n  END\n\n");
     std::fprintf(f, "BACKGROUND\n  BEGIN\n    FILE = %s\n    COLOR = %d %d %d\n  END\n\n",
-                 r.background.empty() ? "NULL" : "background.bmp", backdrop.red, backdrop.green, backdrop.blue);
+                 r.background.empty() ? "NULL" : "background.bmp", backdrop.red, backdrop.green,
+                 backdrop.blue);
     std::fprintf(f, "COLOR BLENDING\n  BEGIN\n    FILE = blend.tab\n  END\n");
     return std::ferror(f) == 0;
   });

@@ -26,12 +26,24 @@ struct SEGREGS {
 };
 
 // The 16- and 8-bit views of a 32-bit register (AX, AL, AH of EAX, ...).
-inline uint16_t Reg16(uint32_t r) { return static_cast<uint16_t>(r & 0xFFFFu); }
-inline uint8_t RegLo(uint32_t r) { return static_cast<uint8_t>(r & 0xFFu); }
-inline uint8_t RegHi(uint32_t r) { return static_cast<uint8_t>((r >> 8) & 0xFFu); }
-inline void SetReg16(uint32_t& r, uint32_t v) { r = (r & 0xFFFF0000u) | (v & 0xFFFFu); }
-inline void SetRegLo(uint32_t& r, uint32_t v) { r = (r & 0xFFFFFF00u) | (v & 0xFFu); }
-inline void SetRegHi(uint32_t& r, uint32_t v) { r = (r & 0xFFFF00FFu) | ((v & 0xFFu) << 8); }
+inline uint16_t Reg16(uint32_t r) {
+  return static_cast<uint16_t>(r & 0xFFFFu);
+}
+inline uint8_t RegLo(uint32_t r) {
+  return static_cast<uint8_t>(r & 0xFFu);
+}
+inline uint8_t RegHi(uint32_t r) {
+  return static_cast<uint8_t>((r >> 8) & 0xFFu);
+}
+inline void SetReg16(uint32_t& r, uint32_t v) {
+  r = (r & 0xFFFF0000u) | (v & 0xFFFFu);
+}
+inline void SetRegLo(uint32_t& r, uint32_t v) {
+  r = (r & 0xFFFFFF00u) | (v & 0xFFu);
+}
+inline void SetRegHi(uint32_t& r, uint32_t v) {
+  r = (r & 0xFFFF00FFu) | ((v & 0xFFu) << 8);
+}
 
 // Byte offsets inside the 50-byte real-mode call structure.
 namespace rmcall {

@@ -9,7 +9,9 @@
 namespace {
 constexpr uint16_t FIRST_FREE_INDEX = 4;
 constexpr uint16_t LAST_INDEX = 8191;
-uint16_t SelectorOf(uint16_t index) { return static_cast<uint16_t>(index * 8 + 7); }
+uint16_t SelectorOf(uint16_t index) {
+  return static_cast<uint16_t>(index * 8 + 7);
+}
 
 using le::Get16;
 using le::Get32;

@@ -11,9 +11,13 @@ int64_t SteadyNs() {
 }
 } // namespace
 
-int64_t HOSTCLOCK::NowMicroseconds() { return (SteadyNs() - startNs.load()) / 1000; }
+int64_t HOSTCLOCK::NowMicroseconds() {
+  return (SteadyNs() - startNs.load()) / 1000;
+}
 
-void HOSTCLOCK::Restart() { startNs = SteadyNs(); }
+void HOSTCLOCK::Restart() {
+  startNs = SteadyNs();
+}
 
 PCCALENDAR HOSTCLOCK::ReadCalendar() {
   auto now = std::chrono::system_clock::now();

@@ -44,7 +44,7 @@ private:
 // a fixed step, so that a program busy-waiting on the clock makes progress.
 class MANUALCLOCK : public PCCLOCK {
 public:
-  int64_t NowMicroseconds() override { return nowUs.fetch_add(stepUs.load()) ; }
+  int64_t NowMicroseconds() override { return nowUs.fetch_add(stepUs.load()); }
   void Restart() override { nowUs = 0; }
   PCCALENDAR ReadCalendar() override { return calendar; }
 

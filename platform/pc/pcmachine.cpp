@@ -54,11 +54,15 @@ void PCMACHINE::Reset(const PCCONFIG& config) {
   PublishPicture();
 }
 
-void PCMACHINE::SetClock(PCCLOCK* newClock) { clock = newClock != nullptr ? newClock : &hostClock; }
+void PCMACHINE::SetClock(PCCLOCK* newClock) {
+  clock = newClock != nullptr ? newClock : &hostClock;
+}
 
 // ---- Interrupts ----------------------------------------------------------
 
-void PCMACHINE::Int386(int number, const INTREGS* in, INTREGS* out) { Int386x(number, in, out, nullptr); }
+void PCMACHINE::Int386(int number, const INTREGS* in, INTREGS* out) {
+  Int386x(number, in, out, nullptr);
+}
 
 void PCMACHINE::Int386x(int number, const INTREGS* in, INTREGS* out, SEGREGS* segs) {
   INTREGS r = *in;
@@ -280,7 +284,9 @@ bool PCMACHINE::FarRead(uint16_t selector, uint32_t offset, void* to, uint32_t l
   return true;
 }
 
-int32_t PCMACHINE::ClockTicks() { return static_cast<int32_t>(clock->NowMicroseconds() / 10000); }
+int32_t PCMACHINE::ClockTicks() {
+  return static_cast<int32_t>(clock->NowMicroseconds() / 10000);
+}
 
 void PCMACHINE::FrameShown() {
   uint64_t n = ++framesShown;

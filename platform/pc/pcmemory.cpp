@@ -23,7 +23,9 @@ uint8_t* PCMEMORY::Linear(uint32_t address, uint32_t length) {
   return nullptr;
 }
 
-void PCMEMORY::ClearConventional() { std::fill(conventional.begin(), conventional.end(), 0); }
+void PCMEMORY::ClearConventional() {
+  std::fill(conventional.begin(), conventional.end(), 0);
+}
 
 uint32_t PCMEMORY::HeapAllocate(uint32_t bytes) {
   if (bytes == 0 || bytes > HEAP_SIZE)
@@ -67,4 +69,6 @@ uint16_t PCMEMORY::DosAllocate(uint16_t paragraphs, uint16_t& largest) {
   return 0;
 }
 
-bool PCMEMORY::DosFree(uint16_t segment) { return dosBlocks.erase(segment) != 0; }
+bool PCMEMORY::DosFree(uint16_t segment) {
+  return dosBlocks.erase(segment) != 0;
+}

@@ -49,6 +49,6 @@ private:
   VIDEOMEMORY& video;
   std::vector<uint8_t> conventional;
   std::vector<uint8_t> heap;
-  std::map<uint32_t, uint32_t> heapBlocks;  // offset -> size
-  std::map<uint16_t, uint16_t> dosBlocks;   // segment -> paragraphs
+  std::map<uint32_t, uint32_t> heapBlocks; // offset -> size
+  std::map<uint16_t, uint16_t> dosBlocks;  // segment -> paragraphs
 };

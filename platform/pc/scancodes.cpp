@@ -83,7 +83,9 @@ const std::vector<PCKEYINFO>& PcKeyTable() {
   return table;
 }
 
-const PCKEYINFO& PcKeyInfo(PCKEY key) { return PcKeyTable()[static_cast<size_t>(key)]; }
+const PCKEYINFO& PcKeyInfo(PCKEY key) {
+  return PcKeyTable()[static_cast<size_t>(key)];
+}
 
 bool FindPcKey(const std::string& name, PCKEY& key) {
   for (const PCKEYINFO& info : PcKeyTable()) {
@@ -99,7 +101,8 @@ std::vector<uint8_t> PcKeyBytes(PCKEY key, bool pressed) {
   if (key == PCKEY::PAUSE)
     return pressed ? std::vector<uint8_t>{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5} : std::vector<uint8_t>{};
   if (key == PCKEY::PRINTSCREEN)
-    return pressed ? std::vector<uint8_t>{0xE0, 0x2A, 0xE0, 0x37} : std::vector<uint8_t>{0xE0, 0xB7, 0xE0, 0xAA};
+    return pressed ? std::vector<uint8_t>{0xE0, 0x2A, 0xE0, 0x37}
+                   : std::vector<uint8_t>{0xE0, 0xB7, 0xE0, 0xAA};
   const PCKEYINFO& info = PcKeyInfo(key);
   std::vector<uint8_t> bytes;
   if (info.extended)

@@ -2,18 +2,24 @@
 // AX = 004Fh, a refused call with AX = 014Fh, and a call that makes no sense in
 // the current mode with AX = 034Fh; functions the adapter lacks leave AX as it
 // was, so AL is not 4Fh.
-#include "platform/pc/littleendian.h"
 #include "platform/pc/videobios.h"
+#include "platform/pc/littleendian.h"
 
 #include <cstring>
 
 namespace {
 
 const CARDMODE kModes[] = {
-    {0x03, false, 80, 25, 4},      {0x13, true, 320, 200, 8},    {0x100, true, 640, 400, 8},
-    {0x101, true, 640, 480, 8},    {0x103, true, 800, 600, 8},   {0x105, true, 1024, 768, 8},
+    {0x03, false, 80, 25, 4},
+    {0x13, true, 320, 200, 8},
+    {0x100, true, 640, 400, 8},
+    {0x101, true, 640, 480, 8},
+    {0x103, true, 800, 600, 8},
+    {0x105, true, 1024, 768, 8},
     // Today's monitor sizes: 1280 x 1024 by its VBE number, the others by numbers of this adapter's own.
-    {0x107, true, 1280, 1024, 8},  {0x120, true, 1600, 1200, 8}, {0x121, true, 1920, 1080, 8},
+    {0x107, true, 1280, 1024, 8},
+    {0x120, true, 1600, 1200, 8},
+    {0x121, true, 1920, 1080, 8},
     {0x122, true, 2560, 1440, 8},
 };
 
@@ -34,7 +40,9 @@ const char* const kRevision = "1.0";
 
 using le::Put16;
 using le::Put32;
-uint32_t Far(uint16_t segment, uint16_t offset) { return (static_cast<uint32_t>(segment) << 16) | offset; }
+uint32_t Far(uint16_t segment, uint16_t offset) {
+  return (static_cast<uint32_t>(segment) << 16) | offset;
+}
 
 } // namespace
 

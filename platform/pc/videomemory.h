@@ -18,7 +18,8 @@ public:
   void Fill(uint8_t value) { std::fill(memory.begin(), memory.end(), value); }
   // The first `bytes` bytes only (all of them when there are fewer).
   void Fill(uint8_t value, size_t bytes) {
-    std::fill(memory.begin(), memory.begin() + static_cast<std::ptrdiff_t>(std::min(bytes, memory.size())), value);
+    std::fill(memory.begin(), memory.begin() + static_cast<std::ptrdiff_t>(std::min(bytes, memory.size())),
+              value);
   }
 
   size_t Size() const { return memory.size(); }

@@ -96,7 +96,8 @@ TEST(ConfigCheck, BrokenScenesGetOneWarningALineNamingFileAndLine) {
   auto run = testsupport::RunProgram(testsupport::CorvandelPath(), {"--frames", "0", folder});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.error, folder + ": the scene file is a directory\n");
-  EXPECT_NE(run.output.find("Can not open this file!\nError reading config file!\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Can not open this file!\nError reading config file!\n"), std::string::npos)
+      << run.output;
 }
 
 // --help shows the layout from the running program's own table.

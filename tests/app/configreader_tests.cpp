@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string Canonical() { return testsupport::ReadFile(CORV_TEST_DATA_DIR "/config/canonical.cfg"); }
+std::string Canonical() {
+  return testsupport::ReadFile(CORV_TEST_DATA_DIR "/config/canonical.cfg");
+}
 
 struct ReadResult {
   int result = 0;
@@ -97,7 +99,8 @@ TEST(ConfigReader, CanonicalFileIsReadIntoEverySetting) {
 
 TEST(ConfigReader, UnindentedAndJoinedLayoutsReadTheSame) {
   ReadResult canonical = ReadText(Canonical());
-  for (const std::string& text : {Unindented(Canonical()), Joined(Canonical()), Joined(Unindented(Canonical()))}) {
+  for (const std::string& text :
+       {Unindented(Canonical()), Joined(Canonical()), Joined(Unindented(Canonical()))}) {
     ReadResult r = ReadText(text);
     EXPECT_EQ(r.result, 1);
     EXPECT_EQ(r.output, canonical.output);
@@ -172,7 +175,8 @@ TEST(ConfigReader, AMisspeltKeyDisturbsTheKeysAfterIt) {
   // Matching stops at the "E" of "VEIW"; no later pattern can start there, so
   // every later value keeps its initial value and every flag is computed from
   // the last word read (DEBUG's "YES").
-  std::string text = Replace(Replace(Canonical(), "VIEW DISTANCE", "VEIW DISTANCE"), "DEBUG = NO", "DEBUG = YES");
+  std::string text =
+      Replace(Replace(Canonical(), "VIEW DISTANCE", "VEIW DISTANCE"), "DEBUG = NO", "DEBUG = YES");
   ReadResult r = ReadText(text);
   EXPECT_EQ(r.result, 1);
   EXPECT_EQ(r.settings.viewDistance, 0.0f);
@@ -185,7 +189,8 @@ TEST(ConfigReader, AMisspeltKeyDisturbsTheKeysAfterIt) {
 }
 
 TEST(ConfigReader, UnmatchedTextureCoordinatesKeepTheirValues) {
-  std::string text = Replace(Canonical(), "    U0 V0 = 0.0 0.0\n    U1 V1 = 1.0 0.0\n    U2 V2 = 1.0 1.0\n", "");
+  std::string text =
+      Replace(Canonical(), "    U0 V0 = 0.0 0.0\n    U1 V1 = 1.0 0.0\n    U2 V2 = 1.0 1.0\n", "");
   ReadResult r = ReadText(text);
   const float start[6] = {0.0f, 0.0f, 0.0f, 0.25f, 0.25f, 0.25f};
   for (int i = 0; i < 6; ++i)

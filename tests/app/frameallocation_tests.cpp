@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "app/appstate.h"
-#include "app/corvandel.h"
 #include "app/configreader.h"
+#include "app/corvandel.h"
 #include "app/renderer.h"
 #include "app/scenesettings.h"
 #include "platform/pc/scancodes.h"

@@ -32,9 +32,9 @@ struct RUN {
 };
 
 struct OPTIONS {
-  std::string keys;             // key script, empty for none
-  int frames = -1;              // Escape after this many frames (-1: not asked)
-  std::vector<int> capture;     // frames to capture
+  std::string keys;              // key script, empty for none
+  int frames = -1;               // Escape after this many frames (-1: not asked)
+  std::vector<int> capture;      // frames to capture
   std::vector<std::string> more; // program arguments after the configuration
   std::vector<std::string> host; // host options before the others
 };
@@ -45,7 +45,8 @@ RUN RunScene(const SCENE& scene, const std::string& name, const OPTIONS& o) {
   std::vector<std::string> args = {"--headless"};
   args.insert(args.end(), o.host.begin(), o.host.end());
   if (!o.keys.empty())
-    args.insert(args.end(), {"--keys", testsupport::WriteFile(scenefiles::Dir() + "/" + name + ".keys", o.keys)});
+    args.insert(args.end(),
+                {"--keys", testsupport::WriteFile(scenefiles::Dir() + "/" + name + ".keys", o.keys)});
   if (o.frames >= 0)
     args.insert(args.end(), {"--frames", std::to_string(o.frames)});
   const std::string pattern = scenefiles::Dir() + "/" + name + "-%d.png";
@@ -96,7 +97,9 @@ std::string Hold(const std::vector<std::string>& keys, int from, int to) {
 }
 
 // The golden picture's file in the source tree.
-std::string GoldenPath(const std::string& name) { return std::string(CORV_TEST_DATA_DIR) + "/app/" + name; }
+std::string GoldenPath(const std::string& name) {
+  return std::string(CORV_TEST_DATA_DIR) + "/app/" + name;
+}
 
 const char* const kCreated = "\n**** Creating World ****\n\nBlend File Loaded.\n";
 const char* const kBuilt = "3D Object(s) Loaded.\n\n**** World Is Created ****\n";
@@ -110,35 +113,77 @@ TEST(HeadlessRun, FailuresOfTheWorldConstructionEndTheRun) {
     std::string printed; // from the world construction on
     std::string warning; // on standard error: the checker's, or why the file did not load
   } cases[] = {
-      {"missing model", [] { SCENE s; s.object = "none.geo"; return s; }(),
+      {"missing model",
+       [] {
+         SCENE s;
+         s.object = "none.geo";
+         return s;
+       }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\nTexture Loaded.\n"
                                "Can not load 3D object! : none.geo\nError creating 3D environment!\n",
        "fail.cfg:16: OBJECT FILE \"none.geo\" does not exist (names are taken from the current folder)\n"},
-      {"missing texture", [] { SCENE s; s.texture = "none.bmp"; return s; }(),
+      {"missing texture",
+       [] {
+         SCENE s;
+         s.texture = "none.bmp";
+         return s;
+       }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
                                "Can not load this Texture! : none.bmp\nError creating 3D environment!\n",
        "fail.cfg:27: MATERIAL FILE \"none.bmp\" does not exist (names are taken from the current folder)\n"},
-      {"texture of the animation type", [] { SCENE s; s.type = "ANIM"; return s; }(),
+      {"texture of the animation type",
+       [] {
+         SCENE s;
+         s.type = "ANIM";
+         return s;
+       }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
                                "Can not load this Texture! : checker.bmp\nError creating 3D environment!\n",
        "checker.bmp: no texture of TYPE = ANIM loads (STATIC and FLIC do)\n"},
-      {"a picture as an animation", [] { SCENE s; s.type = "FLIC"; return s; }(),
+      {"a picture as an animation",
+       [] {
+         SCENE s;
+         s.type = "FLIC";
+         return s;
+       }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
                                "Can not load this Texture! : checker.bmp\nError creating 3D environment!\n",
        "checker.bmp: is damaged or not a FLI or FLC animation (MATERIAL FILE, TYPE = FLIC)\n"},
-      {"shade table that is no table", [] { SCENE s; s.shade = "broken.tab"; return s; }(),
+      {"shade table that is no table",
+       [] {
+         SCENE s;
+         s.shade = "broken.tab";
+         return s;
+       }(),
        std::string(kCreated) + "Haze is disabled.\nCan not load shade table! : broken.tab\n"
                                "Error creating 3D environment!\n",
        "broken.tab: is damaged or not a colour table (LIGHT FILE)\n"},
-      {"missing background", [] { SCENE s; s.background = "none.bmp"; return s; }(),
+      {"missing background",
+       [] {
+         SCENE s;
+         s.background = "none.bmp";
+         return s;
+       }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\n"
                                "Can not load Background Image! : none.bmp\nError creating 3D environment!\n",
-       "fail.cfg:54: BACKGROUND FILE \"none.bmp\" does not exist (names are taken from the current folder)\n"},
+       "fail.cfg:54: BACKGROUND FILE \"none.bmp\" does not exist (names are taken from the current "
+       "folder)\n"},
       // The blend and haze tables end the program with their own line only.
-      {"blend table that is no table", [] { SCENE s; s.blend = "broken.tab"; return s; }(),
+      {"blend table that is no table",
+       [] {
+         SCENE s;
+         s.blend = "broken.tab";
+         return s;
+       }(),
        "\n**** Creating World ****\n\nError loading Blending Table!\n",
        "broken.tab: is damaged or not a colour table (COLOR BLENDING FILE)\n"},
-      {"missing haze table", [] { SCENE s; s.haze = "YES"; s.hazeFile = "none.tab"; return s; }(),
+      {"missing haze table",
+       [] {
+         SCENE s;
+         s.haze = "YES";
+         s.hazeFile = "none.tab";
+         return s;
+       }(),
        std::string(kCreated) + "Error loading Hazing Table!\n",
        "fail.cfg:10: HAZE FILE \"none.tab\" does not exist (names are taken from the current folder)\n"},
   };
@@ -160,14 +205,31 @@ TEST(HeadlessRun, EscapeBeforeTheFirstFrameCountsNoFrames) {
     std::string printed;
   } cases[] = {
       // With haze off the haze file is not opened.
-      {"still texture, no haze, no background", [] { SCENE s; s.hazeFile = "none.tab"; return s; }(),
+      {"still texture, no haze, no background",
+       [] {
+         SCENE s;
+         s.hazeFile = "none.tab";
+         return s;
+       }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\nTexture Loaded.\n" + kBuilt},
       {"haze, background and an animation",
-       [] { SCENE s; s.haze = "YES"; s.background = "sky.bmp"; s.texture = "frames.flc"; s.type = "FLIC"; return s; }(),
-       std::string(kCreated) + "Haze File Loaded.\nShade File Loaded.\nBackground Image Loaded.\nTexture Loaded.\n" +
-           kBuilt},
+       [] {
+         SCENE s;
+         s.haze = "YES";
+         s.background = "sky.bmp";
+         s.texture = "frames.flc";
+         s.type = "FLIC";
+         return s;
+       }(),
+       std::string(kCreated) +
+           "Haze File Loaded.\nShade File Loaded.\nBackground Image Loaded.\nTexture Loaded.\n" + kBuilt},
       // A model of no points: a world with nothing to draw.
-      {"model without points", [] { SCENE s; s.object = "empty.geo"; return s; }(),
+      {"model without points",
+       [] {
+         SCENE s;
+         s.object = "empty.geo";
+         return s;
+       }(),
        std::string(kCreated) + "Haze is disabled.\nShade File Loaded.\nTexture Loaded.\n" + kBuilt},
   };
   testsupport::WriteFile(scenefiles::Dir() + "/empty.geo", "3DG1\n0\n");
@@ -517,7 +579,8 @@ TEST(HeadlessRun, OnlyTheFirstMeshUnlessAllAreLoaded) {
     const char* name;
     std::string model;
     std::string loadAll;
-  } runs[] = {{"three, all", "squares3.asc", "YES"}, {"three, first", "squares3.asc", "NO"},
+  } runs[] = {{"three, all", "squares3.asc", "YES"},
+              {"three, first", "squares3.asc", "NO"},
               {"one", "squares1.asc", "YES"}};
   std::map<std::string, PNGPICTURE> last;
   for (const auto& r : runs) {

@@ -12,7 +12,9 @@ namespace {
 
 const std::string kBanner = "\nCorvandel ver 2.0\n    By Pellinor\n\n";
 
-std::string DataFile(const std::string& name) { return std::string(CORV_TEST_DATA_DIR) + "/" + name; }
+std::string DataFile(const std::string& name) {
+  return std::string(CORV_TEST_DATA_DIR) + "/" + name;
+}
 
 // The canonical configuration names tables that are not beside the tests, so
 // its run stops at the first of them.
@@ -33,7 +35,9 @@ TEST(Program, NoArgumentAsksForTheConfigFile) {
 TEST(Program, MissingConfigFileFails) {
   auto r = RunProgram(CorvandelPath(), {testsupport::TempPath("nothing-here.cfg")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, kBanner + "Initializing please wait ...\n\nCan not open this file!\nError reading config file!\n");
+  EXPECT_EQ(r.output,
+            kBanner +
+                "Initializing please wait ...\n\nCan not open this file!\nError reading config file!\n");
 }
 
 TEST(Program, CanonicalConfigurationIsEchoedExactly) {

@@ -52,7 +52,8 @@ TEST(ReadmePictures, AreWhatTheScriptMakesNow) {
     for (std::string option; words >> option;)
       args.push_back(option);
     args.push_back(config);
-    testsupport::RunResult run = testsupport::RunProgram(testsupport::CorvandelPath(), args, CORV_SAMPLES_DIR);
+    testsupport::RunResult run =
+        testsupport::RunProgram(testsupport::CorvandelPath(), args, CORV_SAMPLES_DIR);
     ASSERT_EQ(run.status, 0) << run.error;
     const std::string committed = folder + "/" + file;
     const char* hint = " (bash scripts/readme-pictures.sh remakes the pictures)";

@@ -2,7 +2,8 @@
 // into a folder of its own: a palette, the shade, haze and blend tables made
 // from it, a checkered texture, a sky picture, an animation of five plain
 // frames, a table file that is not one, a grid of 800 triangles, rows of
-// squares as separate meshes, and the cube and wall models of tests/data/app; and the configuration text naming them.
+// squares as separate meshes, and the cube and wall models of tests/data/app; and the configuration text
+// naming them.
 #pragma once
 
 #include <cstdio>
@@ -29,7 +30,8 @@ inline void MakePalette(RGBPALETTE& palette) {
   for (int i = 0; i < 64; ++i) {
     const int k = i * 255 / 63;
     const uint8_t red[3] = {static_cast<uint8_t>(k), 0, 0};
-    const uint8_t sky[3] = {static_cast<uint8_t>(k * 2 / 5), static_cast<uint8_t>(k * 7 / 10), static_cast<uint8_t>(k)};
+    const uint8_t sky[3] = {static_cast<uint8_t>(k * 2 / 5), static_cast<uint8_t>(k * 7 / 10),
+                            static_cast<uint8_t>(k)};
     const uint8_t grey[3] = {static_cast<uint8_t>(k), static_cast<uint8_t>(k), static_cast<uint8_t>(k)};
     const uint8_t cube[3] = {static_cast<uint8_t>(85 * (i / 16)), static_cast<uint8_t>(85 * (i / 4 % 4)),
                              static_cast<uint8_t>(85 * (i % 4))};
@@ -83,7 +85,8 @@ inline std::string SquaresAsc(int count) {
   char line[128];
   for (int m = 0; m < count; ++m) {
     const float x = -110.0f + 110.0f * static_cast<float>(m);
-    text += "\nNamed object: \"Square" + std::to_string(m) + "\"\nTri-mesh, Vertices: 4     Faces: 2\nVertex list:\n";
+    text += "\nNamed object: \"Square" + std::to_string(m) +
+            "\"\nTri-mesh, Vertices: 4     Faces: 2\nVertex list:\n";
     for (int v = 0; v < 4; ++v) {
       std::snprintf(line, sizeof line, "Vertex %d:  X:%g     Y:0     Z:%g\n", v,
                     static_cast<double>(x + corners[v][0]), static_cast<double>(corners[v][1]));
@@ -102,7 +105,8 @@ inline void SavePicture(const std::string& path, int width, int height, int (*pi
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       picture.SetOffset(x, y)[0] = static_cast<uint8_t>(pixel(x, y));
-  ASSERT_EQ(grafix.SaveImage(path.c_str(), &picture, IMAGEFILE_BMP, 0, 0, width, height, &palette), 1) << path;
+  ASSERT_EQ(grafix.SaveImage(path.c_str(), &picture, IMAGEFILE_BMP, 0, 0, width, height, &palette), 1)
+      << path;
 }
 
 inline std::string Animation(RGBPALETTE& palette) {
@@ -147,8 +151,10 @@ inline std::string Build() {
   MakePalette(palette);
   WriteTables(dir, palette);
   // 4 x 4 cells of red and of sky blue; a grey sky, darkest at the top.
-  SavePicture(dir + "/checker.bmp", 16, 16, [](int x, int y) { return (x / 4 + y / 4) % 2 ? RED : SKY; }, palette);
-  SavePicture(dir + "/sky.bmp", 32, 20, [](int, int y) { return 128 + 3 * y; }, palette);
+  SavePicture(
+      dir + "/checker.bmp", 16, 16, [](int x, int y) { return (x / 4 + y / 4) % 2 ? RED : SKY; }, palette);
+  SavePicture(
+      dir + "/sky.bmp", 32, 20, [](int, int y) { return 128 + 3 * y; }, palette);
   testsupport::WriteFile(dir + "/frames.flc", Animation(palette));
   testsupport::WriteFile(dir + "/broken.tab", "not a colour table\n");
   testsupport::WriteFile(dir + "/grid.geo", GridGeo(20, 20.0f));
@@ -194,19 +200,31 @@ struct SCENE {
 inline std::string ConfigText(const SCENE& s) {
   return "SCREEN\n  BEGIN\n    MODE = " + s.mode + "\n    DEBUG = NO\n    VIEW DISTANCE = " + s.viewDistance +
          "\n    NEAR CLIP Z = 10.0\n    DEPTH CUE = NO\n    DEPTH SCALE = 500.0\n    HAZE = " + s.haze +
-         "\n    HAZE FILE = " + s.hazeFile + "\n    HAZE SCALE = 400.0\n  END\n\n"
-         "OBJECT\n  BEGIN\n    FILE = " + s.object + "\n    POSITION = " + s.position +
+         "\n    HAZE FILE = " + s.hazeFile +
+         "\n    HAZE SCALE = 400.0\n  END\n\n"
+         "OBJECT\n  BEGIN\n    FILE = " +
+         s.object + "\n    POSITION = " + s.position +
          "\n    SCALE = 1.0\n    MAX VISIBLE DISTANCE = 5000.0\n    ROTATE = " + s.rotate +
-         "\n    LOAD ALL = " + s.loadAll + "\n    CLOCKWISE = " + s.clockwise + "\n  END\n\n"
-         "MATERIAL\n  BEGIN\n    FILE = " + s.texture + "\n    TYPE = " + s.type +
-         "\n    AMBIENT = 40 40 40\n    MAP TEXTURE = " + s.mapTexture +
-         "\n    U0 V0 = 0.0 0.0\n    U1 V1 = 1.0 0.0\n    U2 V2 = 1.0 1.0\n    TRANSPARENT = " + s.transparent +
+         "\n    LOAD ALL = " + s.loadAll + "\n    CLOCKWISE = " + s.clockwise +
          "\n  END\n\n"
-         "LIGHT\n  BEGIN\n    FILE = " + s.shade + "\n    POSITION = " + s.light + "\n    FOLLOW CAMERA = " +
-         s.follow + "\n    MAX INTENSITY = 31.0\n    MIN INTENSITY = " + s.minIntensity + "\n  END\n\n"
-         "CAMERA\n  BEGIN\n    POSITION = " + s.camera + "\n    ANGLE = " + s.angle + "\n  END\n\n"
-         "BACKGROUND\n  BEGIN\n    FILE = " + s.background + "\n    COLOR = 0 0 32\n  END\n\n"
-         "COLOR BLENDING\n  BEGIN\n    FILE = " + s.blend + "\n  END\n";
+         "MATERIAL\n  BEGIN\n    FILE = " +
+         s.texture + "\n    TYPE = " + s.type +
+         "\n    AMBIENT = 40 40 40\n    MAP TEXTURE = " + s.mapTexture +
+         "\n    U0 V0 = 0.0 0.0\n    U1 V1 = 1.0 0.0\n    U2 V2 = 1.0 1.0\n    TRANSPARENT = " +
+         s.transparent +
+         "\n  END\n\n"
+         "LIGHT\n  BEGIN\n    FILE = " +
+         s.shade + "\n    POSITION = " + s.light + "\n    FOLLOW CAMERA = " + s.follow +
+         "\n    MAX INTENSITY = 31.0\n    MIN INTENSITY = " + s.minIntensity +
+         "\n  END\n\n"
+         "CAMERA\n  BEGIN\n    POSITION = " +
+         s.camera + "\n    ANGLE = " + s.angle +
+         "\n  END\n\n"
+         "BACKGROUND\n  BEGIN\n    FILE = " +
+         s.background +
+         "\n    COLOR = 0 0 32\n  END\n\n"
+         "COLOR BLENDING\n  BEGIN\n    FILE = " +
+         s.blend + "\n  END\n";
 }
 
 // Writes the configuration into the scene folder as NAME.cfg; its file name.

@@ -198,10 +198,7 @@ TEST(VideoCapture, ErrorsOfTheOptionsAndTheFile) {
        2,
        "--video-step needs --capture-video"},
       {"a step of 0", {"--capture-video", folder + "/v.gif", "--video-step", "0"}, 2, "is not a step from 1"},
-      {"a missing folder",
-       {"--frames", "2", "--capture-video", folder + "/none/v.gif"},
-       1,
-       "cannot write"},
+      {"a missing folder", {"--frames", "2", "--capture-video", folder + "/none/v.gif"}, 1, "cannot write"},
       {"no frame shown", {"--frames", "0", "--capture-video", folder + "/v.flc"}, 1, "no frame was shown"},
   };
   for (const auto& c : cases) {

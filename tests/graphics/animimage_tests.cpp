@@ -16,7 +16,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Pixels(IMAGE& image) { return Bytes(image.GetBuffer(), image.GetBuffer() + image.GetImageSize()); }
+Bytes Pixels(IMAGE& image) {
+  return Bytes(image.GetBuffer(), image.GetBuffer() + image.GetImageSize());
+}
 
 void Fill(IMAGE& image, const Bytes& bytes) {
   ASSERT_EQ(static_cast<int>(bytes.size()), image.GetImageSize());
@@ -277,10 +279,10 @@ TEST(AnimImage, BadFilesAreRefusedWithoutAllocatingWhatTheyClaim) {
 TEST(AnimImage, HostileRunsStayInsideThePixels) {
   // Runs that claim far more bytes than the 4 x 4 image or the record holds.
   std::vector<Bytes> payloads = {
-      Runs({30000, 0x4141}),       // literal run longer than the record
-      Runs({-10, 20}),             // skip, then a literal past the pixels
-      Runs({-32768, 5, 1, 2}),     // skip past the end
-      Runs({6}),                   // count with no bytes after it
+      Runs({30000, 0x4141}),   // literal run longer than the record
+      Runs({-10, 20}),         // skip, then a literal past the pixels
+      Runs({-32768, 5, 1, 2}), // skip past the end
+      Runs({6}),               // count with no bytes after it
   };
   payloads[1].resize(payloads[1].size() + 20, 'L');
   for (size_t k = 0; k < payloads.size(); ++k) {
@@ -288,7 +290,8 @@ TEST(AnimImage, HostileRunsStayInsideThePixels) {
     PutInt(record, 40);
     PutInt(record, static_cast<int>(payloads[k].size()));
     record.append(payloads[k].begin(), payloads[k].end());
-    std::string path = WriteFile(TempPath("hostile.anim"), AnimFile(4, 4, 1, 2, std::string(16, 'b') + record));
+    std::string path =
+        WriteFile(TempPath("hostile.anim"), AnimFile(4, 4, 1, 2, std::string(16, 'b') + record));
     ANIMIMAGE anim;
     ASSERT_EQ(anim.Load(path.c_str()), 1) << k;
     anim.SetFrame(1);

@@ -39,7 +39,7 @@ RGBPALETTE PairedPalette() {
 // Eight colours, the rest of the entries repeat them: many far ties.
 RGBPALETTE FewColorsPalette() {
   RGBPALETTE p;
-  const RGBCOLOR few[8] = {{0, 0, 0},   {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+  const RGBCOLOR few[8] = {{0, 0, 0},       {255, 0, 0},     {0, 255, 0},   {0, 0, 255},
                            {255, 255, 255}, {128, 128, 128}, {255, 255, 0}, {16, 16, 16}};
   for (int i = 0; i < PALETTE_ENTRIES; ++i)
     p.SetEntry(i, few[(i * 5) % 8]);
@@ -88,8 +88,12 @@ int Nearest(const RGBPALETTE& p, int r, int g, int b) {
   return p.GetRGB(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
 }
 
-int Shade(const COLORTABLE& t, int level, int colour) { return t.GetTable()[level * 256 + colour]; }
-int Blend(const COLORTABLE& t, int level, int i, int j) { return t.GetTable()[level * 65536 + i * 256 + j]; }
+int Shade(const COLORTABLE& t, int level, int colour) {
+  return t.GetTable()[level * 256 + colour];
+}
+int Blend(const COLORTABLE& t, int level, int i, int j) {
+  return t.GetTable()[level * 65536 + i * 256 + j];
+}
 
 struct Build {
   const char* what;
@@ -113,8 +117,14 @@ void Compare(const RGBPALETTE& palette, const char* name, const std::vector<Buil
 const std::vector<Build> kSmallBuilds = {
     {"shade 32, 0..100", [](COLORTABLE& t) { t.CreateShadeTable(32, 0, 100); }},
     {"shade 16, 50..250", [](COLORTABLE& t) { t.CreateShadeTable(16, 250, 50); }},
-    {"haze grey 16", [](COLORTABLE& t) { t.CreateHazeTable(RGBCOLOR{128, 128, 140}, 16); }},
-    {"haze white 5", [](COLORTABLE& t) { t.CreateHazeTable(RGBCOLOR{255, 255, 255}, 5); }},
+    {"haze grey 16",
+     [](COLORTABLE& t) {
+       t.CreateHazeTable(RGBCOLOR{128, 128, 140}, 16);
+     }},
+    {"haze white 5",
+     [](COLORTABLE& t) {
+       t.CreateHazeTable(RGBCOLOR{255, 255, 255}, 5);
+     }},
     {"blend 2, 25..75", [](COLORTABLE& t) { t.CreateBlendTable(2, 25.0f, 75.0f); }},
 };
 

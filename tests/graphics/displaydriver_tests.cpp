@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "graphics/screenmode.h"
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
+#include "graphics/screenmode.h"
 #include "graphics/vesadriver.h"
 #include "graphics/vgadriver.h"
 #include "tests/support/pcfixture.h"
@@ -16,7 +16,9 @@ namespace {
 using DisplayDriver = PCTEST;
 
 // A pixel value that differs from its neighbours in both directions.
-uint8_t Pattern(int x, int y) { return static_cast<uint8_t>(1 + (x * 7 + y * 13) % 251); }
+uint8_t Pattern(int x, int y) {
+  return static_cast<uint8_t>(1 + (x * 7 + y * 13) % 251);
+}
 
 void Fill(IMAGE& image, int w, int h) {
   ASSERT_EQ(image.Create(IMAGE_FORMAT_8BIT, w, h), 1);
@@ -253,7 +255,7 @@ TEST_F(DisplayDriver, DetectVesaReadsTheControllerInformation) {
   size_t selectors = pc.Dpmi().SelectorCount();
   EXPECT_EQ(vesa.DetectVESA(), 1);
   EXPECT_EQ(std::memcmp(vesa.GetInfoBlock(), "VESA", 4), 0);
-  EXPECT_EQ(vesa.GetInfoBlock()[18], 128); // 128 banks of 64 KB
+  EXPECT_EQ(vesa.GetInfoBlock()[18], 128);         // 128 banks of 64 KB
   EXPECT_EQ(pc.Dpmi().SelectorCount(), selectors); // the DOS block is freed
   Fresh(PCCONFIG{256 * 1024, false});
   VESADRIVER plain;

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/screenmode.h"
 #include "graphics/grafix.h"
 #include "graphics/image.h"
 #include "graphics/rgbpalette.h"
+#include "graphics/screenmode.h"
 #include "graphics/vesadriver.h"
 #include "platform/globals.h"
 #include "platform/pc/vgastatus.h"
@@ -19,7 +19,9 @@ namespace {
 
 using GrafixOnScreen = PCTEST;
 
-uint8_t Pattern(int x, int y) { return static_cast<uint8_t>(1 + (x * 7 + y * 13) % 251); }
+uint8_t Pattern(int x, int y) {
+  return static_cast<uint8_t>(1 + (x * 7 + y * 13) % 251);
+}
 
 void Fill(IMAGE& image, int w, int h) {
   ASSERT_EQ(image.Create(IMAGE_FORMAT_8BIT, w, h), 1);

@@ -88,11 +88,10 @@ TEST(Image, ViewPortIsOrderedThenClamped) {
     int out[4];
   };
   const Case cases[] = {
-      {{500, -20, 10, 300}, {10, 0, 319, 199}},  // swapped and beyond both sides
-      {{-50, 10, -20, 20}, {0, 10, -1, 20}},     // wholly left: empty
-      {{10, -30, 20, -5}, {10, 0, 20, 0}},       // wholly above: keeps row 0
-      {{400, 300, 500, 350}, {319, 199, 319, 199}},
-      {{0, 0, -1, -1}, {0, 0, 0, 0}},
+      {{500, -20, 10, 300}, {10, 0, 319, 199}}, // swapped and beyond both sides
+      {{-50, 10, -20, 20}, {0, 10, -1, 20}},    // wholly left: empty
+      {{10, -30, 20, -5}, {10, 0, 20, 0}},      // wholly above: keeps row 0
+      {{400, 300, 500, 350}, {319, 199, 319, 199}}, {{0, 0, -1, -1}, {0, 0, 0, 0}},
       {{20, 30, 40, 50}, {20, 30, 40, 50}},
   };
   IMAGE image;

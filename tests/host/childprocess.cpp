@@ -13,7 +13,9 @@
 
 extern char** environ;
 
-CHILDPROCESS::~CHILDPROCESS() { Kill(); }
+CHILDPROCESS::~CHILDPROCESS() {
+  Kill();
+}
 
 bool CHILDPROCESS::Start(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& setEnv, const std::vector<std::string>& unsetEnv,
@@ -77,8 +79,12 @@ void CHILDPROCESS::Kill() {
   status = -1;
 }
 
-std::string CHILDPROCESS::Output() const { return testsupport::ReadFile(outPath); }
-std::string CHILDPROCESS::Error() const { return testsupport::ReadFile(errPath); }
+std::string CHILDPROCESS::Output() const {
+  return testsupport::ReadFile(outPath);
+}
+std::string CHILDPROCESS::Error() const {
+  return testsupport::ReadFile(errPath);
+}
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -20,8 +20,7 @@ TEST(FramePacer, OneFramePerRefreshOfTheEmulatedDisplay) {
       {14300, 28572},   // it went on at the next refresh: this one waits again
       {40000, 42858},   // still in the refresh of the last one shown
       {100000, 100000}, // slower than the display: never held back further
-      {114300, 114300},
-      {114400, 128572},
+      {114300, 114300}, {114400, 128572},
   };
   for (const Step& s : steps)
     EXPECT_EQ(pacer.DueAt(s.shownAt), s.due) << "frame at " << s.shownAt;

@@ -18,7 +18,9 @@ using testsupport::WriteFile;
 
 namespace {
 
-testsupport::RunResult Pcview(const std::vector<std::string>& args) { return RunProgram(PCVIEW_EXE, args); }
+testsupport::RunResult Pcview(const std::vector<std::string>& args) {
+  return RunProgram(PCVIEW_EXE, args);
+}
 
 // The viewer's test palette as the 6-bit DAC shows it, spread back to 8 bits.
 std::array<uint8_t, 3> Shown(uint8_t r, uint8_t g, uint8_t b) {
@@ -42,8 +44,11 @@ TEST(Headless, EveryGraphicsModeIsCapturedAsTheMonitorShowsIt) {
     int mode, width, height;
     png_uint_32 physX, physY;
   };
-  const Case cases[] = {{1, 320, 200, 6, 5}, {2, 640, 400, 6, 5}, {3, 640, 480, 1, 1},
-                        {4, 800, 600, 1, 1}, {5, 1024, 768, 1, 1}};
+  const Case cases[] = {{1, 320, 200, 6, 5},
+                        {2, 640, 400, 6, 5},
+                        {3, 640, 480, 1, 1},
+                        {4, 800, 600, 1, 1},
+                        {5, 1024, 768, 1, 1}};
   for (const Case& c : cases) {
     std::string png = TempPath("mode" + std::to_string(c.mode) + ".png");
     auto r = Pcview({"--headless", "--frames", "3", "--capture", png, std::to_string(c.mode)});
@@ -81,8 +86,8 @@ TEST(Headless, ScriptedKeysReachIsKeyDownAfterTheirFrame) {
                                                      "frame 0 down Space   # before the first frame\n"
                                                      "frame 3 up Space\n");
   std::string pattern = TempPath("keys-%02d.png");
-  auto r = Pcview({"--headless", "--keys", keys, "--frames", "4", "--capture", pattern, "--capture-frames",
-                   "1-4", "1"});
+  auto r = Pcview(
+      {"--headless", "--keys", keys, "--frames", "4", "--capture", pattern, "--capture-frames", "1-4", "1"});
   ASSERT_EQ(r.status, 0) << r.error;
   EXPECT_EQ(r.output, "4 frames shown.\n");
   const int lit = 255, dark = 8;
@@ -161,11 +166,16 @@ TEST(Headless, FailuresOfTheRun) {
   const Case cases[] = {
       {"bad key script", {"--keys", bad, "--frames", "1", "1"}, 2, "line 2"},
       {"missing key script", {"--keys", TempPath("none.txt"), "1"}, 2, "cannot open"},
-      {"frame never shown", {"--frames", "2", "--capture", TempPath("n%d.png"), "--capture-frames", "5", "1"}, 1,
+      {"frame never shown",
+       {"--frames", "2", "--capture", TempPath("n%d.png"), "--capture-frames", "5", "1"},
+       1,
        "frame 5"},
       {"nothing shown", {"--frames", "0", "--capture", TempPath("none.png"), "1"}, 1, "no frame"},
       {"text mode", {"--frames", "1", "--capture", TempPath("text.png"), "0"}, 1, "text mode"},
-      {"unwritable capture", {"--frames", "1", "--capture", "/nonexistent/dir/x.png", "1"}, 1, "cannot write"},
+      {"unwritable capture",
+       {"--frames", "1", "--capture", "/nonexistent/dir/x.png", "1"},
+       1,
+       "cannot write"},
       {"wrong host option", {"--capture-frames", "3", "1"}, 2, "need --capture"},
       {"no such mode", {"--frames", "1", "10"}, 2, "not a screen mode"},
   };
@@ -197,7 +207,7 @@ TEST(CapturePng, TinyPictureRoundTrip) {
   EXPECT_EQ(p.height, 2);
   EXPECT_EQ(p.pixels, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5}));
   EXPECT_EQ(p.palette[1], p.palette[0]);
-  EXPECT_EQ(p.palette[3], (std::array<uint8_t, 3>{8, 247, 0})); // through the mask: entry 2
+  EXPECT_EQ(p.palette[3], (std::array<uint8_t, 3>{8, 247, 0}));     // through the mask: entry 2
   EXPECT_EQ(p.palette[255], (std::array<uint8_t, 3>{251, 4, 255})); // entry 254
   picture.kind = PCDISPLAYKIND::TEXT;
   EXPECT_FALSE(WriteCapturePng(path, picture, false, error));

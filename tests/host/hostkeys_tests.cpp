@@ -18,15 +18,65 @@ namespace {
 
 // USB HID usage numbers, as SDL numbers its scancodes.
 enum USAGE : int {
-  U_A = 4, U_B = 5, U_C = 6, U_Z = 29, U_1 = 30, U_0 = 39, U_RETURN = 40, U_ESCAPE = 41, U_BACKSPACE = 42,
-  U_TAB = 43, U_SPACE = 44, U_MINUS = 45, U_BACKSLASH = 49, U_NONUSHASH = 50, U_GRAVE = 53, U_SLASH = 56,
-  U_CAPSLOCK = 57, U_F1 = 58, U_F10 = 67, U_F11 = 68, U_F12 = 69, U_PRINTSCREEN = 70, U_SCROLLLOCK = 71,
-  U_PAUSE = 72, U_INSERT = 73, U_HOME = 74, U_PAGEUP = 75, U_DELETE = 76, U_END = 77, U_PAGEDOWN = 78,
-  U_RIGHT = 79, U_LEFT = 80, U_DOWN = 81, U_UP = 82, U_NUMLOCK = 83, U_KP_DIVIDE = 84, U_KP_MULTIPLY = 85,
-  U_KP_MINUS = 86, U_KP_PLUS = 87, U_KP_ENTER = 88, U_KP_1 = 89, U_KP_8 = 96, U_KP_0 = 98, U_KP_PERIOD = 99,
-  U_NONUSBACKSLASH = 100, U_APPLICATION = 101, U_F13 = 104, U_MUTE = 127, U_LCTRL = 224, U_LSHIFT = 225,
-  U_LALT = 226, U_LGUI = 227, U_RCTRL = 228, U_RSHIFT = 229, U_RALT = 230, U_RGUI = 231,
-  U_F = 9, U_S = 22, U_T = 23,
+  U_A = 4,
+  U_B = 5,
+  U_C = 6,
+  U_Z = 29,
+  U_1 = 30,
+  U_0 = 39,
+  U_RETURN = 40,
+  U_ESCAPE = 41,
+  U_BACKSPACE = 42,
+  U_TAB = 43,
+  U_SPACE = 44,
+  U_MINUS = 45,
+  U_BACKSLASH = 49,
+  U_NONUSHASH = 50,
+  U_GRAVE = 53,
+  U_SLASH = 56,
+  U_CAPSLOCK = 57,
+  U_F1 = 58,
+  U_F10 = 67,
+  U_F11 = 68,
+  U_F12 = 69,
+  U_PRINTSCREEN = 70,
+  U_SCROLLLOCK = 71,
+  U_PAUSE = 72,
+  U_INSERT = 73,
+  U_HOME = 74,
+  U_PAGEUP = 75,
+  U_DELETE = 76,
+  U_END = 77,
+  U_PAGEDOWN = 78,
+  U_RIGHT = 79,
+  U_LEFT = 80,
+  U_DOWN = 81,
+  U_UP = 82,
+  U_NUMLOCK = 83,
+  U_KP_DIVIDE = 84,
+  U_KP_MULTIPLY = 85,
+  U_KP_MINUS = 86,
+  U_KP_PLUS = 87,
+  U_KP_ENTER = 88,
+  U_KP_1 = 89,
+  U_KP_8 = 96,
+  U_KP_0 = 98,
+  U_KP_PERIOD = 99,
+  U_NONUSBACKSLASH = 100,
+  U_APPLICATION = 101,
+  U_F13 = 104,
+  U_MUTE = 127,
+  U_LCTRL = 224,
+  U_LSHIFT = 225,
+  U_LALT = 226,
+  U_LGUI = 227,
+  U_RCTRL = 228,
+  U_RSHIFT = 229,
+  U_RALT = 230,
+  U_RGUI = 231,
+  U_F = 9,
+  U_S = 22,
+  U_T = 23,
 };
 
 } // namespace
@@ -123,16 +173,16 @@ TEST(KeyboardFeed, PassesKeysOnceAndKeepsTheHostsOwn) {
   struct Step {
     enum { DOWN, REPEAT, UP, ALTDOWN } what;
     int usage;
-    Bytes bytes;            // what the program receives
+    Bytes bytes; // what the program receives
     HOSTKEY action = HOSTKEY::NONE;
   };
   const Step steps[] = {
       {Step::DOWN, U_A, {0x1E}},
-      {Step::REPEAT, U_A, {}},   // the host's auto-repeat
-      {Step::DOWN, U_A, {}},     // a second press without a release
+      {Step::REPEAT, U_A, {}}, // the host's auto-repeat
+      {Step::DOWN, U_A, {}},   // a second press without a release
       {Step::UP, U_A, {0x9E}},
-      {Step::UP, U_A, {}},       // a release without a press
-      {Step::UP, U_B, {}},       // pressed before the window had the focus
+      {Step::UP, U_A, {}}, // a release without a press
+      {Step::UP, U_B, {}}, // pressed before the window had the focus
       {Step::DOWN, U_F12, {}, HOSTKEY::SCREENSHOT},
       {Step::REPEAT, U_F12, {}}, // one screenshot per press
       {Step::UP, U_F12, {}},
@@ -143,12 +193,12 @@ TEST(KeyboardFeed, PassesKeysOnceAndKeepsTheHostsOwn) {
       {Step::DOWN, U_LALT, {0x38}},
       {Step::ALTDOWN, U_RETURN, {}, HOSTKEY::FULLSCREEN},
       {Step::UP, U_LALT, {0xB8}},
-      {Step::UP, U_RETURN, {}},  // its release stays in the host too
+      {Step::UP, U_RETURN, {}}, // its release stays in the host too
       {Step::ALTDOWN, U_KP_ENTER, {}, HOSTKEY::FULLSCREEN},
       {Step::UP, U_KP_ENTER, {}},
       {Step::DOWN, U_RETURN, {0x1C}}, // without Alt, Enter is the program's
       {Step::UP, U_RETURN, {0x9C}},
-      {Step::DOWN, U_F13, {}},        // no such PC key
+      {Step::DOWN, U_F13, {}}, // no such PC key
   };
   for (const Step& s : steps) {
     sent.clear();

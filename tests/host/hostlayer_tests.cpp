@@ -11,8 +11,8 @@ TEST(HostLayer, NoCodeOutsideTheHostIncludesSdl) {
   namespace fs = std::filesystem;
   const fs::path root = CORV_SOURCE_DIR;
   std::vector<std::string> offenders;
-  for (const char* folder : {"platform", "graphics", "imageio", "scene", "raster", "modelio", "app", "tools", "bench",
-                             "tests", "fuzz"}) {
+  for (const char* folder : {"platform", "graphics", "imageio", "scene", "raster", "modelio", "app", "tools",
+                             "bench", "tests", "fuzz"}) {
     if (!fs::exists(root / folder))
       continue;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(root / folder)) {

@@ -30,7 +30,8 @@ TEST(HostOptionsWindow, ValuesAndScriptedRuns) {
     }
   }
   HOSTOPTIONS all;
-  const char* argv[] = {"p", "--scale", "3", "--fullscreen", "--square-pixels", "--whole-scale", "--no-pace", "x"};
+  const char* argv[] = {"p",         "--scale", "3", "--fullscreen", "--square-pixels", "--whole-scale",
+                        "--no-pace", "x"};
   ASSERT_TRUE(ParseHostOptions(8, argv, all).ok);
   EXPECT_EQ(all.scale, 3);
   EXPECT_TRUE(all.fullscreen && all.squarePixels && all.wholeScale && all.noPace);
@@ -54,8 +55,8 @@ TEST(HostOptionsWindow, ValuesAndScriptedRuns) {
     EXPECT_EQ(IsScriptedRun(options), s.scripted) << s.argv[1];
   }
   std::string help = HostUsage("corvandel");
-  for (const char* word : {"--scale N", "--fullscreen", "--square-pixels", "--whole-scale", "--no-pace", "Alt+Enter",
-                           "F12"})
+  for (const char* word :
+       {"--scale N", "--fullscreen", "--square-pixels", "--whole-scale", "--no-pace", "Alt+Enter", "F12"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 
@@ -66,7 +67,9 @@ TEST(HostOptionsHeadless, ValuesAndTheirChecks) {
     const char* error; // part of the message
   };
   const Case cases[] = {
-      {{"p", "--headless", "--frames", "10", "--capture", "a%d.png", "--capture-frames", "1-3", "x"}, true, ""},
+      {{"p", "--headless", "--frames", "10", "--capture", "a%d.png", "--capture-frames", "1-3", "x"},
+       true,
+       ""},
       {{"p", "--frames=-1", "x"}, false, "not a number of frames"},
       {{"p", "--frames", "12x", "x"}, false, "not a number of frames"},
       {{"p", "--capture-frames", "2", "x"}, false, "need --capture"},
@@ -87,7 +90,8 @@ TEST(HostOptionsHeadless, ValuesAndTheirChecks) {
     }
   }
   std::string help = HostUsage("corvandel");
-  for (const char* word : {"--headless", "--keys FILE", "--frames N", "--capture NAME", "--capture-frames LIST",
-                           "--capture-square", "frame N down|up KEY", "ms N down|up KEY"})
+  for (const char* word :
+       {"--headless", "--keys FILE", "--frames N", "--capture NAME", "--capture-frames LIST",
+        "--capture-square", "frame N down|up KEY", "ms N down|up KEY"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
 }

@@ -48,7 +48,8 @@ TEST(Install, PutsProgramsScenesManPagesAndDocsWhereTheyRun) {
   const std::string prefix = testsupport::FreshDir("install-prefix");
   auto installed = RunProgram(CORV_CMAKE_COMMAND, {"--install", CORV_BINARY_DIR, "--prefix", prefix});
   ASSERT_EQ(installed.status, 0) << installed.output << installed.error;
-  for (const char* program : {"corvandel", "ctable", "flicplay", "g3dconv", "imgconv", "pcview", "scenegen"}) {
+  for (const char* program :
+       {"corvandel", "ctable", "flicplay", "g3dconv", "imgconv", "pcview", "scenegen"}) {
     EXPECT_TRUE(fs::exists(prefix + "/bin/" + program)) << program;
     EXPECT_TRUE(fs::exists(prefix + "/share/man/man1/" + program + ".1")) << program;
   }

@@ -14,8 +14,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/host/childprocess.h"
@@ -80,7 +80,8 @@ protected:
 
   // pcview on the window host of the X server; args after the program name.
   void StartViewer(const std::vector<std::string>& args, const std::string& folder = "") {
-    ASSERT_TRUE(viewer.Start(PCVIEW_EXE, args, ViewerEnvironment(server->Display()), {"WAYLAND_DISPLAY"}, folder));
+    ASSERT_TRUE(
+        viewer.Start(PCVIEW_EXE, args, ViewerEnvironment(server->Display()), {"WAYLAND_DISPLAY"}, folder));
   }
 
   unsigned long WaitForViewer(int mode) {
@@ -109,9 +110,10 @@ const PNGPICTURE& HeadlessFrame(int mode, long frame) {
   auto key = std::make_pair(mode, frame);
   auto it = frames.find(key);
   if (it == frames.end()) {
-    std::string png = testsupport::TempPath("headless-" + std::to_string(mode) + "-" + std::to_string(frame) + ".png");
-    auto r = testsupport::RunProgram(PCVIEW_EXE, {"--frames", std::to_string(frame), "--capture", png,
-                                                  std::to_string(mode)});
+    std::string png =
+        testsupport::TempPath("headless-" + std::to_string(mode) + "-" + std::to_string(frame) + ".png");
+    auto r = testsupport::RunProgram(
+        PCVIEW_EXE, {"--frames", std::to_string(frame), "--capture", png, std::to_string(mode)});
     EXPECT_EQ(r.status, 0) << r.error;
     it = frames.emplace(key, ReadPng(png)).first;
   }
@@ -134,7 +136,8 @@ RGBIMAGE Replicated(const PNGPICTURE& p, const PLACE& at, int windowWidth, int w
     for (int x = 0; x < p.width * at.xFactor; ++x) {
       int wx = at.x + x, wy = at.y + y;
       if (wx >= 0 && wy >= 0 && wx < windowWidth && wy < windowHeight)
-        image.pixels[static_cast<size_t>(wy) * windowWidth + wx] = p.palette[p.At(x / at.xFactor, y / at.yFactor)];
+        image.pixels[static_cast<size_t>(wy) * windowWidth + wx] =
+            p.palette[p.At(x / at.xFactor, y / at.yFactor)];
     }
   return image;
 }
@@ -177,8 +180,8 @@ std::string FirstDifference(const RGBIMAGE& shot, const RGBIMAGE& expected) {
 
 // Polls the window until it shows the headless picture of the frame it
 // shows, placed as given, or the time is up.
-::testing::AssertionResult ShowsHeadlessPicture(XCONNECTION& x, unsigned long window, int mode, const PLACE& at,
-                                                int windowWidth, int windowHeight) {
+::testing::AssertionResult ShowsHeadlessPicture(XCONNECTION& x, unsigned long window, int mode,
+                                                const PLACE& at, int windowWidth, int windowHeight) {
   const MODEINFO& m = Mode(mode);
   std::string last = "nothing captured";
   bool same = WaitUntil(
@@ -272,8 +275,8 @@ TEST_F(WindowTest, KeysFromXReachTheKeyStateTableAsSetOneBytes) {
   const Case cases[] = {
       {"a", {0x1E}, {0x9E}, 30},
       {"Shift_L", {0x2A}, {0xAA}, 42},
-      {"Up", {0xE0, 0x48}, {0xE0, 0xC8}, 72},          // grey cursor key
-      {"KP_Up", {0x48}, {0xC8}, 72},                   // keypad 8, same entry, no prefix
+      {"Up", {0xE0, 0x48}, {0xE0, 0xC8}, 72}, // grey cursor key
+      {"KP_Up", {0x48}, {0xC8}, 72},          // keypad 8, same entry, no prefix
       {"Control_R", {0xE0, 0x1D}, {0xE0, 0x9D}, 29},
       {"KP_Enter", {0xE0, 0x1C}, {0xE0, 0x9C}, 28},
       {"KP_Divide", {0xE0, 0x35}, {0xE0, 0xB5}, 53},
@@ -288,7 +291,8 @@ TEST_F(WindowTest, KeysFromXReachTheKeyStateTableAsSetOneBytes) {
     expected.insert(expected.end(), c.press.begin(), c.press.end());
     ASSERT_TRUE(WaitUntil([&] { return KeyBytes(viewer.Output()).size() >= expected.size(); }, kWaitMs));
     if (c.entry >= 0) {
-      EXPECT_TRUE(WaitUntil([&] { return HasLine(viewer.Output(), "down " + std::to_string(c.entry)); }, kWaitMs));
+      EXPECT_TRUE(
+          WaitUntil([&] { return HasLine(viewer.Output(), "down " + std::to_string(c.entry)); }, kWaitMs));
     }
     ASSERT_TRUE(x->Key(c.keysym, false));
     expected.insert(expected.end(), c.release.begin(), c.release.end());
@@ -388,7 +392,8 @@ TEST_F(WindowTest, ScreenshotKeysSaveNumberedPngsAndNeverReachTheProgram) {
     EXPECT_EQ(shot.colourType, PNG_COLOR_TYPE_PALETTE);
     EXPECT_EQ(shot.width, 640);
     EXPECT_EQ(shot.height, 480);
-    EXPECT_NE(viewer.Error().find("screenshot saved to " + folder + name), std::string::npos) << viewer.Error();
+    EXPECT_NE(viewer.Error().find("screenshot saved to " + folder + name), std::string::npos)
+        << viewer.Error();
   }
 }
 
@@ -455,7 +460,8 @@ TEST_F(WindowTest, SmoothScalingShowsFourToThreeCentred) {
           // The middle of every palette cell shows its colour through the DAC.
           for (int i = 0; i < 256; ++i) {
             double px = (i % 16) * 20 + 10, py = (i / 16) * 150 / 16 + 4.5;
-            int wx = c.x + static_cast<int>(px * c.width / 320), wy = c.y + static_cast<int>(py * c.height / 200);
+            int wx = c.x + static_cast<int>(px * c.width / 320),
+                wy = c.y + static_cast<int>(py * c.height / 200);
             if (shot.At(wx, wy) != picture.palette[i]) {
               last = "cell " + std::to_string(i);
               return false;

@@ -41,7 +41,9 @@ std::string FindOnPath(const std::string& name) {
 }
 
 // The test's own client ignores errors about windows that went away.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+int IgnoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
 
 } // namespace
 
@@ -81,7 +83,8 @@ bool XSERVER::Start(int w, int h, std::string& error) {
   // it to the pipe once it accepts connections.
   std::string fd = std::to_string(fds[1]);
   std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
-  std::vector<std::string> args = {xvfb, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+  std::vector<std::string> args = {xvfb,   "-displayfd", fd,    "-screen", "0",
+                                   screen, "-nolisten",  "tcp", "-noreset"};
   std::vector<char*> argv;
   for (std::string& a : args)
     argv.push_back(a.data());
@@ -142,7 +145,8 @@ struct XCONNECTION::STATE {
       if (XGetWMName(display, children[i], &name) != 0 && name.value != nullptr) {
         if (title == std::string(reinterpret_cast<const char*>(name.value), name.nitems)) {
           XWindowAttributes a;
-          if (!mappedOnly || (XGetWindowAttributes(display, children[i], &a) != 0 && a.map_state == IsViewable))
+          if (!mappedOnly ||
+              (XGetWindowAttributes(display, children[i], &a) != 0 && a.map_state == IsViewable))
             found = children[i];
         }
         XFree(name.value);
@@ -167,7 +171,9 @@ XCONNECTION::~XCONNECTION() {
     XCloseDisplay(state->display);
 }
 
-bool XCONNECTION::IsOpen() const { return state->display != nullptr; }
+bool XCONNECTION::IsOpen() const {
+  return state->display != nullptr;
+}
 
 unsigned long XCONNECTION::WaitForWindow(const std::string& title, int timeoutMs) {
   Window found = 0;
@@ -213,8 +219,8 @@ RGBIMAGE XCONNECTION::Capture(unsigned long window) {
   int w = 0, h = 0;
   if (!Size(window, w, h))
     return image;
-  XImage* x = XGetImage(state->display, window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
-                        ZPixmap);
+  XImage* x = XGetImage(state->display, window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                        AllPlanes, ZPixmap);
   if (x == nullptr)
     return image;
   auto shiftOf = [](unsigned long mask) {
@@ -345,7 +351,8 @@ void FULLSCREENSERVICE::Serve() {
       XChangeProperty(d, w, state->wmState, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(&state->fullscreen), 1);
       Screen* screen = DefaultScreenOfDisplay(d);
-      XResizeWindow(d, w, static_cast<unsigned>(WidthOfScreen(screen)), static_cast<unsigned>(HeightOfScreen(screen)));
+      XResizeWindow(d, w, static_cast<unsigned>(WidthOfScreen(screen)),
+                    static_cast<unsigned>(HeightOfScreen(screen)));
       XMoveWindow(d, w, 0, 0);
     } else if (!add && place != state->saved.end()) {
       XChangeProperty(d, w, state->wmState, XA_ATOM, 32, PropModeReplace, nullptr, 0);

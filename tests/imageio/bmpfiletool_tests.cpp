@@ -70,7 +70,8 @@ std::string PackRows(const std::vector<std::string>& rows, int bits, int rowLeng
     size_t bitsUsed = it->size() * static_cast<size_t>(bits);
     for (size_t x = 0; x < it->size(); ++x) {
       size_t bit = x * static_cast<size_t>(bits);
-      row[bit / 8] = static_cast<char>(row[bit / 8] | (static_cast<uint8_t>((*it)[x]) << (8 - bits - bit % 8)));
+      row[bit / 8] =
+          static_cast<char>(row[bit / 8] | (static_cast<uint8_t>((*it)[x]) << (8 - bits - bit % 8)));
     }
     for (size_t b = (bitsUsed + 7) / 8; b < row.size(); ++b)
       row[b] = '\xAA';
@@ -79,7 +80,9 @@ std::string PackRows(const std::vector<std::string>& rows, int bits, int rowLeng
   return data;
 }
 
-std::string Entry(int red, int green, int blue) { return Bytes({red, green, blue}); }
+std::string Entry(int red, int green, int blue) {
+  return Bytes({red, green, blue});
+}
 
 } // namespace
 
@@ -159,9 +162,12 @@ TEST(BmpLoad, HeaderFormsAndPixelOffsets) {
     bool topDown;
   };
   const Case cases[] = {
-      {"classic", 40, 0, true, false},          {"no offset field", 40, 0, false, false},
-      {"100 bytes before pixels", 40, 100, true, false}, {"108-byte header", 108, 0, true, false},
-      {"124-byte header and a gap", 124, 36, true, false}, {"12-byte header", 12, 0, true, false},
+      {"classic", 40, 0, true, false},
+      {"no offset field", 40, 0, false, false},
+      {"100 bytes before pixels", 40, 100, true, false},
+      {"108-byte header", 108, 0, true, false},
+      {"124-byte header and a gap", 124, 36, true, false},
+      {"12-byte header", 12, 0, true, false},
       {"top-down", 40, 0, true, true},
   };
   for (const Case& c : cases) {
@@ -241,10 +247,26 @@ TEST(BmpLoad, RefusedFilesTouchNeitherImageNorPalette) {
       {"24 bits", [](BMPSPEC& s) { s.bits = 24; }, nullptr},
       {"2 bits", [](BMPSPEC& s) { s.bits = 2; }, nullptr},
       {"bit fields", [](BMPSPEC& s) { s.compression = 3; }, nullptr},
-      {"RLE8 on 4 bits", [](BMPSPEC& s) { s.bits = 4; s.paletteEntries = 16; s.compression = 1; }, nullptr},
+      {"RLE8 on 4 bits",
+       [](BMPSPEC& s) {
+         s.bits = 4;
+         s.paletteEntries = 16;
+         s.compression = 1;
+       },
+       nullptr},
       {"RLE4 on 8 bits", [](BMPSPEC& s) { s.compression = 2; }, nullptr},
-      {"top-down RLE8", [](BMPSPEC& s) { s.compression = 1; s.height = -1; }, nullptr},
-      {"3000000 x 2000000", [](BMPSPEC& s) { s.width = 3000000; s.height = 2000000; }, nullptr},
+      {"top-down RLE8",
+       [](BMPSPEC& s) {
+         s.compression = 1;
+         s.height = -1;
+       },
+       nullptr},
+      {"3000000 x 2000000",
+       [](BMPSPEC& s) {
+         s.width = 3000000;
+         s.height = 2000000;
+       },
+       nullptr},
       {"width 0", [](BMPSPEC& s) { s.width = 0; }, nullptr},
       {"palette cut short", nullptr, [](std::string& f) { f.resize(54 + 4 * 100); }},
   };
@@ -297,7 +319,8 @@ TEST(BmpSave, ExactBytesOfARectangle) {
     EXPECT_EQ(GetLE(file, 14 + 4 * static_cast<size_t>(i), 4), info[i]) << "info field at " << 14 + 4 * i;
   for (int i = 0; i < 256; ++i)
     ASSERT_EQ(file.substr(54 + 4 * static_cast<size_t>(i), 4), Bytes({(i * 7) & 0xFF, 255 - i, i, 0})) << i;
-  EXPECT_EQ(file.substr(1078, 8), Bytes({21, 22, 23, 24, 25, 0, 0, 0})) << "bottom row of the rectangle first";
+  EXPECT_EQ(file.substr(1078, 8), Bytes({21, 22, 23, 24, 25, 0, 0, 0}))
+      << "bottom row of the rectangle first";
   EXPECT_EQ(file.substr(1086, 8), Bytes({11, 12, 13, 14, 15, 0, 0, 0}));
 }
 

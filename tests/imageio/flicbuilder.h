@@ -23,7 +23,8 @@ inline void PutLong(Bytes& out, uint32_t value) {
 
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  for (const Bytes& part : parts)
+    out.insert(out.end(), part.begin(), part.end());
   return out;
 }
 
@@ -39,7 +40,8 @@ inline Bytes Chunk(int type, const Bytes& data) {
 // A frame of the given chunks (each already built with Chunk).
 inline Bytes Frame(const std::vector<Bytes>& chunks) {
   Bytes body;
-  for (const Bytes& chunk : chunks) body.insert(body.end(), chunk.begin(), chunk.end());
+  for (const Bytes& chunk : chunks)
+    body.insert(body.end(), chunk.begin(), chunk.end());
   Bytes out;
   PutLong(out, static_cast<uint32_t>(body.size() + 16));
   PutWord(out, 0xF1FA);
@@ -62,12 +64,16 @@ inline Bytes Flic(int type, int numFrames, int width, int height, int speed,
   PutWord(out, 0);
   PutWord(out, speed);
   out.resize(128, 0);
-  for (const Bytes& frame : frames) out.insert(out.end(), frame.begin(), frame.end());
+  for (const Bytes& frame : frames)
+    out.insert(out.end(), frame.begin(), frame.end());
   uint32_t size = static_cast<uint32_t>(out.size());
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(size >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    out[i] = static_cast<uint8_t>(size >> (8 * i));
   return out;
 }
 
-inline std::string AsString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+inline std::string AsString(const Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 } // namespace testsupport

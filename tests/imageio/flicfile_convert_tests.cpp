@@ -20,7 +20,8 @@ using testsupport::Frame;
 
 // A palette holding the same colours as source, in another order.
 void Permute(const RGBPALETTE& source, RGBPALETTE& target) {
-  for (int j = 0; j < 256; ++j) target.SetEntry(j, source.GetColor((j * 7 + 3) % 256));
+  for (int j = 0; j < 256; ++j)
+    target.SetEntry(j, source.GetColor((j * 7 + 3) % 256));
 }
 
 // Plays both animations side by side: every pixel of the converted one,
@@ -44,11 +45,14 @@ void ExpectSameColours(FLICFILE& original, FLICFILE& converted, const RGBPALETTE
 // Width 5 (odd) and every pixel chunk kind, colours in 8-bit or 6-bit chunks.
 Bytes EveryChunkKind(int colourType) {
   Bytes colours = {1, 0, 0, 8};
-  for (int i = 0; i < 8; ++i) colours.insert(colours.end(), {uint8_t(4 + 4 * i), uint8_t(60 - 4 * i), uint8_t(8 * (i % 3))});
+  for (int i = 0; i < 8; ++i)
+    colours.insert(colours.end(), {uint8_t(4 + 4 * i), uint8_t(60 - 4 * i), uint8_t(8 * (i % 3))});
   return Flic(0xAF12, 5, 5, 3, 0,
-              {Frame({Chunk(colourType, colours), Chunk(FLIC_CHUNK_BYTE_RUN, {1, 5, 1, 2, 0xFB, 2, 3, 4, 5, 6, 2, 2, 7, 3, 0})}),
+              {Frame({Chunk(colourType, colours),
+                      Chunk(FLIC_CHUNK_BYTE_RUN, {1, 5, 1, 2, 0xFB, 2, 3, 4, 5, 6, 2, 2, 7, 3, 0})}),
                Frame({Chunk(FLIC_CHUNK_BYTE_DELTA, {1, 0, 2, 0, 2, 0, 2, 3, 4, 1, 0xFE, 5, 1, 4, 1, 6})}),
-               Frame({Chunk(FLIC_CHUNK_WORD_DELTA, {2, 0, 3, 0x80, 2, 0, 0, 1, 7, 6, 1, 0xFF, 5, 4, 0xFF, 0xFF, 0, 0})}),
+               Frame({Chunk(FLIC_CHUNK_WORD_DELTA,
+                            {2, 0, 3, 0x80, 2, 0, 0, 1, 7, 6, 1, 0xFF, 5, 4, 0xFF, 0xFF, 0, 0})}),
                Frame({Chunk(FLIC_CHUNK_RAW, {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6})}),
                Frame({Chunk(FLIC_CHUNK_BLACK, {}), Chunk(FLIC_CHUNK_PREVIEW, {1, 2}),
                       Chunk(FLIC_CHUNK_BYTE_DELTA, {2, 0, 1, 0, 1, 1, 0xFD, 7})})});
@@ -80,7 +84,8 @@ TEST(FlicConvert, NeedsATargetAndLeavesUnknownChunksAlone) {
   FLICFILE flic;
   std::string path = testsupport::WriteFile(
       testsupport::TempPath("unknown.fli"),
-      testsupport::AsString(Flic(0xAF11, 1, 2, 1, 0, {Frame({Chunk(FLIC_CHUNK_RAW, {1, 2}), Chunk(40, {1, 2})})})));
+      testsupport::AsString(
+          Flic(0xAF11, 1, 2, 1, 0, {Frame({Chunk(FLIC_CHUNK_RAW, {1, 2}), Chunk(40, {1, 2})})})));
   ASSERT_EQ(flic.Load(path.c_str()), 1);
   EXPECT_EQ(flic.Convert(nullptr), 0);
   RGBPALETTE target; // all black: every pixel maps to 0

@@ -25,20 +25,24 @@ namespace fs = std::filesystem;
 std::vector<std::pair<std::string, std::string>> ReadFrameDigests(const std::string& json) {
   std::vector<std::pair<std::string, std::string>> digests;
   size_t at = json.find("\"reference_frame_hashes_index_palette\"");
-  if (at == std::string::npos) return digests;
+  if (at == std::string::npos)
+    return digests;
   std::vector<std::string> hex;
   int depth = 0;
   for (size_t i = json.find('[', at); i < json.size(); ++i) {
     char c = json[i];
-    if (c == '[') ++depth;
-    if (c == ']' && --depth == 0) break;
+    if (c == '[')
+      ++depth;
+    if (c == ']' && --depth == 0)
+      break;
     if (c == '"') {
       size_t close = json.find('"', i + 1);
       hex.push_back(json.substr(i + 1, close - i - 1));
       i = close;
     }
   }
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) digests.emplace_back(hex[i], hex[i + 1]);
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    digests.emplace_back(hex[i], hex[i + 1]);
   return digests;
 }
 
@@ -60,9 +64,11 @@ bool IsAnimation(const fs::path& path) {
 std::vector<fs::path> FixtureAnimations(bool hostile) {
   std::vector<fs::path> found;
   for (const auto& entry : fs::recursive_directory_iterator(testsupport::FixturesDir())) {
-    if (!entry.is_regular_file() || !IsAnimation(entry.path())) continue;
+    if (!entry.is_regular_file() || !IsAnimation(entry.path()))
+      continue;
     bool inHostile = entry.path().string().find("/hostile/") != std::string::npos;
-    if (inHostile == hostile) found.push_back(entry.path());
+    if (inHostile == hostile)
+      found.push_back(entry.path());
   }
   std::sort(found.begin(), found.end());
   return found;
@@ -70,9 +76,11 @@ std::vector<fs::path> FixtureAnimations(bool hostile) {
 
 TEST(FlicFixtures, Sha256MatchesThePublishedVectors) {
   const uint8_t abc[] = {'a', 'b', 'c'};
-  EXPECT_EQ(testsupport::Sha256Hex(abc, 3), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(testsupport::Sha256Hex(abc, 3),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   std::string longer(1000, 'x');
-  EXPECT_EQ(testsupport::Sha256Hex(nullptr, 0), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(testsupport::Sha256Hex(nullptr, 0),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   EXPECT_EQ(testsupport::Sha256Hex(reinterpret_cast<const uint8_t*>(longer.data()), 56).size(), 64u);
 }
 
@@ -146,7 +154,8 @@ TEST(FlicFixtures, HostileFilesFailCleanly) {
     EXPECT_EQ(flic.Load(path.string().c_str()), 0);
     EXPECT_EQ(flic.GetImage(), nullptr);
     // Whatever was read before the failure plays without harm.
-    for (int i = 0; i < flic.GetNumFrames() && i < 4; ++i) flic.PlayFrame(1);
+    for (int i = 0; i < flic.GetNumFrames() && i < 4; ++i)
+      flic.PlayFrame(1);
   }
 }
 

@@ -30,17 +30,22 @@ std::vector<std::string> Rows(IMAGE* image) {
   for (int y = 0; y < image->GetHeight(); ++y) {
     std::string row;
     const uint8_t* p = image->SetOffset(0, y);
-    for (int x = 0; x < image->GetWidth(); ++x) row += p[x] < 16 ? "0123456789ABCDEF"[p[x]] : '*';
+    for (int x = 0; x < image->GetWidth(); ++x)
+      row += p[x] < 16 ? "0123456789ABCDEF"[p[x]] : '*';
     rows.push_back(row);
   }
   return rows;
 }
 
 // A raw-frame chunk that fills a w x h image with one value.
-Bytes Fill(int w, int h, uint8_t value) { return Chunk(FLIC_CHUNK_RAW, Bytes(static_cast<size_t>(w * h), value)); }
+Bytes Fill(int w, int h, uint8_t value) {
+  return Chunk(FLIC_CHUNK_RAW, Bytes(static_cast<size_t>(w * h), value));
+}
 
 // A byte-delta chunk that sets pixel (x, 0) to value.
-Bytes SetPixel(int x, uint8_t value) { return Chunk(FLIC_CHUNK_BYTE_DELTA, {0, 0, 1, 0, 1, static_cast<uint8_t>(x), 1, value}); }
+Bytes SetPixel(int x, uint8_t value) {
+  return Chunk(FLIC_CHUNK_BYTE_DELTA, {0, 0, 1, 0, 1, static_cast<uint8_t>(x), 1, value});
+}
 
 TEST(FlicLoad, TypeWordDecidesFliOrFlc) {
   struct Case {
@@ -115,7 +120,8 @@ TEST(FlicLoad, RefusesCountsAndSizesTheFileCannotHold) {
       {"not a frame where one is expected", Flic(0xAF11, 1, 2, 2, 0, {withByte(good, 4, 0x12)})},
       {"short header", cut(Flic(0xAF11, 0, 2, 2, 0, {}), 1)},
       {"image beyond the size limit", Flic(0xAF11, 1, 5000, 5000, 0, {Frame({})})},
-      {"prefix chunk past the end of the file", Flic(0xAF12, 1, 2, 2, 0, {withByte(withByte(good, 4, 0x00), 5, 0xF1)})},
+      {"prefix chunk past the end of the file",
+       Flic(0xAF12, 1, 2, 2, 0, {withByte(withByte(good, 4, 0x00), 5, 0xF1)})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,7 +198,8 @@ TEST(FlicPlay, SetFrameClampsAndReplaysFromTheStart) {
 TEST(FlicPlay, WrapsAfterTheLastFrame) {
   FLICFILE flic;
   ASSERT_EQ(LoadBytes(flic, Steps()), 1);
-  for (int i = 0; i < 4; ++i) ASSERT_EQ(flic.PlayFrame(1), 1);
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(flic.PlayFrame(1), 1);
   EXPECT_EQ(flic.GetFrame(), 4);
   EXPECT_EQ(Rows(flic.GetImage())[0], "1234");
   ASSERT_EQ(flic.PlayFrame(1), 1);
@@ -213,9 +220,10 @@ TEST(FlicPlay, SetDisplayKeepsTheFrameShown) {
 
 TEST(FlicPlay, AnUnknownChunkFailsTheFrameAfterWhatCameBefore) {
   FLICFILE flic;
-  ASSERT_EQ(LoadBytes(flic, Flic(0xAF11, 1, 2, 1, 0,
-                                 {Frame({Chunk(FLIC_CHUNK_PREVIEW, {9, 9}), SetPixel(1, 5), Chunk(5, {1})})})),
-            1);
+  ASSERT_EQ(
+      LoadBytes(flic, Flic(0xAF11, 1, 2, 1, 0,
+                           {Frame({Chunk(FLIC_CHUNK_PREVIEW, {9, 9}), SetPixel(1, 5), Chunk(5, {1})})})),
+      1);
   EXPECT_EQ(flic.PlayFrame(1), 0);
   EXPECT_EQ(flic.GetFrame(), 0);
   EXPECT_EQ(Rows(flic.GetImage())[0], "05");
@@ -223,7 +231,9 @@ TEST(FlicPlay, AnUnknownChunkFailsTheFrameAfterWhatCameBefore) {
 
 TEST(FlicPlay, SetFrameStopsAtAFrameThatFails) {
   FLICFILE flic;
-  ASSERT_EQ(LoadBytes(flic, Flic(0xAF11, 3, 2, 1, 0, {Frame({SetPixel(0, 1)}), Frame({Chunk(5, {})}), Frame({})})), 1);
+  ASSERT_EQ(
+      LoadBytes(flic, Flic(0xAF11, 3, 2, 1, 0, {Frame({SetPixel(0, 1)}), Frame({Chunk(5, {})}), Frame({})})),
+      1);
   EXPECT_EQ(flic.SetFrame(2), 0);
   EXPECT_EQ(flic.GetFrame(), 1);
 }
@@ -241,41 +251,142 @@ struct PixelCase {
 
 TEST(FlicChunks, PixelChunksWriteWhatTheyNameAndNothingOutside) {
   const PixelCase cases[] = {
-      {"byte delta: 3 lines skipped, literal after a column skip", 4, 5, FLIC_CHUNK_BYTE_DELTA,
-       {3, 0, 1, 0, 1, 1, 2, 1, 2}, 1, {"FFFF", "FFFF", "FFFF", "F12F", "FFFF"}},
-      {"byte delta: a run of 256 - size", 4, 1, FLIC_CHUNK_BYTE_DELTA, {0, 0, 1, 0, 1, 1, 0xFE, 7}, 1, {"F77F"}},
-      {"byte delta: two lines, two packets", 4, 2, FLIC_CHUNK_BYTE_DELTA,
-       {0, 0, 2, 0, 2, 0, 1, 1, 1, 0xFF, 2, 1, 3, 1, 3}, 1, {"1F2F", "FFF3"}},
-      {"byte delta: run past the right edge", 4, 2, FLIC_CHUNK_BYTE_DELTA, {0, 0, 1, 0, 1, 3, 0xFB, 1}, 1,
+      {"byte delta: 3 lines skipped, literal after a column skip",
+       4,
+       5,
+       FLIC_CHUNK_BYTE_DELTA,
+       {3, 0, 1, 0, 1, 1, 2, 1, 2},
+       1,
+       {"FFFF", "FFFF", "FFFF", "F12F", "FFFF"}},
+      {"byte delta: a run of 256 - size",
+       4,
+       1,
+       FLIC_CHUNK_BYTE_DELTA,
+       {0, 0, 1, 0, 1, 1, 0xFE, 7},
+       1,
+       {"F77F"}},
+      {"byte delta: two lines, two packets",
+       4,
+       2,
+       FLIC_CHUNK_BYTE_DELTA,
+       {0, 0, 2, 0, 2, 0, 1, 1, 1, 0xFF, 2, 1, 3, 1, 3},
+       1,
+       {"1F2F", "FFF3"}},
+      {"byte delta: run past the right edge",
+       4,
+       2,
+       FLIC_CHUNK_BYTE_DELTA,
+       {0, 0, 1, 0, 1, 3, 0xFB, 1},
+       1,
        {"FFF1", "FFFF"}},
-      {"byte delta: literal past the right edge", 3, 1, FLIC_CHUNK_BYTE_DELTA, {0, 0, 1, 0, 1, 2, 3, 1, 2, 3}, 1,
+      {"byte delta: literal past the right edge",
+       3,
+       1,
+       FLIC_CHUNK_BYTE_DELTA,
+       {0, 0, 1, 0, 1, 2, 3, 1, 2, 3},
+       1,
        {"FF1"}},
-      {"byte delta: more lines than the image", 2, 2, FLIC_CHUNK_BYTE_DELTA,
-       {1, 0, 5, 0, 1, 0, 1, 4, 1, 0, 1, 5}, 1, {"FF", "4F"}},
-      {"byte delta: skip beyond the image", 2, 2, FLIC_CHUNK_BYTE_DELTA, {9, 0, 1, 0, 1, 0, 1, 4}, 1, {"FF", "FF"}},
-      {"byte delta: data ends inside a packet", 4, 1, FLIC_CHUNK_BYTE_DELTA, {0, 0, 1, 0, 1, 0, 3, 1, 2}, 0,
-       {"FFFF"}},
-      {"word delta: line skip, literal word, repeated word", 4, 3, FLIC_CHUNK_WORD_DELTA,
-       {2, 0, 0xFF, 0xFF, 1, 0, 0, 1, 1, 2, 1, 0, 1, 0xFF, 3, 4}, 1, {"FFFF", "12FF", "F34F"}},
-      {"word delta: repeat of two words", 5, 1, FLIC_CHUNK_WORD_DELTA, {1, 0, 1, 0, 0, 0xFE, 5, 6}, 1, {"5656F"}},
-      {"word delta: top bits 10 put the low byte in the last pixel", 5, 1, FLIC_CHUNK_WORD_DELTA,
-       {1, 0, 7, 0x80, 1, 0, 0, 1, 1, 2}, 1, {"12FF7"}},
-      {"word delta: last-pixel word after a line skip", 3, 2, FLIC_CHUNK_WORD_DELTA, {1, 0, 0xFF, 0xFF, 9, 0x80, 0, 0},
-       1, {"FFF", "FF9"}},
-      {"word delta: top bits 01 fail the chunk", 4, 1, FLIC_CHUNK_WORD_DELTA, {1, 0, 1, 0x40}, 0, {"FFFF"}},
-      {"word delta: literal words past the right edge", 3, 1, FLIC_CHUNK_WORD_DELTA, {1, 0, 1, 0, 2, 2, 1, 2, 3, 4},
-       1, {"FF1"}},
-      {"word delta: skip beyond the image", 2, 2, FLIC_CHUNK_WORD_DELTA, {1, 0, 0xF0, 0xFF, 1, 0, 0, 1, 1, 1}, 1,
+      {"byte delta: more lines than the image",
+       2,
+       2,
+       FLIC_CHUNK_BYTE_DELTA,
+       {1, 0, 5, 0, 1, 0, 1, 4, 1, 0, 1, 5},
+       1,
+       {"FF", "4F"}},
+      {"byte delta: skip beyond the image",
+       2,
+       2,
+       FLIC_CHUNK_BYTE_DELTA,
+       {9, 0, 1, 0, 1, 0, 1, 4},
+       1,
        {"FF", "FF"}},
-      {"word delta: data ends before the packet count", 2, 2, FLIC_CHUNK_WORD_DELTA, {1, 0, 0xFF}, 0, {"FF", "FF"}},
-      {"byte run: runs and literals per row", 4, 2, FLIC_CHUNK_BYTE_RUN, {2, 2, 1, 0xFE, 2, 3, 1, 4, 6}, 1,
+      {"byte delta: data ends inside a packet",
+       4,
+       1,
+       FLIC_CHUNK_BYTE_DELTA,
+       {0, 0, 1, 0, 1, 0, 3, 1, 2},
+       0,
+       {"FFFF"}},
+      {"word delta: line skip, literal word, repeated word",
+       4,
+       3,
+       FLIC_CHUNK_WORD_DELTA,
+       {2, 0, 0xFF, 0xFF, 1, 0, 0, 1, 1, 2, 1, 0, 1, 0xFF, 3, 4},
+       1,
+       {"FFFF", "12FF", "F34F"}},
+      {"word delta: repeat of two words",
+       5,
+       1,
+       FLIC_CHUNK_WORD_DELTA,
+       {1, 0, 1, 0, 0, 0xFE, 5, 6},
+       1,
+       {"5656F"}},
+      {"word delta: top bits 10 put the low byte in the last pixel",
+       5,
+       1,
+       FLIC_CHUNK_WORD_DELTA,
+       {1, 0, 7, 0x80, 1, 0, 0, 1, 1, 2},
+       1,
+       {"12FF7"}},
+      {"word delta: last-pixel word after a line skip",
+       3,
+       2,
+       FLIC_CHUNK_WORD_DELTA,
+       {1, 0, 0xFF, 0xFF, 9, 0x80, 0, 0},
+       1,
+       {"FFF", "FF9"}},
+      {"word delta: top bits 01 fail the chunk", 4, 1, FLIC_CHUNK_WORD_DELTA, {1, 0, 1, 0x40}, 0, {"FFFF"}},
+      {"word delta: literal words past the right edge",
+       3,
+       1,
+       FLIC_CHUNK_WORD_DELTA,
+       {1, 0, 1, 0, 2, 2, 1, 2, 3, 4},
+       1,
+       {"FF1"}},
+      {"word delta: skip beyond the image",
+       2,
+       2,
+       FLIC_CHUNK_WORD_DELTA,
+       {1, 0, 0xF0, 0xFF, 1, 0, 0, 1, 1, 1},
+       1,
+       {"FF", "FF"}},
+      {"word delta: data ends before the packet count",
+       2,
+       2,
+       FLIC_CHUNK_WORD_DELTA,
+       {1, 0, 0xFF},
+       0,
+       {"FF", "FF"}},
+      {"byte run: runs and literals per row",
+       4,
+       2,
+       FLIC_CHUNK_BYTE_RUN,
+       {2, 2, 1, 0xFE, 2, 3, 1, 4, 6},
+       1,
        {"1123", "6666"}},
-      {"byte run: a run longer than the row stops at its end", 4, 2, FLIC_CHUNK_BYTE_RUN, {1, 6, 1, 1, 0xFC, 2, 3, 4, 5},
-       1, {"1111", "2345"}},
-      {"byte run: the count byte does not end the row early", 4, 1, FLIC_CHUNK_BYTE_RUN, {1, 2, 1, 2, 2}, 1, {"1122"}},
+      {"byte run: a run longer than the row stops at its end",
+       4,
+       2,
+       FLIC_CHUNK_BYTE_RUN,
+       {1, 6, 1, 1, 0xFC, 2, 3, 4, 5},
+       1,
+       {"1111", "2345"}},
+      {"byte run: the count byte does not end the row early",
+       4,
+       1,
+       FLIC_CHUNK_BYTE_RUN,
+       {1, 2, 1, 2, 2},
+       1,
+       {"1122"}},
       {"byte run: data ends inside a row", 4, 2, FLIC_CHUNK_BYTE_RUN, {1, 4, 3, 1}, 0, {"3333", "FFFF"}},
       {"raw frame", 3, 2, FLIC_CHUNK_RAW, {1, 2, 3, 4, 5, 6}, 1, {"123", "456"}},
-      {"raw frame too short: what it holds, then failure", 3, 2, FLIC_CHUNK_RAW, {1, 2, 3, 4}, 0, {"123", "4FF"}},
+      {"raw frame too short: what it holds, then failure",
+       3,
+       2,
+       FLIC_CHUNK_RAW,
+       {1, 2, 3, 4},
+       0,
+       {"123", "4FF"}},
       {"black", 2, 2, FLIC_CHUNK_BLACK, {}, 1, {"00", "00"}},
       {"preview is ignored", 2, 1, FLIC_CHUNK_PREVIEW, {1, 2, 3}, 1, {"FF"}},
   };
@@ -295,7 +406,8 @@ TEST(FlicChunks, ColourPackets) {
   {
     // Count 0 means 256 colours.
     Bytes data = {1, 0, 0, 0};
-    for (int i = 0; i < 256; ++i) data.insert(data.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+    for (int i = 0; i < 256; ++i)
+      data.insert(data.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
     FLICFILE flic;
     ASSERT_EQ(LoadBytes(flic, Flic(0xAF12, 1, 1, 1, 0, {Frame({Chunk(FLIC_CHUNK_COLOR_8BIT, data)})})), 1);
     EXPECT_EQ(flic.IsPalChanged(), 0);
@@ -317,14 +429,25 @@ TEST(FlicChunks, ColourPackets) {
     int result;
     std::vector<std::vector<int>> entries; // index, red, green, blue
   } cases[] = {
-      {"6-bit components are scaled by 4", FLIC_CHUNK_COLOR_6BIT, {1, 0, 5, 1, 63, 1, 32}, 1,
+      {"6-bit components are scaled by 4",
+       FLIC_CHUNK_COLOR_6BIT,
+       {1, 0, 5, 1, 63, 1, 32},
+       1,
        {{5, 252, 4, 128}, {4, 0, 0, 0}, {6, 0, 0, 0}}},
-      {"odd count followed directly by the next packet", FLIC_CHUNK_COLOR_6BIT,
-       {2, 0, 92, 1, 10, 11, 12, 159, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 1,
+      {"odd count followed directly by the next packet",
+       FLIC_CHUNK_COLOR_6BIT,
+       {2, 0, 92, 1, 10, 11, 12, 159, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+       1,
        {{92, 40, 44, 48}, {93, 0, 0, 0}, {252, 4, 8, 12}, {255, 40, 44, 48}}},
-      {"colours past entry 255 are dropped", FLIC_CHUNK_COLOR_8BIT,
-       {1, 0, 254, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 1, {{254, 1, 2, 3}, {255, 4, 5, 6}, {0, 0, 0, 0}}},
-      {"data ends inside a packet", FLIC_CHUNK_COLOR_8BIT, {1, 0, 3, 2, 9, 8, 7, 6}, 0,
+      {"colours past entry 255 are dropped",
+       FLIC_CHUNK_COLOR_8BIT,
+       {1, 0, 254, 4, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+       1,
+       {{254, 1, 2, 3}, {255, 4, 5, 6}, {0, 0, 0, 0}}},
+      {"data ends inside a packet",
+       FLIC_CHUNK_COLOR_8BIT,
+       {1, 0, 3, 2, 9, 8, 7, 6},
+       0,
        {{3, 9, 8, 7}, {4, 0, 0, 0}}},
   };
   for (const Case& c : cases) {

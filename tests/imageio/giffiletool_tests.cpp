@@ -52,7 +52,8 @@ private:
 class CODEREADER {
 public:
   CODEREADER(const std::string& file, size_t dataStart) {
-    for (size_t at = dataStart; at < file.size() && file[at] != '\0'; at += 1 + static_cast<uint8_t>(file[at]))
+    for (size_t at = dataStart; at < file.size() && file[at] != '\0';
+         at += 1 + static_cast<uint8_t>(file[at]))
       data += file.substr(at + 1, static_cast<uint8_t>(file[at]));
   }
   int Get(int width) {
@@ -100,7 +101,8 @@ std::string MakeGIF(const GIFSPEC& s) {
   PutLE(file, 0, 4);
   PutLE(file, static_cast<uint32_t>(s.width), 2);
   PutLE(file, static_cast<uint32_t>(s.height), 2);
-  file += static_cast<char>((s.localEntries > 0 ? 0x80 | SizeBits(s.localEntries) : 0) | (s.interlaced ? 0x40 : 0));
+  file += static_cast<char>((s.localEntries > 0 ? 0x80 | SizeBits(s.localEntries) : 0) |
+                            (s.interlaced ? 0x40 : 0));
   for (int i = 0; i < s.localEntries; ++i)
     file += Bytes({50 + i, 60 + i, 70 + i});
   file += static_cast<char>(s.minCodeSize);
@@ -139,7 +141,8 @@ TEST(GifLoad, CodeStreams) {
        Codes({{4, 3}, {1, 3}, {6, 3}, {5, 3}}), Bytes({1, 1, 1})},
       {"a clear code inside the data starts again at 3 bits", 4, 1, false,
        Codes({{4, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 4}, {2, 3}, {6, 3}, {5, 3}}), Bytes({1, 2, 3, 2})},
-      {"the end code leaves the rest 0", 4, 2, false, Codes({{4, 3}, {3, 3}, {5, 3}}), Bytes({3, 0, 0, 0, 0, 0, 0, 0})},
+      {"the end code leaves the rest 0", 4, 2, false, Codes({{4, 3}, {3, 3}, {5, 3}}),
+       Bytes({3, 0, 0, 0, 0, 0, 0, 0})},
       {"data that stops without an end code", 3, 1, false, Codes({{4, 3}, {3, 3}}), Bytes({3, 0, 0})},
   };
   for (const Case& c : cases) {
@@ -200,8 +203,8 @@ TEST(GifLoad, ExtensionBlocksBeforeTheImageAreSkipped) {
   spec.signature = "GIF89a";
   spec.width = 2;
   // A graphic control extension and a comment whose bytes include 2Ch and 00h.
-  spec.beforeImage = Bytes({0x21, 0xF9, 4, 1, 0x2C, 0, 0, 0}) + Bytes({0x21, 0xFE, 3, 0x2C, 0x2C, 0, 2, 0, 0x2C, 0}) +
-                     Bytes({0x21, 0xFE, 0});
+  spec.beforeImage = Bytes({0x21, 0xF9, 4, 1, 0x2C, 0, 0, 0}) +
+                     Bytes({0x21, 0xFE, 3, 0x2C, 0x2C, 0, 2, 0, 0x2C, 0}) + Bytes({0x21, 0xFE, 0});
   spec.data = Codes({{4, 3}, {2, 3}, {3, 3}, {5, 3}});
   IMAGE image;
   RGBPALETTE palette;
@@ -248,10 +251,19 @@ TEST(GifLoad, RefusedAndBrokenFiles) {
       {"minimum code size 0", [](GIFSPEC& s) { s.minCodeSize = 0; }},
       {"width 0", [](GIFSPEC& s) { s.width = 0; }},
       {"65535 x 65535", [](GIFSPEC& s) { s.width = s.height = 65535; }},
-      {"a code two ahead of the table", [](GIFSPEC& s) { s.data = Codes({{4, 3}, {1, 3}, {7, 3}, {5, 3}}); }},
-      {"a code after a clear that is no root", [](GIFSPEC& s) { s.data = Codes({{4, 3}, {6, 3}, {5, 3}}); }},
+      {"a code two ahead of the table",
+       [](GIFSPEC& s) {
+         s.data = Codes({{4, 3}, {1, 3}, {7, 3}, {5, 3}});
+       }},
+      {"a code after a clear that is no root",
+       [](GIFSPEC& s) {
+         s.data = Codes({{4, 3}, {6, 3}, {5, 3}});
+       }},
       {"no image, only the trailer", [](GIFSPEC& s) { s.beforeImage = ";"; }},
-      {"an extension that runs off the end", [](GIFSPEC& s) { s.beforeImage = Bytes({0x21, 0xFE, 200, 1}); }},
+      {"an extension that runs off the end",
+       [](GIFSPEC& s) {
+         s.beforeImage = Bytes({0x21, 0xFE, 200, 1});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -352,7 +364,8 @@ TEST(GifSave, CodeWidthGrowsAndClearsAtTheTableEnd) {
   ASSERT_LT(pixels.size() - 3840, 255u + 512u) << "the picture no longer fits the checks below";
   CODEREADER reader(file, 6 + 7 + 768 + 10 + 1);
   for (size_t i = 0; i < expected.size(); ++i)
-    ASSERT_EQ(reader.Get(expected[i].second), expected[i].first) << "code " << i << " of " << expected[i].second << " bits";
+    ASSERT_EQ(reader.Get(expected[i].second), expected[i].first)
+        << "code " << i << " of " << expected[i].second << " bits";
   EXPECT_LT(reader.BitsLeft(), 8u);
   EXPECT_EQ(file.substr(file.size() - 2), Bytes({0, 0x3B}));
 }

@@ -29,8 +29,10 @@ public:
     ThePC().Monitor().Read(p);
     std::string block;
     for (int y = 20; y < 22; ++y) {
-      for (int x = 10; x < 14; ++x) block += "0123456789ABCDEF"[p.pixels[y * p.width + x] & 15];
-      if (y == 20) block += '/';
+      for (int x = 10; x < 14; ++x)
+        block += "0123456789ABCDEF"[p.pixels[y * p.width + x] & 15];
+      if (y == 20)
+        block += '/';
     }
     blocks.push_back(block);
     entry4.push_back(p.dac[12]);
@@ -45,8 +47,11 @@ public:
 // frame 3 changes colour 4.
 Bytes Animation(int type, int speed) {
   Bytes colours = {1, 0, 1, 4};
-  for (int i = 1; i <= 4; ++i) colours.insert(colours.end(), {uint8_t(40 * i), uint8_t(8 * i), 0});
-  auto pixel = [](int x, uint8_t v) { return Chunk(FLIC_CHUNK_BYTE_DELTA, {0, 0, 1, 0, 1, uint8_t(x), 1, v}); };
+  for (int i = 1; i <= 4; ++i)
+    colours.insert(colours.end(), {uint8_t(40 * i), uint8_t(8 * i), 0});
+  auto pixel = [](int x, uint8_t v) {
+    return Chunk(FLIC_CHUNK_BYTE_DELTA, {0, 0, 1, 0, 1, uint8_t(x), 1, v});
+  };
   return Flic(type, 4, 4, 2, speed,
               {Frame({Chunk(FLIC_CHUNK_COLOR_8BIT, colours), Chunk(FLIC_CHUNK_RAW, Bytes(8, 1))}),
                Frame({pixel(1, 2)}), Frame({pixel(2, 3)}),
@@ -74,7 +79,8 @@ protected:
   // Retraces between one shown frame and the next.
   std::vector<int64_t> Gaps() const {
     std::vector<int64_t> gaps;
-    for (size_t i = 1; i < capture.retraces.size(); ++i) gaps.push_back(capture.retraces[i] - capture.retraces[i - 1]);
+    for (size_t i = 1; i < capture.retraces.size(); ++i)
+      gaps.push_back(capture.retraces[i] - capture.retraces[i - 1]);
     return gaps;
   }
   MANUALCLOCK clock;
@@ -142,7 +148,9 @@ TEST_F(PlayFlic, SingleFrameFlags) {
 }
 
 int stopAfter = 0;
-int StopCounting(FLICFILE*) { return --stopAfter <= 0; }
+int StopCounting(FLICFILE*) {
+  return --stopAfter <= 0;
+}
 
 TEST_F(PlayFlic, TheCallbackStopsAnEndlessLoop) {
   Load();
@@ -154,7 +162,8 @@ TEST_F(PlayFlic, TheCallbackStopsAnEndlessLoop) {
 TEST_F(PlayFlic, AFrameThatCannotBeDecodedEndsTheLoop) {
   std::string path = testsupport::WriteFile(
       testsupport::TempPath("bad.fli"),
-      testsupport::AsString(Flic(0xAF11, 2, 4, 2, 0, {Frame({Chunk(FLIC_CHUNK_RAW, Bytes(8, 1))}), Frame({Chunk(5, {})})})));
+      testsupport::AsString(
+          Flic(0xAF11, 2, 4, 2, 0, {Frame({Chunk(FLIC_CHUNK_RAW, Bytes(8, 1))}), Frame({Chunk(5, {})})})));
   ASSERT_EQ(flic.Load(path.c_str()), 1);
   Play(0, 1, 2 | 8);
   EXPECT_EQ(capture.blocks, (std::vector<std::string>{F0}));

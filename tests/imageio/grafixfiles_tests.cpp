@@ -15,10 +15,19 @@ TEST(ImageFileType, FirstBytes) {
     int type;
   };
   const Case cases[] = {
-      {Bytes({0x0A}), IMAGEFILE_PCX},  {"\x0A" "BMGIF89a", IMAGEFILE_PCX}, {"BM", IMAGEFILE_BMP},
-      {"BMxxxx", IMAGEFILE_BMP},       {"GIF87a", IMAGEFILE_GIF},          {"GIF89a...", IMAGEFILE_GIF},
-      {"GIF88a", IMAGEFILE_UNKNOWN},   {"GIF8", IMAGEFILE_UNKNOWN},        {"B", IMAGEFILE_UNKNOWN},
-      {"", IMAGEFILE_UNKNOWN},         {"\x89PNG", IMAGEFILE_UNKNOWN},
+      {Bytes({0x0A}), IMAGEFILE_PCX},
+      {"\x0A"
+       "BMGIF89a",
+       IMAGEFILE_PCX},
+      {"BM", IMAGEFILE_BMP},
+      {"BMxxxx", IMAGEFILE_BMP},
+      {"GIF87a", IMAGEFILE_GIF},
+      {"GIF89a...", IMAGEFILE_GIF},
+      {"GIF88a", IMAGEFILE_UNKNOWN},
+      {"GIF8", IMAGEFILE_UNKNOWN},
+      {"B", IMAGEFILE_UNKNOWN},
+      {"", IMAGEFILE_UNKNOWN},
+      {"\x89PNG", IMAGEFILE_UNKNOWN},
   };
   for (const Case& c : cases) {
     std::string path = testsupport::WriteFile(testsupport::TempPath("type.bin"), c.bytes);
@@ -88,7 +97,8 @@ TEST(ImageFileDispatch, RoundTripsInEveryFormat) {
       {"odd width", 3, 7, [](int x, int y) { return 0xBE + x + y; }},
       {"every value", 256, 3, [](int x, int y) { return (x * 7 + y) & 0xFF; }},
       {"long runs", 200, 2, [](int x, int) { return x < 150 ? 5 : 0xC0; }},
-      {"noise", 319, 200, [](int x, int y) { return static_cast<int>((x * 2654435761u + y * 40503u) >> 13) & 0xFF; }},
+      {"noise", 319, 200,
+       [](int x, int y) { return static_cast<int>((x * 2654435761u + y * 40503u) >> 13) & 0xFF; }},
   };
   RGBPALETTE palette;
   MakePalette(palette);

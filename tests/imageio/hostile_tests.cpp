@@ -9,9 +9,9 @@
 TEST(HostileImageFiles, FixturesAndTheirMutationsReplayCleanly) {
   CORV_REQUIRE_FIXTURES();
   std::string dir = testsupport::FixturesDir();
-  auto run = testsupport::RunProgram(CORV_IMAGEFILE_REPLAY,
-                                     {"--mutate", dir + "/real/bmp", dir + "/real/pcx", dir + "/real/gif",
-                                      dir + "/generated/bmp", dir + "/generated/pcx", dir + "/generated/gif"});
+  auto run = testsupport::RunProgram(CORV_IMAGEFILE_REPLAY, {"--mutate", dir + "/real/bmp", dir + "/real/pcx",
+                                                             dir + "/real/gif", dir + "/generated/bmp",
+                                                             dir + "/generated/pcx", dir + "/generated/gif"});
   EXPECT_EQ(run.status, 0) << run.error;
   EXPECT_NE(run.output.find(" inputs from "), std::string::npos) << run.output;
 }

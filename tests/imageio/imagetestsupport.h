@@ -64,7 +64,8 @@ inline std::string Indices(IMAGE& image) {
 }
 
 inline std::string Row(IMAGE& image, int y) {
-  return std::string(reinterpret_cast<const char*>(image.SetOffset(0, y)), static_cast<size_t>(image.GetWidth()));
+  return std::string(reinterpret_cast<const char*>(image.SetOffset(0, y)),
+                     static_cast<size_t>(image.GetWidth()));
 }
 
 inline std::string PaletteBytes(const RGBPALETTE& palette, int entries = 256) {
@@ -87,7 +88,8 @@ template <class TOOL> int LoadWith(const std::string& bytes, IMAGE* image, RGBPA
 
 // Runs TOOL's SaveImage into a fresh file; result gets its return value.
 template <class TOOL>
-std::string SaveWith(IMAGE* image, int x, int y, int width, int height, RGBPALETTE* palette, int* result = nullptr) {
+std::string SaveWith(IMAGE* image, int x, int y, int width, int height, RGBPALETTE* palette,
+                     int* result = nullptr) {
   static int serial = 0;
   std::string path = testsupport::TempPath("save-" + std::to_string(serial++));
   FILE* file = fileSystem.Open(path.c_str(), FILE_BINARY | FILE_WRITE);

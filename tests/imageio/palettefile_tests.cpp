@@ -47,7 +47,8 @@ TEST(PaletteFiles, JascText) {
   ASSERT_EQ(grafix.SavePalette(path.c_str(), &palette, PALETTEFILE_JASC), 1);
   std::string expected = "JASC-PAL\n0100\n256\n";
   for (int i = 0; i < 256; ++i)
-    expected += std::to_string(i) + " " + std::to_string(255 - i) + " " + std::to_string((i * 7) & 0xFF) + "\n";
+    expected +=
+        std::to_string(i) + " " + std::to_string(255 - i) + " " + std::to_string((i * 7) & 0xFF) + "\n";
   EXPECT_EQ(testsupport::ReadFile(path), expected);
 }
 
@@ -57,7 +58,8 @@ TEST(PaletteFiles, SaveRefusals) {
   std::string path = testsupport::TempPath("refused.pal");
   EXPECT_EQ(grafix.SavePalette(path.c_str(), &palette, 3), 0);
   EXPECT_EQ(grafix.SavePalette(path.c_str(), nullptr, PALETTEFILE_RIFF), 0);
-  EXPECT_EQ(grafix.SavePalette(testsupport::TempPath("no/such/folder.pal").c_str(), &palette, PALETTEFILE_RIFF), 0);
+  EXPECT_EQ(
+      grafix.SavePalette(testsupport::TempPath("no/such/folder.pal").c_str(), &palette, PALETTEFILE_RIFF), 0);
 }
 
 TEST(PaletteFiles, RoundTrips) {
@@ -123,5 +125,7 @@ TEST(PaletteFiles, RefusedFilesLeaveThePaletteAlone) {
   }
   RGBPALETTE palette;
   EXPECT_EQ(grafix.LoadPalette(testsupport::TempPath("missing.pal").c_str(), &palette), 0);
-  EXPECT_EQ(grafix.LoadPalette(testsupport::WriteFile(testsupport::TempPath("ok.pal"), Riff(1)).c_str(), nullptr), 0);
+  EXPECT_EQ(
+      grafix.LoadPalette(testsupport::WriteFile(testsupport::TempPath("ok.pal"), Riff(1)).c_str(), nullptr),
+      0);
 }

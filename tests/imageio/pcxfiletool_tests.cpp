@@ -14,7 +14,7 @@ struct PCXSPEC {
   int planes = 1;
   int xmin = 0, ymin = 0, xmax = 0, ymax = 0;
   int bytesPerLine = 2;
-  std::string data; // the encoded scan lines
+  std::string data;    // the encoded scan lines
   bool palette = true; // a 0Ch marker and 768 bytes: entry i = (i, i ^ 0x5A, 255 - i)
 };
 
@@ -47,8 +47,9 @@ std::string MakePCX(const PCXSPEC& s) {
 
 std::string Encode(const std::string& pixels, int bytesPerLine) {
   std::string out(2 * pixels.size() + 1, '\0');
-  int n = PCXFILETOOL::EncodeRow(reinterpret_cast<const uint8_t*>(pixels.data()), static_cast<int>(pixels.size()),
-                                 bytesPerLine, reinterpret_cast<uint8_t*>(out.data()));
+  int n =
+      PCXFILETOOL::EncodeRow(reinterpret_cast<const uint8_t*>(pixels.data()), static_cast<int>(pixels.size()),
+                             bytesPerLine, reinterpret_cast<uint8_t*>(out.data()));
   return out.substr(0, static_cast<size_t>(n));
 }
 
@@ -89,7 +90,8 @@ TEST(PcxLoad, TwoHundredFiftySixColours) {
   EXPECT_EQ(Row(image, 0), Bytes({7, 7, 0xD0, 3, 4}));
   EXPECT_EQ(Row(image, 1), std::string(5, '\x11'));
   for (int i = 0; i < 256; ++i)
-    ASSERT_EQ(PaletteBytes(palette).substr(3 * static_cast<size_t>(i), 3), Bytes({i, i ^ 0x5A, 255 - i})) << i;
+    ASSERT_EQ(PaletteBytes(palette).substr(3 * static_cast<size_t>(i), 3), Bytes({i, i ^ 0x5A, 255 - i}))
+        << i;
 }
 
 TEST(PcxLoad, PaletteIsTheLast768BytesWithOrWithoutMarker) {
@@ -119,13 +121,15 @@ TEST(PcxLoad, PlanesAndPackedPixels) {
   // line has a run that crosses from plane 0 through plane 1 into plane 2.
   const Case cases[] = {
       {"1 plane", 1, 1, 2, Bytes({0xA5, 0xC1, 0x80}), Bytes({1, 0, 1, 0, 0, 1, 0, 1, 1, 0})},
-      {"2 planes", 1, 2, 2, Bytes({0xC1, 0xF0, 0x40, 0xC1, 0xCC, 0xC1, 0xC0}), Bytes({3, 3, 1, 1, 2, 2, 0, 0, 2, 3})},
+      {"2 planes", 1, 2, 2, Bytes({0xC1, 0xF0, 0x40, 0xC1, 0xCC, 0xC1, 0xC0}),
+       Bytes({3, 3, 1, 1, 2, 2, 0, 0, 2, 3})},
       {"3 planes, odd bytes per line", 1, 3, 3, Bytes({0x80, 0xC5, 0, 0x20, 0x40, 0}),
        Bytes({1, 0, 4, 0, 0, 0, 0, 0, 0, 4})},
       {"4 planes", 1, 4, 2, Bytes({0xC1, 0xFF, 0xC1, 0xC0, 0x0F, 0x40, 0x33, 0x00, 0x55, 0x40}),
        Bytes({1, 9, 5, 13, 3, 11, 7, 15, 1, 11})},
       {"2 bits packed", 2, 1, 3, Bytes({0x1B, 0xC1, 0xE4, 0x80}), Bytes({0, 1, 2, 3, 3, 2, 1, 0, 2, 0})},
-      {"4 bits packed", 4, 1, 5, Bytes({0x12, 0x34, 0x56, 0x78, 0x9F}), Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 15})},
+      {"4 bits packed", 4, 1, 5, Bytes({0x12, 0x34, 0x56, 0x78, 0x9F}),
+       Bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 15})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -160,13 +164,33 @@ TEST(PcxLoad, RefusedAndBrokenFiles) {
   };
   const Case cases[] = {
       {"8 bits in 3 planes (true colour)", [](PCXSPEC& s) { s.planes = 3; }, true},
-      {"1 bit in 5 planes", [](PCXSPEC& s) { s.bits = 1; s.planes = 5; }, true},
+      {"1 bit in 5 planes",
+       [](PCXSPEC& s) {
+         s.bits = 1;
+         s.planes = 5;
+       },
+       true},
       {"bytes per line below the width", [](PCXSPEC& s) { s.bytesPerLine = 1; }, true},
       {"bytes per line 0", [](PCXSPEC& s) { s.bytesPerLine = 0; }, true},
       {"xmax below xmin", [](PCXSPEC& s) { s.xmin = 5; }, true},
-      {"window of 40000 x 40000", [](PCXSPEC& s) { s.xmin = s.ymin = -20000; s.xmax = s.ymax = 20000; }, true},
-      {"data ends inside a line", [](PCXSPEC& s) { s.data = Bytes({1}); s.palette = false; }, false},
-      {"data ends after a count byte", [](PCXSPEC& s) { s.data = Bytes({0xC5}); s.palette = false; }, false},
+      {"window of 40000 x 40000",
+       [](PCXSPEC& s) {
+         s.xmin = s.ymin = -20000;
+         s.xmax = s.ymax = 20000;
+       },
+       true},
+      {"data ends inside a line",
+       [](PCXSPEC& s) {
+         s.data = Bytes({1});
+         s.palette = false;
+       },
+       false},
+      {"data ends after a count byte",
+       [](PCXSPEC& s) {
+         s.data = Bytes({0xC5});
+         s.palette = false;
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,7 +210,8 @@ TEST(PcxLoad, RefusedAndBrokenFiles) {
     EXPECT_EQ(PaletteBytes(palette), std::string(768, '\x33'));
   }
   IMAGE image;
-  EXPECT_EQ(LoadWith<PCXFILETOOL>("\x0B" + MakePCX(PCXSPEC()).substr(1), &image, nullptr), 0) << "manufacturer 11";
+  EXPECT_EQ(LoadWith<PCXFILETOOL>("\x0B" + MakePCX(PCXSPEC()).substr(1), &image, nullptr), 0)
+      << "manufacturer 11";
   EXPECT_EQ(LoadWith<PCXFILETOOL>(MakePCX(PCXSPEC()), nullptr, nullptr), 0) << "no image";
 }
 

@@ -39,7 +39,8 @@ TEST(PillowReadsOurFiles, SamePixelsAndPalette) {
       {"odd", 3, 7, [](int x, int y) { return 0xBE + x + y; }},
       {"values", 256, 3, [](int x, int y) { return (x * 7 + y) & 0xFF; }},
       {"runs", 201, 2, [](int x, int) { return x < 150 ? 5 : 0xC0; }},
-      {"noise", 319, 200, [](int x, int y) { return static_cast<int>((x * 2654435761u + y * 40503u) >> 13) & 0xFF; }},
+      {"noise", 319, 200,
+       [](int x, int y) { return static_cast<int>((x * 2654435761u + y * 40503u) >> 13) & 0xFF; }},
       {"sparse", 97, 41, [](int x, int y) { return (x / 9 + y / 5) % 3 == 0 ? 200 : 1; }},
   };
   RGBPALETTE palette;
@@ -66,7 +67,8 @@ TEST(PillowReadsOurFiles, SamePixelsAndPalette) {
       IMAGE image;
       MakeImage(image, p.width, p.height, p.rule);
       std::string path = testsupport::TempPath(std::string("pillow-") + p.name + "." + f.extension);
-      std::string line = path + " " + f.format + " P " + std::to_string(p.width) + " " + std::to_string(p.height) + " 768\n";
+      std::string line =
+          path + " " + f.format + " P " + std::to_string(p.width) + " " + std::to_string(p.height) + " 768\n";
       EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
       std::string decoded = testsupport::ReadFile(path + ".pil");
       ASSERT_EQ(decoded.size(), 768u + static_cast<size_t>(p.width * p.height));

@@ -67,7 +67,8 @@ TEST(DamagedModelFiles, CutShortAnywhere) {
     // boundaries among them by chance) for the larger ones.
     size_t step = bytes.size() <= 2048 ? 1 : bytes.size() / 400;
     for (size_t length = 0; length <= bytes.size(); length += step)
-      ASSERT_NO_FATAL_FAILURE(LoadWithEveryReader(bytes.substr(0, length), path + " cut at " + std::to_string(length)));
+      ASSERT_NO_FATAL_FAILURE(
+          LoadWithEveryReader(bytes.substr(0, length), path + " cut at " + std::to_string(length)));
   }
 }
 

@@ -90,7 +90,9 @@ inline void ExpectSound(const MeshList& meshes) {
   }
 }
 
-inline std::array<int, 3> Corners(const G3DPOLY& poly) { return {poly.point[0], poly.point[1], poly.point[2]}; }
+inline std::array<int, 3> Corners(const G3DPOLY& poly) {
+  return {poly.point[0], poly.point[1], poly.point[2]};
+}
 
 using Tris = std::vector<std::array<int, 3>>;
 
@@ -113,9 +115,13 @@ inline std::array<float, 3> Point(const G3DPOLYHEDRON* mesh, int index) {
 }
 
 // 3DS building blocks, little-endian.
-inline std::string U16(unsigned value) { return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)}; }
+inline std::string U16(unsigned value) {
+  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)};
+}
 
-inline std::string U32(uint32_t value) { return U16(value & 0xFFFF) + U16(value >> 16); }
+inline std::string U32(uint32_t value) {
+  return U16(value & 0xFFFF) + U16(value >> 16);
+}
 
 inline std::string F32(float value) {
   uint32_t bits = 0;
@@ -134,7 +140,8 @@ inline std::string VertexList(const std::vector<std::array<float, 3>>& points) {
   return Chunk(0x4110, s);
 }
 
-inline std::string FaceList(const std::vector<std::array<unsigned, 3>>& faces, const std::string& subChunks = "") {
+inline std::string FaceList(const std::vector<std::array<unsigned, 3>>& faces,
+                            const std::string& subChunks = "") {
   std::string s = U16(static_cast<unsigned>(faces.size()));
   for (const auto& f : faces)
     s += U16(f[0]) + U16(f[1]) + U16(f[2]) + U16(7);
@@ -152,10 +159,13 @@ inline std::string NamedObject(const std::string& name, const std::string& conte
   return Chunk(0x4000, name + std::string(1, '\0') + contents);
 }
 
-inline std::string TriMesh(const std::string& contents) { return Chunk(0x4100, contents); }
+inline std::string TriMesh(const std::string& contents) {
+  return Chunk(0x4100, contents);
+}
 
 inline std::string Model3DS(const std::string& objects, const std::string& afterMeshData = "") {
-  return Chunk(0x4D4D, Chunk(0x0002, U32(3)) + Chunk(0x3D3D, Chunk(0x3D3E, U32(3)) + objects) + afterMeshData);
+  return Chunk(0x4D4D,
+               Chunk(0x0002, U32(3)) + Chunk(0x3D3D, Chunk(0x3D3E, U32(3)) + objects) + afterMeshData);
 }
 
 // One triangle with three points and, when asked, a mapping value each.

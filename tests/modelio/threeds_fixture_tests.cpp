@@ -51,7 +51,8 @@ void CheckObject(const JSONVALUE& ref, const G3DPOLYHEDRON* mesh) {
   ASSERT_GT(vertices.items.size(), 0u);
   for (size_t i = 0; i < vertices.items.size(); ++i) {
     const JSONVALUE& v = vertices.items[i];
-    std::array<float, 3> model = {static_cast<float>(v.items[0].number), static_cast<float>(v.items[2].number),
+    std::array<float, 3> model = {static_cast<float>(v.items[0].number),
+                                  static_cast<float>(v.items[2].number),
                                   static_cast<float>(v.items[1].number)};
     EXPECT_EQ(Point(mesh, static_cast<int>(i)), model) << "vertex " << i;
   }
@@ -74,8 +75,10 @@ void CheckObject(const JSONVALUE& ref, const G3DPOLYHEDRON* mesh) {
         ASSERT_EQ(u[k], 0.0f);
         ASSERT_EQ(v[k], 0.0f);
       } else if (static_cast<size_t>(p.point[k]) < mapping.items.size()) {
-        EXPECT_NEAR(u[k], ExpectedTexels(mapping.items[p.point[k]].items[0].number), 1.0) << "face " << i << " corner " << k;
-        EXPECT_NEAR(v[k], ExpectedTexels(mapping.items[p.point[k]].items[1].number), 1.0) << "face " << i << " corner " << k;
+        EXPECT_NEAR(u[k], ExpectedTexels(mapping.items[p.point[k]].items[0].number), 1.0)
+            << "face " << i << " corner " << k;
+        EXPECT_NEAR(v[k], ExpectedTexels(mapping.items[p.point[k]].items[1].number), 1.0)
+            << "face " << i << " corner " << k;
         ++cornersChecked;
       }
     }

@@ -38,7 +38,8 @@ TEST(ThreeDSReader, MappingValuesBecomeTexelsWithTheSignRule) {
   const struct {
     float value;
     float fraction;
-  } cases[] = {{-0.25f, 0.25f}, {1.5f, 0.5f}, {-1.5f, -0.5f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {4.25f, 0.25f}, {-1.0f, 1.0f}};
+  } cases[] = {{-0.25f, 0.25f}, {1.5f, 0.5f},   {-1.5f, -0.5f}, {1.0f, 1.0f},
+               {0.0f, 0.0f},    {4.25f, 0.25f}, {-1.0f, 1.0f}};
   for (const auto& c : cases)
     EXPECT_EQ(G3D3DSTOOL::ConvertMapping(c.value), c.fraction * TEXELS) << c.value;
 
@@ -60,13 +61,16 @@ TEST(ThreeDSReader, MappingValuesBecomeTexelsWithTheSignRule) {
 TEST(ThreeDSReader, TakesMeshesOfNamedObjectsInFileOrderAndPassesOverEverythingElse) {
   // A light, a camera and a material between the meshes, a keyframer after
   // the mesh data, and smoothing groups inside a face list.
-  std::string light = NamedObject("Light01", Chunk(0x4600, F32(1) + F32(2) + F32(3) + Chunk(0x0010, F32(1) + F32(1) + F32(1))));
+  std::string light = NamedObject(
+      "Light01", Chunk(0x4600, F32(1) + F32(2) + F32(3) + Chunk(0x0010, F32(1) + F32(1) + F32(1))));
   std::string camera = NamedObject("Camera01", Chunk(0x4700, std::string(32, '\x01')));
   std::string material = Chunk(0xAFFF, Chunk(0xA000, std::string("Red\0", 4)));
   std::string second = NamedObject(
-      "Second", TriMesh(Chunk(0x4111, U16(0)) + VertexList({{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {1, 1, 1}}) +
-                        FaceList({{0, 1, 2}, {1, 2, 3}}, Chunk(0x4150, U32(1) + U32(1)) + Chunk(0x4130, std::string("Red\0", 4) + U16(0))) +
-                        Chunk(0x4160, std::string(48, '\0'))));
+      "Second",
+      TriMesh(Chunk(0x4111, U16(0)) + VertexList({{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {1, 1, 1}}) +
+              FaceList({{0, 1, 2}, {1, 2, 3}},
+                       Chunk(0x4150, U32(1) + U32(1)) + Chunk(0x4130, std::string("Red\0", 4) + U16(0))) +
+              Chunk(0x4160, std::string(48, '\0'))));
   std::string file = Model3DS(Triangle("First", true) + light + material + camera + second,
                               Chunk(0xB000, Chunk(0xB002, std::string(20, '\x02'))));
   G3D3DSTOOL tool;
@@ -85,7 +89,8 @@ TEST(ThreeDSReader, TakesMeshesOfNamedObjectsInFileOrderAndPassesOverEverythingE
 TEST(ThreeDSReader, CutsLongNamesAndReadsCountsAboveTheSignedRange) {
   std::string longName(300, 'n');
   std::vector<std::array<float, 3>> points(40000, {1, 2, 3});
-  std::string file = Model3DS(NamedObject(longName, TriMesh(VertexList(points) + FaceList({{39999, 0, 32768}}))));
+  std::string file =
+      Model3DS(NamedObject(longName, TriMesh(VertexList(points) + FaceList({{39999, 0, 32768}}))));
   G3D3DSTOOL tool;
   MeshList meshes;
   ASSERT_EQ(LoadBytes(tool, file, &meshes), 1);
@@ -104,21 +109,27 @@ TEST(ThreeDSReader, EndsCleanlyOnBrokenFiles) {
       {"not a main chunk", Chunk(0x4D4E, Chunk(0x3D3D, good)), 0},
       {"text starting with MM", "MM is not a model\n", 0},
       {"only the signature", "MM", 0},
-      {"name runs to the end of the file", Chunk(0x4D4D, Chunk(0x3D3D, good + U16(0x4000) + U32(18) + "Unterminated")), 1},
+      {"name runs to the end of the file",
+       Chunk(0x4D4D, Chunk(0x3D3D, good + U16(0x4000) + U32(18) + "Unterminated")), 1},
       {"name runs past its chunk", Model3DS(good + Chunk(0x4000, "NoZero") + Triangle("After", false)), 1},
       {"chunk length zero", Model3DS(good) + U16(0x0100) + U32(0) + std::string(20, '\0'), 1},
       {"chunk length five", Model3DS(good + U16(0x4000) + U32(5) + std::string(20, 'x')), 1},
-      {"chunk past its parent", Model3DS(NamedObject("Box", TriMesh(VertexList({{0, 0, 0}}) + U16(0x4120) + U32(4000)))), 0},
+      {"chunk past its parent",
+       Model3DS(NamedObject("Box", TriMesh(VertexList({{0, 0, 0}}) + U16(0x4120) + U32(4000)))), 0},
       {"chunk past the file", Model3DS(good) + U16(0xB000) + U32(1000) + "short", 1},
-      {"vertex records past the chunk", Model3DS(NamedObject("Box", TriMesh(Chunk(0x4110, U16(3) + F32(1) + F32(2))))), 0},
-      {"face records past the chunk", Model3DS(NamedObject("Box", TriMesh(VertexList({{0, 0, 0}}) + Chunk(0x4120, U16(2) + U16(0))))), 0},
+      {"vertex records past the chunk",
+       Model3DS(NamedObject("Box", TriMesh(Chunk(0x4110, U16(3) + F32(1) + F32(2))))), 0},
+      {"face records past the chunk",
+       Model3DS(NamedObject("Box", TriMesh(VertexList({{0, 0, 0}}) + Chunk(0x4120, U16(2) + U16(0))))), 0},
       {"header cut short", Model3DS(good) + U16(0x3D3D) + "\x10", 1},
       {"point index past the points",
-       Model3DS(good + NamedObject("Bad", TriMesh(VertexList({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}) + FaceList({{0, 1, 3}})))), 1},
+       Model3DS(good + NamedObject("Bad", TriMesh(VertexList({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}) +
+                                                  FaceList({{0, 1, 3}})))),
+       1},
       {"faces without points", Model3DS(NamedObject("Bad", TriMesh(FaceList({{0, 0, 0}})))), 0},
       {"mapping shorter than the points",
-       Model3DS(NamedObject("Bad", TriMesh(VertexList({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}) + FaceList({{0, 1, 2}}) +
-                                           MapList({{0, 0}, {1, 1}})))),
+       Model3DS(NamedObject("Bad", TriMesh(VertexList({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}) +
+                                           FaceList({{0, 1, 2}}) + MapList({{0, 0}, {1, 1}})))),
        0},
       {"coordinate not a number",
        Model3DS(NamedObject("Bad", TriMesh(VertexList({{0, 0, 0}, {1, 0, std::nanf("")}, {0, 1, 0}})))), 0},
@@ -135,8 +146,8 @@ TEST(ThreeDSReader, EndsCleanlyOnBrokenFiles) {
 }
 
 TEST(ThreeDSReader, MeshesWithoutFacesOrPointsAreStillMeshes) {
-  std::string file = Model3DS(NamedObject("Points", TriMesh(VertexList({{1, 2, 3}}))) + NamedObject("Empty", TriMesh("")) +
-                              NamedObject("NoMesh", ""));
+  std::string file = Model3DS(NamedObject("Points", TriMesh(VertexList({{1, 2, 3}}))) +
+                              NamedObject("Empty", TriMesh("")) + NamedObject("NoMesh", ""));
   G3D3DSTOOL tool;
   MeshList meshes;
   ASSERT_EQ(LoadBytes(tool, file, &meshes), 1);

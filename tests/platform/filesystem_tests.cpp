@@ -15,7 +15,7 @@ TEST(FileSystem, ModeTextOfTheFourFlagCombinationsInUse) {
     int flags;
     const char* mode;
   };
-  const Case cases[] = {{0x000, "r"}, {0x001, "w"}, {0x200, "rb"}, {0x201, "wb"},
+  const Case cases[] = {{0x000, "r"},  {0x001, "w"},   {0x200, "rb"}, {0x201, "wb"},
                         {0x100, "rt"}, {0x003, "ww+"}, {0x010, "ra"}};
   for (const Case& c : cases) {
     char mode[16];

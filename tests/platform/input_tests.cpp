@@ -40,8 +40,8 @@ TEST_F(InputTest, MakeAndBreakCodesSetAndClearTheirEntries) {
   };
   const Step steps[] = {
       {0x1E, 0x1E, 1}, {0x1E, 0x1E, 1}, {0x1E, 0x1E, 1}, // auto-repeat keeps it down
-      {0x9E, 0x1E, 0},                                    // one break releases it
-      {0x48, 72, 1},   {0xE0, 0x60, 0}, {0xC8, 72, 0},    // keypad 8 and grey up share entry 72
+      {0x9E, 0x1E, 0},                                   // one break releases it
+      {0x48, 72, 1},   {0xE0, 0x60, 0}, {0xC8, 72, 0},   // keypad 8 and grey up share entry 72
       {0x01, 1, 1},    {0x81, 1, 0},
   };
   for (const Step& s : steps) {

@@ -15,10 +15,10 @@ TEST_F(Timer, FrameRates) {
     double rate;
   };
   const Case cases[] = {
-      {0, 9999, 500, 0.0},             // start and end in the same hundredth
-      {0, 10000000, 250, 25.0},        // 250 frames over 1000 ticks
-      {5000000, 15000000, 0, 0.0},     // no frames
-      {20000, 50000, 1, 100.0 / 3.0},  // 3 ticks
+      {0, 9999, 500, 0.0},            // start and end in the same hundredth
+      {0, 10000000, 250, 25.0},       // 250 frames over 1000 ticks
+      {5000000, 15000000, 0, 0.0},    // no frames
+      {20000, 50000, 1, 100.0 / 3.0}, // 3 ticks
   };
   for (const Case& c : cases) {
     MYTIMER timer;

@@ -90,8 +90,8 @@ TEST_F(PcRetrace, BitThreeFollowsSeventyFramesASecond) {
     uint8_t status;
   };
   // A frame lasts 14285.7 us; the retrace its first twentieth (714 us).
-  const Case cases[] = {{0, 0x09}, {714, 0x09}, {715, 0x00}, {14285, 0x00}, {14286, 0x09}, {28572, 0x09},
-                        {28571, 0x00}, {1000000, 0x09}};
+  const Case cases[] = {{0, 0x09},     {714, 0x09},   {715, 0x00},   {14285, 0x00},
+                        {14286, 0x09}, {28572, 0x09}, {28571, 0x00}, {1000000, 0x09}};
   for (const Case& c : cases) {
     clock.Set(c.us);
     EXPECT_EQ(pc.InPort(0x3DA), c.status) << c.us << " us";
@@ -133,8 +133,8 @@ TEST_F(PcVideoBios, ModeSetsAndTheirRefusals) {
 
 TEST_F(PcVideoBios, ASmallerAdapterRefusesWhatDoesNotFit) {
   Fresh(PCCONFIG{512 * 1024, true});
-  EXPECT_EQ(Reg16(Bios(0x4F02, 0x105).eax), 0x014F); // 768 KB needed
-  EXPECT_EQ(Reg16(Bios(0x4F02, 0x103).eax), 0x004F); // 469 KB
+  EXPECT_EQ(Reg16(Bios(0x4F02, 0x105).eax), 0x014F);   // 768 KB needed
+  EXPECT_EQ(Reg16(Bios(0x4F02, 0x103).eax), 0x004F);   // 469 KB
   EXPECT_EQ(Reg16(Bios(0x4F06, 0, 1024).eax), 0x014F); // 600 KB with 1024-byte rows
 }
 
@@ -260,7 +260,10 @@ TEST_F(PcPicture, BankedModesShowTheirLogicalRows) {
   const struct {
     uint16_t mode;
     int width, height, rowBytes;
-  } cases[] = {{0x101, 640, 480, 1024}, {0x107, 1280, 1024, 2048}, {0x121, 1920, 1080, 2048}, {0x122, 2560, 1440, 4096}};
+  } cases[] = {{0x101, 640, 480, 1024},
+               {0x107, 1280, 1024, 2048},
+               {0x121, 1920, 1080, 2048},
+               {0x122, 2560, 1440, 4096}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     ASSERT_EQ(Reg16(Bios(0x4F02, c.mode).eax), 0x004F);

@@ -19,17 +19,18 @@ bool Same(const FLPVERTEX& a, const FLPVERTEX& b) {
          a.haze == b.haze;
 }
 
-}  // namespace
+} // namespace
 
 TEST(NearClip, EveryClipCodeKeepsTheWindingAndCutsAtThePlane) {
-  G3DDRAW draw;  // near plane z = 10
-  const FLPVERTEX p[3] = {Camera(0, 0, 5, 0, 0), Camera(20, 0, 30, 2000, 4000), Camera(0, 20, 20, 1000, 8000)};
+  G3DDRAW draw; // near plane z = 10
+  const FLPVERTEX p[3] = {Camera(0, 0, 5, 0, 0), Camera(20, 0, 30, 2000, 4000),
+                          Camera(0, 20, 20, 1000, 8000)};
   const FLPVERTEX q[3] = {Camera(0, 0, 30, 0, 0), Camera(20, 0, 5, 2000, 4000), Camera(0, 20, 2, 1000, 8000)};
   struct Case {
     int code;
     const FLPVERTEX* in;
     int count;
-    int copies[4];  // input vertex copied to each output position, or -1 for a cut
+    int copies[4]; // input vertex copied to each output position, or -1 for a cut
   };
   const Case cases[] = {
       {1, p, 4, {-1, 1, 2, -1}}, {2, q, 4, {0, -1, -1, 2}}, {3, q, 3, {-1, 2, -1, 0}},
@@ -83,7 +84,7 @@ TEST(ViewportClip, BottomSideAddsTwoIntersectionsOnTheBottomRow) {
   EXPECT_EQ(r[3].y, 9);
   // B (12, 0) to C (2, 20): t = 9/20 of the way from C... 11/20 from B; x = 12 - 10 * 9/20 = 7.5.
   EXPECT_NEAR(r[3].x / 65536.0, 7.5, 0.001);
-  EXPECT_NEAR(r[3].shade / 65536.0, 55.0, 0.01);  // Gouraud values follow the cut
+  EXPECT_NEAR(r[3].shade / 65536.0, 55.0, 0.01); // Gouraud values follow the cut
 }
 
 TEST(ViewportClip, TopFirstThenLeftOnTheClippedPolygon) {
@@ -93,7 +94,7 @@ TEST(ViewportClip, TopFirstThenLeftOnTheClippedPolygon) {
   const int n = draw.ClipFXPPolygon(t, 3, 1 | 2, 0, 1);
   ASSERT_EQ(n, 5);
   const FXPVERTEX* r = G3DDRAW::clipResult;
-  EXPECT_EQ(r, G3DDRAW::clipBuffers[1]);  // the left pass's buffer
+  EXPECT_EQ(r, G3DDRAW::clipBuffers[1]); // the left pass's buffer
   // The top pass made (C,A) -> I1 on y = 0 left of the rectangle, (A,B) -> I2
   // on y = 0, B, C; the left pass then cuts C-I1 and I1-I2.
   FXPVERTEX i1, i2, expected[2];

@@ -39,18 +39,24 @@ struct PictureCase {
 
 const PictureCase PICTURES[] = {
     {"flat top",
-     Vertex(2, 1), Vertex(8, 1), Vertex(5, 4),
+     Vertex(2, 1),
+     Vertex(8, 1),
+     Vertex(5, 4),
      {"............", "..#######...", "...#####....", "....###.....", ".....#......", "............"}},
     {"flat bottom",
-     Vertex(5, 1), Vertex(2, 4), Vertex(8, 4),
+     Vertex(5, 1),
+     Vertex(2, 4),
+     Vertex(8, 4),
      {"............", ".....#......", "....###.....", "...#####....", "..#######...", "............"}},
     {"general",
-     Vertex(1, 0), Vertex(9, 3), Vertex(3, 7),
+     Vertex(1, 0),
+     Vertex(9, 3),
+     Vertex(3, 7),
      {".#..........", ".###........", ".######.....", ".#########..", "..######....", "..#####.....",
       "..###.......", "..##........"}},
 };
 
-}  // namespace
+} // namespace
 
 TEST(DrawPaths, BothPathsDrawTheHandCheckedTriangles) {
   for (const PictureCase& p : PICTURES) {
@@ -81,15 +87,16 @@ TEST(DrawPaths, SortPolyHorzCases) {
   struct Case {
     FXPVERTEX a, b, c;
     int polyCase, height;
-    int top, bottom, middle, left, right;  // vertex numbers; 3 = the split record
+    int top, bottom, middle, left, right; // vertex numbers; 3 = the split record
   };
   const Case cases[] = {
       {Vertex(2, 1), Vertex(8, 1), Vertex(5, 4), SORTEDPOLY_FLAT_TOP, 4, 0, 2, 1, 0, 1},
-      {Vertex(5, 1), Vertex(5, 1), Vertex(5, 6), SORTEDPOLY_FLAT_TOP, 6, 0, 2, 1, 1, 0},  // equal x: middle left
+      {Vertex(5, 1), Vertex(5, 1), Vertex(5, 6), SORTEDPOLY_FLAT_TOP, 6, 0, 2, 1, 1,
+       0}, // equal x: middle left
       {Vertex(5, 1), Vertex(8, 4), Vertex(2, 4), SORTEDPOLY_FLAT_BOTTOM, 4, 0, 1, 2, 2, 1},
       {Vertex(5, 3), Vertex(1, 3), Vertex(8, 3), SORTEDPOLY_ONE_ROW, 1, 0, 0, 1, 1, 2},
       {Vertex(1, 0), Vertex(9, 3), Vertex(3, 7), SORTEDPOLY_GENERAL, 8, 0, 2, 1, 3, 1},
-      {Vertex(4, 0), Vertex(2, 2), Vertex(0, 4), SORTEDPOLY_GENERAL, 5, 0, 2, 1, 1, 3},  // split x = middle x
+      {Vertex(4, 0), Vertex(2, 2), Vertex(0, 4), SORTEDPOLY_GENERAL, 5, 0, 2, 1, 1, 3}, // split x = middle x
       {Vertex(9, 6), Vertex(3, 2), Vertex(12, 9), SORTEDPOLY_GENERAL, 8, 1, 2, 0, 3, 0},
   };
   for (const Case& c : cases) {
@@ -126,21 +133,28 @@ struct ModeCase {
   bool blend, haze;
 };
 const ModeCase MODE_CASES[] = {
-    {"SpanFlat", 0, 1, false, false},           {"SpanGouraud", 2, 1, false, false},
-    {"SpanTexture", 0, 2, false, false},        {"SpanTextureFlat", 1, 2, false, false},
-    {"SpanTextureGouraud", 2, 2, false, false}, {"SpanFlatBlend", 0, 1, true, false},
-    {"SpanGouraudBlend", 2, 1, true, false},    {"SpanTextureBlend", 0, 2, true, false},
-    {"SpanTextureFlatBlend", 1, 2, true, false}, {"SpanTextureGouraudBlend", 2, 2, true, false},
-    {"SpanFlatHaze", 0, 1, false, true},        {"SpanGouraudHaze", 2, 1, false, true},
-    {"SpanTextureHaze", 0, 2, false, true},     {"SpanTextureFlatHaze", 1, 2, false, true},
+    {"SpanFlat", 0, 1, false, false},
+    {"SpanGouraud", 2, 1, false, false},
+    {"SpanTexture", 0, 2, false, false},
+    {"SpanTextureFlat", 1, 2, false, false},
+    {"SpanTextureGouraud", 2, 2, false, false},
+    {"SpanFlatBlend", 0, 1, true, false},
+    {"SpanGouraudBlend", 2, 1, true, false},
+    {"SpanTextureBlend", 0, 2, true, false},
+    {"SpanTextureFlatBlend", 1, 2, true, false},
+    {"SpanTextureGouraudBlend", 2, 2, true, false},
+    {"SpanFlatHaze", 0, 1, false, true},
+    {"SpanGouraudHaze", 2, 1, false, true},
+    {"SpanTextureHaze", 0, 2, false, true},
+    {"SpanTextureFlatHaze", 1, 2, false, true},
     {"SpanTextureGouraudHaze", 2, 2, false, true},
 };
 
 void DrawMode(Canvas& canvas, const ModeCase& m, const FXPVERTEX* v) {
   canvas.draw.hazing = m.haze ? 1 : 0;
-  canvas.draw.TestDrawTriangle(&v[0], &v[1], &v[2], &canvas.tables.texture, 3 * 65536 + 100, 40,
-                               m.shadeMode, m.faceMode, m.blend ? &canvas.tables.blend : nullptr,
-                               &canvas.tables.shade, m.haze ? &canvas.tables.haze : nullptr);
+  canvas.draw.TestDrawTriangle(&v[0], &v[1], &v[2], &canvas.tables.texture, 3 * 65536 + 100, 40, m.shadeMode,
+                               m.faceMode, m.blend ? &canvas.tables.blend : nullptr, &canvas.tables.shade,
+                               m.haze ? &canvas.tables.haze : nullptr);
 }
 
 void Pattern(IMAGE& image) {
@@ -148,7 +162,7 @@ void Pattern(IMAGE& image) {
     image.GetBuffer()[i] = static_cast<uint8_t>((i * 7 + 3) & 255);
 }
 
-}  // namespace
+} // namespace
 
 TEST(DrawPaths, ViewportClippingKeepsEveryVisiblePixelOfEveryRoutine) {
   // Each triangle drawn whole, then with viewports that cut off its top (upper
@@ -169,7 +183,8 @@ TEST(DrawPaths, ViewportClippingKeepsEveryVisiblePixelOfEveryRoutine) {
       DrawMode(whole, m, t);
       for (const RECTANGLE& vp : viewports) {
         SCOPED_TRACE(std::string(m.routine) + " viewport " + std::to_string(vp.left) + "," +
-                     std::to_string(vp.top) + "," + std::to_string(vp.right) + "," + std::to_string(vp.bottom));
+                     std::to_string(vp.top) + "," + std::to_string(vp.right) + "," +
+                     std::to_string(vp.bottom));
         Canvas cut(40, 30);
         Pattern(cut.image);
         std::vector<uint8_t> before = Pixels(cut.image);
@@ -208,8 +223,8 @@ TEST(DrawPaths, FlatShadeLevelsOutsideTheTableReadTheNearestRow) {
   };
   for (const Case& k : {Case{3 * 65536 + 5, 3}, Case{8 * 65536, 7}, Case{40 * 65536, 7}, Case{-65536, 0}}) {
     Canvas canvas(12, 6);
-    canvas.draw.TestDrawTriangle(&PICTURES[0].a, &PICTURES[0].b, &PICTURES[0].c, nullptr, k.level, COLOR,
-                                 1, 1, nullptr, &canvas.tables.shade, nullptr);
+    canvas.draw.TestDrawTriangle(&PICTURES[0].a, &PICTURES[0].b, &PICTURES[0].c, nullptr, k.level, COLOR, 1,
+                                 1, nullptr, &canvas.tables.shade, nullptr);
     EXPECT_EQ(Picture(canvas.image, ShadeEntry(k.row, COLOR)), Join(PICTURES[0].rows)) << k.level;
   }
 }
@@ -240,8 +255,10 @@ TEST(DrawPaths, CornersFarOutsideStayCorrectInsideTheViewport) {
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x) {
       const uint8_t p = canvas.image.SetOffset(x, y)[0];
-      if (x < y - 1) wrong += p != COLOR;
-      if (x > y + 1) wrong += p != BACKGROUND;
+      if (x < y - 1)
+        wrong += p != COLOR;
+      if (x > y + 1)
+        wrong += p != BACKGROUND;
     }
   EXPECT_EQ(wrong, 0) << Picture(canvas.image, COLOR);
   // A triangle covering the whole viewport from far away fills every pixel,
@@ -253,7 +270,8 @@ TEST(DrawPaths, CornersFarOutsideStayCorrectInsideTheViewport) {
     canvas.draw.TestDrawTriangle(&p, &q, &r, &canvas.tables.texture, 0, COLOR, 2, face, nullptr,
                                  &canvas.tables.shade, nullptr);
     for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x) ASSERT_NE(canvas.image.SetOffset(x, y)[0], BACKGROUND) << x << "," << y;
+      for (int x = 0; x < 64; ++x)
+        ASSERT_NE(canvas.image.SetOffset(x, y)[0], BACKGROUND) << x << "," << y;
   }
   // The edge-table path too.
   canvas.image.Clear(BACKGROUND);
@@ -262,8 +280,10 @@ TEST(DrawPaths, CornersFarOutsideStayCorrectInsideTheViewport) {
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x) {
       const uint8_t p = canvas.image.SetOffset(x, y)[0];
-      if (x < y - 1) wrong += p != COLOR;
-      if (x > y + 1) wrong += p != BACKGROUND;
+      if (x < y - 1)
+        wrong += p != COLOR;
+      if (x > y + 1)
+        wrong += p != BACKGROUND;
     }
   EXPECT_EQ(wrong, 0) << Picture(canvas.image, COLOR);
 }
@@ -278,7 +298,8 @@ TEST(DrawPaths, LeftEdgeEndingOnTheViewportsLeftColumnStaysInside) {
     Canvas canvas(220, 140);
     const FXPVERTEX top = Vertex(s[0], 1), left = Vertex(0, 1 + s[1]), right = Vertex(200, 1 + s[1]);
     canvas.Flat(false, top, left, right);
-    for (int y = 0; y < 140; ++y) EXPECT_EQ(canvas.image.SetOffset(219, y)[0], BACKGROUND) << s[0] << " " << y;
+    for (int y = 0; y < 140; ++y)
+      EXPECT_EQ(canvas.image.SetOffset(219, y)[0], BACKGROUND) << s[0] << " " << y;
     EXPECT_EQ(canvas.image.SetOffset(0, 1 + s[1])[0], COLOR);
   }
 }
@@ -315,13 +336,15 @@ TEST(EdgeTablePath, FillersFollowThePlaneGradients) {
                   c = Vertex(0, 5, 0, 5 * 65536, 0);
   canvas.draw.TestDrawTriangle2(&a, &b, &c, &canvas.tables.texture, 0, COLOR, 2, 1, nullptr,
                                 &canvas.tables.shade, nullptr);
-  for (int x = 0; x <= 7; ++x) EXPECT_EQ(canvas.image.SetOffset(x, 0)[0], ShadeEntry(x, COLOR)) << x;
+  for (int x = 0; x <= 7; ++x)
+    EXPECT_EQ(canvas.image.SetOffset(x, 0)[0], ShadeEntry(x, COLOR)) << x;
   canvas.image.Clear(BACKGROUND);
   canvas.draw.TestDrawTriangle2(&a, &b, &c, &canvas.tables.texture, 0, COLOR, 0, 2, nullptr,
                                 &canvas.tables.shade, nullptr);
   for (int y = 0; y <= 5; ++y) {
-    const int last = 7 - (7 * y + 4) / 5;  // roughly where the slanted edge is
-    for (int x = 0; x < last; ++x) EXPECT_EQ(canvas.image.SetOffset(x, y)[0], Texel(x, y)) << x << "," << y;
+    const int last = 7 - (7 * y + 4) / 5; // roughly where the slanted edge is
+    for (int x = 0; x < last; ++x)
+      EXPECT_EQ(canvas.image.SetOffset(x, y)[0], Texel(x, y)) << x << "," << y;
   }
   // Shade levels past the table read its last row.
   const FXPVERTEX p = Vertex(0, 0, 0, 0, 0), q = Vertex(12, 0, 0, 0, 12 * 65536), r = Vertex(0, 3, 0, 0, 0);

@@ -26,7 +26,7 @@ using namespace rasterfixture;
 namespace {
 
 constexpr int W = 64, H = 48;
-constexpr float VIEW = 40.0f;  // view distance; screen centre (32, 24); near plane z = 10
+constexpr float VIEW = 40.0f; // view distance; screen centre (32, 24); near plane z = 10
 
 struct Point {
   float x, y, z, shade, haze;
@@ -67,7 +67,8 @@ struct Scene {
     }
     for (size_t k = 0; k < tris.size(); ++k) {
       G3DPOLY& t = g->polys[k];
-      for (int j = 0; j < 3; ++j) t.point[j] = tris[k][j];
+      for (int j = 0; j < 3; ++j)
+        t.point[j] = tris[k][j];
       t.color = 33;
       t.intensity = 3.5f * 65536.0f;
       const float s = 65536.0f;
@@ -78,7 +79,8 @@ struct Scene {
 
   void DrawAll() {
     GEOMETRYDATA* g = mesh.GetGeometryData();
-    for (int k = 0; k < g->numPolys; ++k) draw.DrawShape(&g->polys[k]);
+    for (int k = 0; k < g->numPolys; ++k)
+      draw.DrawShape(&g->polys[k]);
   }
 
   void Modes(int shade, int face) {
@@ -88,7 +90,7 @@ struct Scene {
   }
 };
 
-}  // namespace
+} // namespace
 
 TEST(DrawShape, OnlyPolyhedronShapesAreDrawn) {
   Scene s;
@@ -107,7 +109,7 @@ TEST(DrawShape, FlatSolidTriangleIsOneColourFromTheShadeTable) {
   s.Build({{-10, 5, 20, 2, 0}, {10, 5, 20, 6, 0}, {0, -5, 20, 1, 0}}, {{0, 1, 2}});
   s.Modes(1, 1);
   s.DrawAll();
-  const uint8_t expected = ShadeEntry(3, 33);  // level 3.5 of the shape's colour
+  const uint8_t expected = ShadeEntry(3, 33); // level 3.5 of the shape's colour
   int count = 0;
   for (uint8_t p : Pixels(s.image)) {
     ASSERT_TRUE(p == BACKGROUND || p == expected);
@@ -147,7 +149,8 @@ std::vector<uint8_t> ClippedByHand(Scene& s, int shadeMode, int faceMode) {
     in[k].x = c.x, in[k].y = c.y, in[k].z = c.z;
     in[k].shade = g->pointIntensity[t.point[k]];
     in[k].u = u[k], in[k].v = v[k];
-    if (c.z < 10.0f) code |= 1 << k;
+    if (c.z < 10.0f)
+      code |= 1 << k;
   }
   FLPVERTEX out[4];
   const int n = s.draw.ZClip(&in[0], &in[1], &in[2], out, code, shadeMode, faceMode);
@@ -165,13 +168,15 @@ std::vector<uint8_t> ClippedByHand(Scene& s, int shadeMode, int faceMode) {
   G3DDRAW draw;
   draw.SetDestination(&image);
   IMAGE* tex = faceMode == 2 ? &s.tables.texture : nullptr;
-  draw.TestDrawTriangle(&f[0], &f[1], &f[2], tex, 0, 60, shadeMode, faceMode, nullptr, &s.tables.shade, nullptr);
+  draw.TestDrawTriangle(&f[0], &f[1], &f[2], tex, 0, 60, shadeMode, faceMode, nullptr, &s.tables.shade,
+                        nullptr);
   if (n == 4)
-    draw.TestDrawTriangle(&f[0], &f[2], &f[3], tex, 0, 60, shadeMode, faceMode, nullptr, &s.tables.shade, nullptr);
+    draw.TestDrawTriangle(&f[0], &f[2], &f[3], tex, 0, 60, shadeMode, faceMode, nullptr, &s.tables.shade,
+                          nullptr);
   return Pixels(image);
 }
 
-}  // namespace
+} // namespace
 
 TEST(DrawShape, NearPlaneClippingDrawsTheClippedPolygon) {
   // One corner behind the plane: a quadrilateral, two triangles; two corners
@@ -195,7 +200,7 @@ TEST(DrawShape, WireframeOfAClippedTriangleOutlinesTheClippedPolygon) {
   s.Modes(0, 0);
   grafix.penColor = 3;
   s.DrawAll();
-  EXPECT_EQ(grafix.penColor, 3);  // the pen is given back
+  EXPECT_EQ(grafix.penColor, 3); // the pen is given back
   // Four lines through the projected corners of ZClip's quadrilateral.
   FLPVERTEX in[3], out[4];
   const GEOMETRYDATA* g = s.mesh.GetGeometryData();
@@ -211,8 +216,9 @@ TEST(DrawShape, WireframeOfAClippedTriangleOutlinesTheClippedPolygon) {
   for (int k = 0; k < 4; ++k) {
     const FLPVERTEX& a = out[k];
     const FLPVERTEX& b = out[(k + 1) % 4];
-    grafix.DrawLine(&expected, static_cast<int>(a.x * VIEW / a.z + 32.0f), static_cast<int>(-a.y * VIEW / a.z + 24.0f),
-                    static_cast<int>(b.x * VIEW / b.z + 32.0f), static_cast<int>(-b.y * VIEW / b.z + 24.0f));
+    grafix.DrawLine(&expected, static_cast<int>(a.x * VIEW / a.z + 32.0f),
+                    static_cast<int>(-a.y * VIEW / a.z + 24.0f), static_cast<int>(b.x * VIEW / b.z + 32.0f),
+                    static_cast<int>(-b.y * VIEW / b.z + 24.0f));
   }
   grafix.penColor = saved;
   EXPECT_EQ(Pixels(s.image), Pixels(expected)) << Picture(s.image, 33);
@@ -223,7 +229,8 @@ TEST(DrawShape, TransparencyBlendLevelsAndHaze) {
   auto draw = [&](bool transparent, COLORTABLE* blend, int level, bool hazing) {
     auto s = std::make_unique<Scene>();
     s->Build(points, {{0, 1, 2}});
-    for (int i = 0; i < W * H; ++i) s->image.GetBuffer()[i] = static_cast<uint8_t>(i & 255);
+    for (int i = 0; i < W * H; ++i)
+      s->image.GetBuffer()[i] = static_cast<uint8_t>(i & 255);
     s->material.SetFlags(transparent ? G3D_MATERIAL_TRANSPARENT : 0);
     s->material.SetBlendLevel(level);
     s->mesh.GetGeometryData()->polys[0].material = &s->material;
@@ -235,7 +242,7 @@ TEST(DrawShape, TransparencyBlendLevelsAndHaze) {
     return Pixels(s->image);
   };
   Tables t;
-  const int inside = 24 * W + 32;  // the triangle covers the screen centre
+  const int inside = 24 * W + 32; // the triangle covers the screen centre
   const uint8_t under = static_cast<uint8_t>(inside & 255);
   // Transparent but no blend table in the draw context: drawn opaque.
   EXPECT_EQ(draw(true, nullptr, 0, false)[inside], 60);
@@ -249,7 +256,8 @@ TEST(DrawShape, TransparencyBlendLevelsAndHaze) {
   const std::vector<uint8_t> hazed = draw(false, &t.blend, 1, true);
   EXPECT_NE(hazed[inside], 60);
   bool hazeEntry = false;
-  for (int l = 0; l < 8; ++l) hazeEntry = hazeEntry || hazed[inside] == HazeEntry(l, 60);
+  for (int l = 0; l < 8; ++l)
+    hazeEntry = hazeEntry || hazed[inside] == HazeEntry(l, 60);
   EXPECT_TRUE(hazeEntry);
 }
 
@@ -262,11 +270,14 @@ TEST(DrawShape, IdentityBlendRowDrawsAsTheOpaqueSpanWithoutHaze) {
   auto draw = [&](bool transparent, bool hazing, int changedEntry) {
     auto s = std::make_unique<Scene>();
     s->Build(points, {{0, 1, 2}});
-    for (int i = 0; i < W * H; ++i) s->image.GetBuffer()[i] = static_cast<uint8_t>(i & 255);
+    for (int i = 0; i < W * H; ++i)
+      s->image.GetBuffer()[i] = static_cast<uint8_t>(i & 255);
     uint8_t* row = s->tables.blend.GetTable();
     for (int a = 0; a < 256; ++a)
-      for (int d = 0; d < 256; ++d) row[a * 256 + d] = static_cast<uint8_t>(a);
-    if (changedEntry >= 0) row[changedEntry] = static_cast<uint8_t>(row[changedEntry] ^ 1);
+      for (int d = 0; d < 256; ++d)
+        row[a * 256 + d] = static_cast<uint8_t>(a);
+    if (changedEntry >= 0)
+      row[changedEntry] = static_cast<uint8_t>(row[changedEntry] ^ 1);
     s->material.SetFlags(transparent ? G3D_MATERIAL_TRANSPARENT : 0);
     s->material.SetBlendLevel(0);
     s->mesh.GetGeometryData()->polys[0].material = &s->material;
@@ -280,7 +291,7 @@ TEST(DrawShape, IdentityBlendRowDrawsAsTheOpaqueSpanWithoutHaze) {
   const std::vector<uint8_t> opaque = draw(false, false, -1);
   EXPECT_EQ(draw(true, true, -1), opaque);
   EXPECT_EQ(draw(true, false, -1), opaque);
-  EXPECT_NE(draw(false, true, -1), opaque);  // haze does show on opaque triangles
+  EXPECT_NE(draw(false, true, -1), opaque); // haze does show on opaque triangles
   // One entry off the identity: the pixels whose source and destination name
   // it come out one apart, the rest as before.
   const int inside = 24 * W + 32;
@@ -288,7 +299,8 @@ TEST(DrawShape, IdentityBlendRowDrawsAsTheOpaqueSpanWithoutHaze) {
   const std::vector<uint8_t> blended = draw(true, false, entry);
   EXPECT_EQ(blended[inside], opaque[inside] ^ 1);
   int changed = 0;
-  for (int i = 0; i < W * H; ++i) changed += blended[i] != opaque[i] ? 1 : 0;
+  for (int i = 0; i < W * H; ++i)
+    changed += blended[i] != opaque[i] ? 1 : 0;
   EXPECT_GE(changed, 1);
   EXPECT_LT(changed, 10);
 }
@@ -304,7 +316,8 @@ namespace {
 void GoldenTables(Tables& t) {
   for (int v = 0; v < 256; ++v)
     for (int u = 0; u < 256; ++u)
-      t.texture.GetBuffer()[v * 256 + u] = static_cast<uint8_t>((((u / 16) + (v / 16)) & 1) ? 220 - u / 4 : 70 + v / 8);
+      t.texture.GetBuffer()[v * 256 + u] =
+          static_cast<uint8_t>((((u / 16) + (v / 16)) & 1) ? 220 - u / 4 : 70 + v / 8);
   for (int l = 0; l < 8; ++l)
     for (int c = 0; c < 256; ++c) {
       t.shade.GetTable()[l * 256 + c] = static_cast<uint8_t>(c * (l + 1) / 8);
@@ -345,7 +358,9 @@ void BuildGoldenMesh(Scene& s) {
   }
 }
 
-std::string GoldenPath(const std::string& name) { return std::string(CORV_TEST_DATA_DIR) + "/raster/" + name + ".pgm"; }
+std::string GoldenPath(const std::string& name) {
+  return std::string(CORV_TEST_DATA_DIR) + "/raster/" + name + ".pgm";
+}
 
 // Compares with the reviewed image; CORV_UPDATE_GOLDEN=1 in the environment
 // writes the images anew instead. On a mismatch the actual image and a diff
@@ -355,11 +370,12 @@ void ExpectGolden(const std::string& name, const std::vector<uint8_t>& actual) {
     testsupport::WriteFile(GoldenPath(name), golden::PgmBytes(W, H, actual));
     return;
   }
-  EXPECT_TRUE(golden::SameAsGolden("raster_golden_" + name, W, H, actual, golden::ReadPgm(GoldenPath(name), W, H),
-                                   golden::PgmBytes(W, H, actual), "pgm"));
+  EXPECT_TRUE(golden::SameAsGolden("raster_golden_" + name, W, H, actual,
+                                   golden::ReadPgm(GoldenPath(name), W, H), golden::PgmBytes(W, H, actual),
+                                   "pgm"));
 }
 
-}  // namespace
+} // namespace
 
 TEST(DrawShapeGolden, TexturedLitHazedMesh) {
   struct Setting {
@@ -368,7 +384,7 @@ TEST(DrawShapeGolden, TexturedLitHazedMesh) {
     bool hazing, transparent;
   };
   const Setting settings[] = {
-      {"mesh_gouraud_textured", 2, 2, false, false}, {"mesh_gouraud_textured_hazed", 2, 2, true, false},
+      {"mesh_gouraud_textured", 2, 2, false, false},   {"mesh_gouraud_textured_hazed", 2, 2, true, false},
       {"mesh_flat_textured_hazed", 1, 2, true, false}, {"mesh_gouraud_solid_hazed", 2, 1, true, false},
       {"mesh_flat_solid", 1, 1, false, false},         {"mesh_transparent_textured", 2, 2, true, true},
       {"mesh_wireframe", 2, 0, false, false},
@@ -377,7 +393,8 @@ TEST(DrawShapeGolden, TexturedLitHazedMesh) {
     SCOPED_TRACE(st.name);
     Scene s;
     BuildGoldenMesh(s);
-    for (int i = 0; i < W * H; ++i) s.image.GetBuffer()[i] = static_cast<uint8_t>(((i % W) / 8 + (i / W) / 8) & 1 ? 40 : 20);
+    for (int i = 0; i < W * H; ++i)
+      s.image.GetBuffer()[i] = static_cast<uint8_t>(((i % W) / 8 + (i / W) / 8) & 1 ? 40 : 20);
     s.Modes(st.shade, st.face);
     s.draw.hazing = st.hazing ? 1 : 0;
     s.draw.hazeTable = &s.tables.haze;

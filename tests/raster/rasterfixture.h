@@ -23,9 +23,13 @@ inline uint8_t Texel(int u, int v) {
   return static_cast<uint8_t>(t == 0 ? 1 : t);
 }
 // Shade entry: level L of colour c.
-inline uint8_t ShadeEntry(int level, int c) { return static_cast<uint8_t>(((c + 17 * level + 1) & 255) | 1); }
+inline uint8_t ShadeEntry(int level, int c) {
+  return static_cast<uint8_t>(((c + 17 * level + 1) & 255) | 1);
+}
 // Haze entry: level L of colour c.
-inline uint8_t HazeEntry(int level, int c) { return static_cast<uint8_t>((((c ^ (level * 29)) + 3) & 255) | 2); }
+inline uint8_t HazeEntry(int level, int c) {
+  return static_cast<uint8_t>((((c ^ (level * 29)) + 3) & 255) | 2);
+}
 // Blend entry at level L: source s over destination d.
 inline uint8_t BlendEntry(int level, int s, int d) {
   return static_cast<uint8_t>(((s * 3 + d * 5 + level * 11) & 255) | 4);
@@ -37,22 +41,25 @@ struct Tables {
   explicit Tables(int shadeLevels = 8, int hazeLevels = 8, int blendLevels = 3) {
     texture.Create(1, 256, 256);
     for (int v = 0; v < 256; ++v)
-      for (int u = 0; u < 256; ++u) texture.GetBuffer()[v * 256 + u] = Texel(u, v);
+      for (int u = 0; u < 256; ++u)
+        texture.GetBuffer()[v * 256 + u] = Texel(u, v);
     shade.Create(shadeLevels, 256);
     for (int l = 0; l < shadeLevels; ++l)
-      for (int c = 0; c < 256; ++c) shade.GetTable()[l * 256 + c] = ShadeEntry(l, c);
+      for (int c = 0; c < 256; ++c)
+        shade.GetTable()[l * 256 + c] = ShadeEntry(l, c);
     haze.Create(hazeLevels, 256);
     for (int l = 0; l < hazeLevels; ++l)
-      for (int c = 0; c < 256; ++c) haze.GetTable()[l * 256 + c] = HazeEntry(l, c);
+      for (int c = 0; c < 256; ++c)
+        haze.GetTable()[l * 256 + c] = HazeEntry(l, c);
     blend.Create(blendLevels, 65536);
     for (int l = 0; l < blendLevels; ++l)
       for (int s = 0; s < 256; ++s)
-        for (int d = 0; d < 256; ++d) blend.GetTable()[l * 65536 + s * 256 + d] = BlendEntry(l, s, d);
+        for (int d = 0; d < 256; ++d)
+          blend.GetTable()[l * 65536 + s * 256 + d] = BlendEntry(l, s, d);
   }
 };
 
-inline FXPVERTEX Vertex(int x, int y, int32_t u = 0, int32_t v = 0, int32_t shade = 0,
-                        int32_t haze = 0) {
+inline FXPVERTEX Vertex(int x, int y, int32_t u = 0, int32_t v = 0, int32_t shade = 0, int32_t haze = 0) {
   FXPVERTEX p;
   p.x = x * 65536;
   p.y = y;
@@ -77,7 +84,8 @@ inline std::string Picture(IMAGE& image, uint8_t mark) {
 
 inline std::string Join(const std::vector<std::string>& rows) {
   std::string s;
-  for (const std::string& r : rows) s += r + "\n";
+  for (const std::string& r : rows)
+    s += r + "\n";
   return s;
 }
 
@@ -86,4 +94,4 @@ inline std::vector<uint8_t> Pixels(IMAGE& image) {
   return std::vector<uint8_t>(b, b + image.GetWidth() * image.GetHeight());
 }
 
-}  // namespace rasterfixture
+} // namespace rasterfixture

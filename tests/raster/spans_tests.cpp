@@ -26,7 +26,7 @@ struct Routine {
   SPANROUTINE fn;
   Src src;
   Treat treat;
-  bool shade8;  // shade interpolated with 8 fraction bits
+  bool shade8; // shade interpolated with 8 fraction bits
   bool haze8;
 };
 
@@ -52,25 +52,27 @@ constexpr int W = 160, H = 12;
 constexpr int SHADE_LEVELS = 8, HAZE_LEVELS = 6;
 
 struct Section {
-  int32_t lx, rx, lu, ru, lv, rv, ls, rs, lh, rh;              // edges at the first line
-  int32_t dlx, drx, dlu, dru, dlv, drv, dls, drs, dlh, drh;    // per line
+  int32_t lx, rx, lu, ru, lv, rv, ls, rs, lh, rh;           // edges at the first line
+  int32_t dlx, drx, dlu, dru, dlv, drv, dls, drs, dlh, drh; // per line
   int32_t lines, skip, clip, clipLeft, clipRight;
 };
 
 // The pixel a routine writes, straight from its rules.
-uint8_t Expected(const Routine& r, int color, uint32_t u8, uint32_t v8, int32_t s,
-                 int32_t h, int32_t flatLevel, uint8_t d) {
+uint8_t Expected(const Routine& r, int color, uint32_t u8, uint32_t v8, int32_t s, int32_t h,
+                 int32_t flatLevel, uint8_t d) {
   auto clampLevel = [](int32_t level, int32_t levels) { return std::max(0, std::min(level, levels - 1)); };
   uint8_t x = static_cast<uint8_t>(color);
   const bool textured = r.src == Src::Texture || r.src == Src::TextureFlat || r.src == Src::TextureGouraud;
-  if (textured) x = Texel(static_cast<int>((u8 >> 8) & 255), static_cast<int>((v8 >> 8) & 255));
+  if (textured)
+    x = Texel(static_cast<int>((u8 >> 8) & 255), static_cast<int>((v8 >> 8) & 255));
   if (r.src == Src::Gouraud || r.src == Src::TextureGouraud) {
     const int32_t level = r.shade8 ? (s >> 8) : (s >> 16);
     x = ShadeEntry(clampLevel(level, SHADE_LEVELS), x);
   } else if (r.src == Src::TextureFlat) {
     x = ShadeEntry(clampLevel(flatLevel, SHADE_LEVELS), x);
   }
-  if (r.treat == Treat::Blend) x = BlendEntry(0, x, d);
+  if (r.treat == Treat::Blend)
+    x = BlendEntry(0, x, d);
   if (r.treat == Treat::Haze) {
     const int32_t level = r.haze8 ? (h >> 8) : (h >> 16);
     x = HazeEntry(clampLevel(level, HAZE_LEVELS), x);
@@ -80,11 +82,12 @@ uint8_t Expected(const Routine& r, int color, uint32_t u8, uint32_t v8, int32_t 
 
 struct Fixture {
   Tables tables{SHADE_LEVELS, HAZE_LEVELS, 1};
-  G3DDRAW draw;  // fills the reciprocal table
+  G3DDRAW draw; // fills the reciprocal table
   std::vector<uint8_t> image = std::vector<uint8_t>(W * H);
 
   void Fill() {
-    for (int i = 0; i < W * H; ++i) image[i] = static_cast<uint8_t>((i * 31 + 5) & 255);
+    for (int i = 0; i < W * H; ++i)
+      image[i] = static_cast<uint8_t>((i * 31 + 5) & 255);
   }
 
   void Run(const Routine& r, const Section& c, int color) {
@@ -114,7 +117,8 @@ struct Fixture {
     const bool gouraud = r.src == Src::Gouraud || r.src == Src::TextureGouraud;
     for (int32_t line = c.skip; line < c.lines; ++line) {
       auto at = [line](int32_t v, int32_t step) {
-        return static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(step) * static_cast<uint32_t>(line));
+        return static_cast<int32_t>(static_cast<uint32_t>(v) +
+                                    static_cast<uint32_t>(step) * static_cast<uint32_t>(line));
       };
       const int32_t lx = at(c.lx, c.dlx), rx = at(c.rx, c.drx);
       const int32_t lu = at(c.lu, c.dlu), ru = at(c.ru, c.dru), lv = at(c.lv, c.dlv), rv = at(c.rv, c.drv);
@@ -124,14 +128,16 @@ struct Fixture {
       const int32_t w = xr - xl + 1;
       int32_t skipped = 0;
       if (c.clip != 0) {
-        if (xl > c.clipRight || xr < c.clipLeft) continue;
+        if (xl > c.clipRight || xr < c.clipLeft)
+          continue;
         if (xl < c.clipLeft) {
           skipped = c.clipLeft - xl;
           xl = c.clipLeft;
         }
         xr = std::min(xr, c.clipRight);
       }
-      if (xr - xl + 1 <= 0 || w <= 0) continue;
+      if (xr - xl + 1 <= 0 || w <= 0)
+        continue;
       const float recip = G3DDRAW::reciprocalTable[w];
       const int32_t du = static_cast<int32_t>(std::nearbyint(static_cast<float>((ru - lu) >> 8) * recip));
       const int32_t dv = static_cast<int32_t>(std::nearbyint(static_cast<float>((rv - lv) >> 8) * recip));
@@ -139,8 +145,10 @@ struct Fixture {
       const int32_t dh = r.haze8 ? ((rh >> 8) - (lh >> 8)) / w : (rh - lh) / w;
       for (int32_t px = xl; px <= xr; ++px) {
         const int32_t k = skipped + (px - xl);
-        const uint32_t u8 = static_cast<uint32_t>(lu >> 8) + static_cast<uint32_t>(du) * static_cast<uint32_t>(k);
-        const uint32_t v8 = static_cast<uint32_t>(lv >> 8) + static_cast<uint32_t>(dv) * static_cast<uint32_t>(k);
+        const uint32_t u8 =
+            static_cast<uint32_t>(lu >> 8) + static_cast<uint32_t>(du) * static_cast<uint32_t>(k);
+        const uint32_t v8 =
+            static_cast<uint32_t>(lv >> 8) + static_cast<uint32_t>(dv) * static_cast<uint32_t>(k);
         const int32_t s = (r.shade8 ? (ls >> 8) : ls) + ds * k;
         const int32_t h = (r.haze8 ? (lh >> 8) : lh) + dh * k;
         uint8_t& d = out[line * W + px];
@@ -161,8 +169,8 @@ std::string Describe(const Section& c) {
 // clipped on either side, levels running out of their tables.
 std::vector<Section> Sections() {
   std::vector<Section> v;
-  auto add = [&](int lxPix, int rxPix, int32_t dlx, int32_t drx, int lines, int skip, int clip,
-                 int clipLeft, int clipRight, int32_t ls, int32_t rs, int32_t lh, int32_t rh) {
+  auto add = [&](int lxPix, int rxPix, int32_t dlx, int32_t drx, int lines, int skip, int clip, int clipLeft,
+                 int clipRight, int32_t ls, int32_t rs, int32_t lh, int32_t rh) {
     Section c{};
     c.lx = lxPix * 65536 + 12345, c.rx = rxPix * 65536 + 40000;
     c.dlx = dlx, c.drx = drx;
@@ -175,43 +183,43 @@ std::vector<Section> Sections() {
     v.push_back(c);
   };
   const int32_t L = 65536;
-  add(3, 40, -L / 3, L / 2, 10, 0, 0, 0, W - 1, 1 * L, 6 * L + 5000, 5 * L, 0);     // wide, blocks and tail
-  add(10, 12, L, -L, 6, 0, 0, 0, W - 1, 2 * L, 2 * L + 30000, 1 * L, 4 * L);        // narrow, crossing over
-  add(20, 20, 0, 0, 3, 0, 0, 0, W - 1, 3 * L + 100, 3 * L + 100, 2 * L, 2 * L);     // single pixels
-  add(-9, 30, 2 * L, -L, 9, 2, 1, 4, 25, 0, 7 * L, 0, 5 * L);                       // clipped both sides, skip
-  add(5, 60, 0, 0, 4, 4, 1, 0, W - 1, L, L, L, L);                                   // skip = lines
-  add(50, 70, -3 * L, -2 * L, 8, 0, 1, 0, W - 1, 0, 5 * L, 0, 3 * L);               // off the right side
-  add(2, 55, L / 5, -L / 7, 11, 1, 0, 0, W - 1, -3 * L, 10 * L, -L, 9 * L);         // levels outside the tables
-  add(30, 10, 0, 0, 2, 0, 1, 0, W - 1, L, L, L, L);                                  // right end left of left end
-  add(0, 150, L / 9, -L / 2, 6, 0, 0, 0, W - 1, 0, 7 * L + 9999, 5 * L, 0);         // wider than 64 pixels
-  add(-40, 200, L, -L, 5, 1, 1, 3, 131, 4 * L, L, 0, 5 * L);                         // wide and clipped
+  add(3, 40, -L / 3, L / 2, 10, 0, 0, 0, W - 1, 1 * L, 6 * L + 5000, 5 * L, 0); // wide, blocks and tail
+  add(10, 12, L, -L, 6, 0, 0, 0, W - 1, 2 * L, 2 * L + 30000, 1 * L, 4 * L);    // narrow, crossing over
+  add(20, 20, 0, 0, 3, 0, 0, 0, W - 1, 3 * L + 100, 3 * L + 100, 2 * L, 2 * L); // single pixels
+  add(-9, 30, 2 * L, -L, 9, 2, 1, 4, 25, 0, 7 * L, 0, 5 * L);                   // clipped both sides, skip
+  add(5, 60, 0, 0, 4, 4, 1, 0, W - 1, L, L, L, L);                              // skip = lines
+  add(50, 70, -3 * L, -2 * L, 8, 0, 1, 0, W - 1, 0, 5 * L, 0, 3 * L);           // off the right side
+  add(2, 55, L / 5, -L / 7, 11, 1, 0, 0, W - 1, -3 * L, 10 * L, -L, 9 * L);     // levels outside the tables
+  add(30, 10, 0, 0, 2, 0, 1, 0, W - 1, L, L, L, L);                             // right end left of left end
+  add(0, 150, L / 9, -L / 2, 6, 0, 0, 0, W - 1, 0, 7 * L + 9999, 5 * L, 0);     // wider than 64 pixels
+  add(-40, 200, L, -L, 5, 1, 1, 3, 131, 4 * L, L, 0, 5 * L);                    // wide and clipped
   return v;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SpanRoutines, EveryRoutineWritesWhatItsRulesGive) {
   Fixture f;
   // Both with the wide-vector loops this processor may have and without.
   for (bool wide : {true, false}) {
-  SCOPED_TRACE(wide ? "wide loops allowed" : "portable loops");
-  const bool previous = spanvector::EnableWideSpans(wide);
-  for (const Routine& r : ROUTINES) {
-    for (const Section& c : Sections()) {
-      SCOPED_TRACE(std::string(r.name) + " " + Describe(c));
-      f.Fill();
-      const std::vector<uint8_t> expected = f.Reference(r, c, 77);
-      f.Run(r, c, 77);
-      ASSERT_EQ(f.image, expected);
+    SCOPED_TRACE(wide ? "wide loops allowed" : "portable loops");
+    const bool previous = spanvector::EnableWideSpans(wide);
+    for (const Routine& r : ROUTINES) {
+      for (const Section& c : Sections()) {
+        SCOPED_TRACE(std::string(r.name) + " " + Describe(c));
+        f.Fill();
+        const std::vector<uint8_t> expected = f.Reference(r, c, 77);
+        f.Run(r, c, 77);
+        ASSERT_EQ(f.image, expected);
+      }
     }
-  }
-  spanvector::EnableWideSpans(previous);
+    spanvector::EnableWideSpans(previous);
   }
 }
 
 TEST(SpanRoutines, LeaveEveryEdgeValueAndTheRowPastTheSection) {
   Fixture f;
-  const Section c = Sections()[3];  // lines 9, skip 2
+  const Section c = Sections()[3]; // lines 9, skip 2
   for (const Routine& r : ROUTINES) {
     SCOPED_TRACE(r.name);
     f.Fill();
@@ -239,7 +247,7 @@ TEST(SpanRoutines, LeaveEveryEdgeValueAndTheRowPastTheSection) {
 TEST(SpanRoutines, SkipPastTheSectionDrawsNothingButAdvances) {
   Fixture f;
   Section c = Sections()[0];
-  c.skip = 14;  // more than its 10 lines
+  c.skip = 14; // more than its 10 lines
   for (const Routine& r : ROUTINES) {
     SCOPED_TRACE(r.name);
     f.Fill();
@@ -287,17 +295,19 @@ TEST(SpanRoutines, ClippedSpanKeepsItsTexturePhase) {
   c.clip = 1, c.clipLeft = 10, c.clipRight = 30;
   std::fill(f.image.begin(), f.image.end(), BACKGROUND);
   f.Run(ROUTINES[2], c, 0);
-  for (int x = 0; x < W; ++x) EXPECT_EQ(f.image[x], x >= 10 && x <= 30 ? whole[x] : BACKGROUND) << x;
+  for (int x = 0; x < W; ++x)
+    EXPECT_EQ(f.image[x], x >= 10 && x <= 30 ? whole[x] : BACKGROUND) << x;
 }
 
 TEST(SpanRoutines, TextureFlatHoldsTheLeftLevelOnEveryPixelOfEveryLine) {
   Fixture f;
   Section c{};
   c.lx = 0, c.rx = 20 * 65536, c.lu = 0, c.ru = 21 * 65536, c.lines = 3, c.dlv = 65536, c.drv = 65536;
-  c.ls = 5 * 65536 + 65535, c.rs = 0, c.dls = 65536, c.drs = -65536;  // steps ignored
+  c.ls = 5 * 65536 + 65535, c.rs = 0, c.dls = 65536, c.drs = -65536; // steps ignored
   c.clipLeft = 0, c.clipRight = W - 1;
   std::fill(f.image.begin(), f.image.end(), BACKGROUND);
   f.Run(ROUTINES[3], c, 0);
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x <= 20; ++x) EXPECT_EQ(f.image[y * W + x], ShadeEntry(5, Texel(x, y))) << x << "," << y;
+    for (int x = 0; x <= 20; ++x)
+      EXPECT_EQ(f.image[y * W + x], ShadeEntry(5, Texel(x, y))) << x << "," << y;
 }

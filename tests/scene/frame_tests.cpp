@@ -34,7 +34,9 @@ void* operator new(std::size_t size) {
     return p;
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new[](std::size_t size) {
+  return ::operator new(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   try {
     return ::operator new(size);
@@ -42,17 +44,31 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     return nullptr;
   }
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return ::operator new(size, tag);
+}
 
 // These replace the library's set, so malloc and free do belong together.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -163,9 +179,9 @@ TEST_F(CubeScene, RegistersTheFrontFacesWithTheirDepthsAndScreenPoints) {
     int point;
     float x, y;
   };
-  for (Screen s : {Screen{0, 60, 175}, Screen{1, 110, 175}, Screen{2, 110, 125}, Screen{3, 60, 125},
-                   Screen{5, 126.66667f, 150}, Screen{6, 126.66667f, 116.66667f},
-                   Screen{7, 93.33333f, 116.66667f}}) {
+  for (Screen s :
+       {Screen{0, 60, 175}, Screen{1, 110, 175}, Screen{2, 110, 125}, Screen{3, 60, 125},
+        Screen{5, 126.66667f, 150}, Screen{6, 126.66667f, 116.66667f}, Screen{7, 93.33333f, 116.66667f}}) {
     SCOPED_TRACE(s.point);
     EXPECT_EQ(g()->pointVisible[s.point], 1);
     EXPECT_NEAR(g()->screenPoints[s.point][0], s.x, 1e-4);
@@ -261,7 +277,7 @@ TEST(Pipeline, DepthCueingAndHazeFollowCameraDepth) {
   ASSERT_EQ(frame.view.shapeCount, 1);
   const GEOMETRYDATA* g = mesh->GetGeometryData();
   EXPECT_EQ(g->pointIntensity[0], 32.0f * LEVEL);
-  EXPECT_EQ(g->pointIntensity[1], 32.0f * LEVEL); // at D itself: all of it
+  EXPECT_EQ(g->pointIntensity[1], 32.0f * LEVEL);       // at D itself: all of it
   EXPECT_FLOAT_EQ(g->pointIntensity[2], 16.0f * LEVEL); // twice D: half
   EXPECT_EQ(g->pointHaze[0], 15.0f * LEVEL);            // nearer than H: the top level
   EXPECT_FLOAT_EQ(g->pointHaze[1], 7.5f * LEVEL);       // falls as H / z
@@ -296,8 +312,9 @@ TEST(Pipeline, APointAtCameraDepthZeroIsProjectedAtPointOne) {
 TEST(Pipeline, EdgeOnTrianglesAreCulled) {
   // The plane x = 0 holds the eye: d = 0 for both windings.
   for (bool reversed : {false, true}) {
-    std::unique_ptr<G3DPOLYHEDRON> mesh(reversed ? MakeMesh({{0, 0, 10}, {0, 0, 20}, {0, 5, 10}}, {{0, 1, 2}})
-                                                 : MakeMesh({{0, 0, 10}, {0, 5, 10}, {0, 0, 20}}, {{0, 1, 2}}));
+    std::unique_ptr<G3DPOLYHEDRON> mesh(reversed
+                                            ? MakeMesh({{0, 0, 10}, {0, 0, 20}, {0, 5, 10}}, {{0, 1, 2}})
+                                            : MakeMesh({{0, 0, 10}, {0, 5, 10}, {0, 0, 20}}, {{0, 1, 2}}));
     Prepare(mesh.get());
     Frame frame;
     mesh->TransformWorldToCamera(MakeViewMatrix({}, {}), &frame.view);

@@ -25,7 +25,8 @@ protected:
   float At(float degrees) {
     double a = degrees * 3.14159265358979 / 180.0;
     // z carries the cosine exactly for 0 and 60 degrees.
-    FLPVECTOR normal{static_cast<float>(std::sin(a)), 0.0f, degrees == 60.0f ? 0.5f : static_cast<float>(std::cos(a)), 0};
+    FLPVECTOR normal{static_cast<float>(std::sin(a)), 0.0f,
+                     degrees == 60.0f ? 0.5f : static_cast<float>(std::cos(a)), 0};
     FLPVECTOR point{};
     return light.ComputeIntensity(&point, &normal);
   }
@@ -54,10 +55,10 @@ TEST_F(LightTest, ShadeTableSetsTheRangeAndLaterLimitsClampIt) {
   EXPECT_EQ(light.intensityScale, 32.0f * LEVEL);
   EXPECT_EQ(light.minIntensity, 0.0f);
 
-  EXPECT_EQ(At(0), 32.0f * LEVEL);   // square on
-  EXPECT_EQ(At(60), 16.0f * LEVEL);  // cos 60 = 0.5
-  EXPECT_EQ(At(180), 0.0f);          // facing away
-  EXPECT_EQ(At(90.0001f), 0.0f);     // just past the edge
+  EXPECT_EQ(At(0), 32.0f * LEVEL);  // square on
+  EXPECT_EQ(At(60), 16.0f * LEVEL); // cos 60 = 0.5
+  EXPECT_EQ(At(180), 0.0f);         // facing away
+  EXPECT_EQ(At(90.0001f), 0.0f);    // just past the edge
 
   light.SetMaxIntensity(20);
   light.SetMinIntensity(4);

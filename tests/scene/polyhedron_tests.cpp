@@ -10,8 +10,8 @@
 #include "scene/g3dpolyhedron.h"
 #include "tests/scene/scenefixtures.h"
 
-using scenefixtures::MakeMesh;
 using scenefixtures::ExpectNear;
+using scenefixtures::MakeMesh;
 
 TEST(GeometryData, CreateFillsZeroedArraysAndDestroyClearsThem) {
   GEOMETRYDATA g;
@@ -151,7 +151,7 @@ TEST(Polyhedron, MapTextureGivesEveryTriangleTheSameScaledCoordinates) {
     float stored;
   };
   // Above 1 only the fraction is kept; 1 itself and negatives stay.
-  const Case cases[] = {{1.5f, 8355840.0f}, {1.0f, 16711680.0f}, {0.25f, 4177920.0f},
+  const Case cases[] = {{1.5f, 8355840.0f}, {1.0f, 16711680.0f},  {0.25f, 4177920.0f},
                         {2.0f, 0.0f},       {-0.5f, -8355840.0f}, {0.0f, 0.0f}};
   std::unique_ptr<G3DPOLYHEDRON> mesh(MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {2, 1, 0}}));
   for (const Case& c : cases) {
@@ -201,7 +201,8 @@ TEST(Polyhedron, DetailLevelIsTheFirstThatReachesTheDistance) {
 class CollisionTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    wall.reset(MakeMesh({{-50, -50, 100}, {50, -50, 100}, {50, 50, 100}, {-50, 50, 100}}, {{0, 1, 2}, {0, 2, 3}}));
+    wall.reset(
+        MakeMesh({{-50, -50, 100}, {50, -50, 100}, {50, 50, 100}, {-50, 50, 100}}, {{0, 1, 2}, {0, 2, 3}}));
     wall->Init();
     FLPMATRIX identity;
     InitMatrix(identity);

@@ -104,7 +104,8 @@ TEST(World, CollisionCountsHitsOverAllObjectsUpToTheLimit) {
   G3DWORLD world;
   // Two walls across the camera's path at z = 100 and z = 105.
   for (float z : {100.0f, 105.0f})
-    world.AddObject(MakeMesh({{-50, -50, z}, {50, -50, z}, {50, 50, z}, {-50, 50, z}}, {{0, 1, 2}, {0, 2, 3}}));
+    world.AddObject(
+        MakeMesh({{-50, -50, z}, {50, -50, z}, {50, 50, z}, {-50, 50, z}}, {{0, 1, 2}, {0, 2, 3}}));
   world.Init();
   G3DHIT hits[5];
   EXPECT_EQ(world.CheckCollision({0, 0, 90}, {0, 0, 100}, hits, 5, 1.6f, 10.0f), 4);

@@ -39,8 +39,8 @@ std::vector<uint8_t> ReadPgm(const std::string& path, int width, int height) {
                                         const std::string& extension) {
   const size_t size = static_cast<size_t>(width) * height;
   if (actual.size() != size)
-    return ::testing::AssertionFailure() << name << ": the picture has " << actual.size() << " pixels, not "
-                                         << width << " x " << height;
+    return ::testing::AssertionFailure()
+           << name << ": the picture has " << actual.size() << " pixels, not " << width << " x " << height;
   if (expected.size() != size)
     return ::testing::AssertionFailure() << name << ": no golden picture of " << width << " x " << height;
   if (actual == expected)

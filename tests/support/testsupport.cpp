@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,7 +44,9 @@ std::string TempDir() {
 
 } // namespace
 
-std::string TempPath(const std::string& name) { return TempDir() + "/" + name; }
+std::string TempPath(const std::string& name) {
+  return TempDir() + "/" + name;
+}
 
 std::string FreshDir(const std::string& name) {
   std::string dir = TempPath(name);
@@ -77,8 +79,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& workingDirectory, const std::string& outPath, const std::string& errPath,
-                   char* const* envp) {
+                   const std::string& workingDirectory, const std::string& outPath,
+                   const std::string& errPath, char* const* envp) {
   std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -94,13 +96,14 @@ pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& a
   if (!workingDirectory.empty())
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp != nullptr ? envp : environ);
+  int rc =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp != nullptr ? envp : environ);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
 }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-              const std::string& workingDirectory) {
+                     const std::string& workingDirectory) {
   RunResult result;
   std::string outPath = TempPath("run-stdout.txt");
   std::string errPath = TempPath("run-stderr.txt");
@@ -116,7 +119,9 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
-std::string CorvandelPath() { return CORVANDEL_EXE; }
+std::string CorvandelPath() {
+  return CORVANDEL_EXE;
+}
 
 std::string FixturesDir() {
   std::error_code ec;

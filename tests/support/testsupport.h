@@ -30,12 +30,12 @@ struct RunResult {
 // input from /dev/null, output and errors into the given files; envp null
 // passes this process's environment. Returns the process id, or -1.
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& workingDirectory, const std::string& outPath, const std::string& errPath,
-                   char* const* envp);
+                   const std::string& workingDirectory, const std::string& outPath,
+                   const std::string& errPath, char* const* envp);
 
 // Runs a program with arguments (no shell) and collects its output.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-              const std::string& workingDirectory = "");
+                     const std::string& workingDirectory = "");
 
 // The path of the renderer program under test.
 std::string CorvandelPath();
@@ -59,11 +59,11 @@ std::string FillDisk(const std::string& dir);
 
 // Skips the current test, saying why, when no small disk can be mounted (the
 // test is then not run as root).
-#define CORV_REQUIRE_SMALL_DISK(dir, bytes)                                      \
-  do {                                                                           \
-    std::string corvWhy;                                                         \
-    if (!testsupport::MountSmallDisk(dir, bytes, corvWhy))                       \
-      GTEST_SKIP() << "no small disk for the full-disk case: " << corvWhy;       \
+#define CORV_REQUIRE_SMALL_DISK(dir, bytes)                                                                  \
+  do {                                                                                                       \
+    std::string corvWhy;                                                                                     \
+    if (!testsupport::MountSmallDisk(dir, bytes, corvWhy))                                                   \
+      GTEST_SKIP() << "no small disk for the full-disk case: " << corvWhy;                                   \
   } while (0)
 
 // Skips the current test, saying why, when the shared fixtures are absent;
@@ -73,8 +73,8 @@ std::string FillDisk(const std::string& dir);
 #else
 #define CORV_FIXTURES_ABSENT GTEST_SKIP
 #endif
-#define CORV_REQUIRE_FIXTURES()                                                  \
-  do {                                                                           \
-    if (testsupport::FixturesDir().empty())                                      \
-      CORV_FIXTURES_ABSENT() << "shared fixtures not found at " CORV_FIXTURES_DIR; \
+#define CORV_REQUIRE_FIXTURES()                                                                              \
+  do {                                                                                                       \
+    if (testsupport::FixturesDir().empty())                                                                  \
+      CORV_FIXTURES_ABSENT() << "shared fixtures not found at " CORV_FIXTURES_DIR;                           \
   } while (0)

@@ -37,18 +37,16 @@ TEST(PainterSort, CompareShapeOrdersFarthestFirst) {
     float aMin, aMax, bMin, bMax;
     int expected; // negative: a is drawn first
   } cases[] = {
-      {30, 40, 10, 20, -1}, // a wholly behind b
-      {10, 20, 30, 40, 1},  // a wholly in front
-      {20, 30, 10, 40, -1}, // overlapping: the larger nearest point first
-      {10, 40, 20, 30, 1},
-      {10, 30, 10, 20, -1}, // same nearest point: the larger farthest first
-      {10, 20, 10, 30, 1},
-      {10, 20, 10, 20, 0},
-      {20, 20, 20, 20, 0},  // touching degenerate ranges
-      {10, 20, 20, 30, 1},  // touching ranges are not disjoint
+      {30, 40, 10, 20, -1},                       // a wholly behind b
+      {10, 20, 30, 40, 1},                        // a wholly in front
+      {20, 30, 10, 40, -1},                       // overlapping: the larger nearest point first
+      {10, 40, 20, 30, 1},  {10, 30, 10, 20, -1}, // same nearest point: the larger farthest first
+      {10, 20, 10, 30, 1},  {10, 20, 10, 20, 0},  {20, 20, 20, 20, 0}, // touching degenerate ranges
+      {10, 20, 20, 30, 1},                                             // touching ranges are not disjoint
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "[" << c.aMin << "," << c.aMax << "] vs [" << c.bMin << "," << c.bMax << "]");
+    SCOPED_TRACE(testing::Message() << "[" << c.aMin << "," << c.aMax << "] vs [" << c.bMin << "," << c.bMax
+                                    << "]");
     G3DSHAPE a = Shape(c.aMin, c.aMax), b = Shape(c.bMin, c.bMax);
     G3DSHAPE* pa = &a;
     G3DSHAPE* pb = &b;
@@ -80,7 +78,8 @@ TEST(PainterSort, LargeTablesAndDepthsThatAreNotNumbers) {
     const char* what;
     int count;
     bool withNaN;
-  } cases[] = {{"300 shapes", 300, false}, {"2 shapes", 2, false}, {"1000 shapes, some not numbers", 1000, true}};
+  } cases[] = {
+      {"300 shapes", 300, false}, {"2 shapes", 2, false}, {"1000 shapes, some not numbers", 1000, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<G3DSHAPE> shapes;
@@ -117,7 +116,8 @@ TEST(PainterSort, EqualDepthsKeepTheirRegistrationOrder) {
     const char* what;
     int count;
     int depths; // distinct nearest depths
-  } cases[] = {{"few shapes", 7, 3}, {"one depth", 40, 1}, {"many runs", 5000, 300}, {"wide keys", 3000, 3000}};
+  } cases[] = {
+      {"few shapes", 7, 3}, {"one depth", 40, 1}, {"many runs", 5000, 300}, {"wide keys", 3000, 3000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<G3DSHAPE> shapes;
@@ -338,9 +338,7 @@ TEST(G3DSystemWorld, SetWorldDestroysTheOldOneOnlyWhenAsked) {
 TEST(ComputeNextPos, MovesAlongTheViewingDirection) {
   // Wherever the camera looks (turned about x and y), the next position lies
   // straight ahead of it, as the view matrix of the frame sees it.
-  const struct {
-    float ax, ay;
-  } angles[] = {{0, 0}, {0, 90}, {0, -45}, {30, 0}, {-20, 135}, {45, 200}};
+  const struct { float ax, ay; } angles[] = {{0, 0}, {0, 90}, {0, -45}, {30, 0}, {-20, 135}, {45, 200}};
   G3DSYSTEM system;
   const FLPVECTOR p{100.0f, -50.0f, 25.0f, 0.0f};
   for (const auto& a : angles) {
@@ -363,14 +361,14 @@ TEST(CheckCollision, AWallAheadBlocksTheStep) {
   // The cube's near face is at z = 50; a step is tested when it starts or
   // ends inside the cube's bounding box, and looks 1.6 times as far.
   EXPECT_EQ(scene.system.CheckCollision(from, FLPVECTOR{0.0f, 0.0f, 20.0f, 0.0f}, hits, 5, 1.6f, 10.0f), 0);
-  EXPECT_EQ(scene.system.CheckCollision(FLPVECTOR{0.0f, 0.0f, 25.0f, 0.0f}, FLPVECTOR{0.0f, 0.0f, 45.0f, 0.0f},
-                                        hits, 5, 1.6f, 10.0f),
+  EXPECT_EQ(scene.system.CheckCollision(FLPVECTOR{0.0f, 0.0f, 25.0f, 0.0f},
+                                        FLPVECTOR{0.0f, 0.0f, 45.0f, 0.0f}, hits, 5, 1.6f, 10.0f),
             2); // both triangles of the face
   EXPECT_EQ(hits[0].t, 1.25f);
   EXPECT_EQ(hits[1].t, 1.25f);
   // Away from the face, nothing.
-  EXPECT_EQ(scene.system.CheckCollision(FLPVECTOR{0.0f, 0.0f, 45.0f, 0.0f}, FLPVECTOR{0.0f, 0.0f, 25.0f, 0.0f},
-                                        hits, 5, 1.6f, 10.0f),
+  EXPECT_EQ(scene.system.CheckCollision(FLPVECTOR{0.0f, 0.0f, 45.0f, 0.0f},
+                                        FLPVECTOR{0.0f, 0.0f, 25.0f, 0.0f}, hits, 5, 1.6f, 10.0f),
             0);
 }
 

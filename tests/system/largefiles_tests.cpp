@@ -55,7 +55,8 @@ std::string LoadFlic(const std::string& path) {
   FLICFILE flic;
   if (flic.Load(path.c_str()) != 1 || !flic.PlayFrame(1))
     return "refused";
-  return std::to_string(flic.GetNumFrames()) + " frames, pixel " + std::to_string(flic.GetImage()->GetBuffer()[7]);
+  return std::to_string(flic.GetNumFrames()) + " frames, pixel " +
+         std::to_string(flic.GetImage()->GetBuffer()[7]);
 }
 
 std::string MakeAnimation(const std::string& path) {
@@ -86,11 +87,12 @@ std::string MakeFlic(const std::string& path) {
   using namespace testsupport;
   Bytes pixels(24, 1);
   pixels[7] = 2;
-  return WriteFile(path, AsString(Flic(0xAF12, 1, 6, 4, 5,
-                                       {Frame({Chunk(FLIC_CHUNK_COLOR_8BIT, {1, 0, 1, 3, 10, 20, 30, 40, 50, 60,
-                                                                             70, 80, 90}),
-                                               Chunk(FLIC_CHUNK_RAW, pixels)}),
-                                        Frame({})})));
+  return WriteFile(
+      path,
+      AsString(Flic(0xAF12, 1, 6, 4, 5,
+                    {Frame({Chunk(FLIC_CHUNK_COLOR_8BIT, {1, 0, 1, 3, 10, 20, 30, 40, 50, 60, 70, 80, 90}),
+                            Chunk(FLIC_CHUNK_RAW, pixels)}),
+                     Frame({})})));
 }
 
 // A tail of zeros: a hole after the file's last byte.
@@ -122,7 +124,8 @@ TEST(LargeFiles, ASparseTailPastTwoAndFourGiBChangesNothing) {
     LOADER load;
     std::function<void(const std::string&, uintmax_t)> extend;
   } kinds[] = {
-      {"3DS model", testsupport::WriteFile(dir + "/one.3ds", modeltest::Model3DS(modeltest::Triangle("One", true))),
+      {"3DS model",
+       testsupport::WriteFile(dir + "/one.3ds", modeltest::Model3DS(modeltest::Triangle("One", true))),
        LoadModel, AddSkippedChunks},
       {"animation", MakeAnimation(dir + "/anim.anim"), LoadAnimation, AddHole},
       {"colour table", MakeTable(dir + "/shade.tab"), LoadTable, AddHole},

@@ -24,7 +24,9 @@ using testsupport::Frame;
 
 // Pixel (x, y) of the small source picture: distinct across the picture's
 // 16 x 8 cells, never 0.
-int SourcePixel(int x, int y) { return 1 + x + 16 * y; }
+int SourcePixel(int x, int y) {
+  return 1 + x + 16 * y;
+}
 
 // The palette with every entry moved to the opposite end: the same colours,
 // so a remap must turn index c into 255 - c.
@@ -69,7 +71,8 @@ TEST(LoadTexture, OnlyStillPicturesAndAnimationsLoad) {
   EXPECT_EQ(lib.library.LoadTexture(0, picture.c_str(), G3D_TEXTURE_FLIC, nullptr), 0);
   EXPECT_EQ(lib.library.LoadTexture(-1, picture.c_str(), G3D_TEXTURE_STILL, nullptr), 0);
   EXPECT_EQ(lib.library.LoadTexture(1, picture.c_str(), G3D_TEXTURE_STILL, nullptr), 0);
-  EXPECT_EQ(lib.library.LoadTexture(0, testsupport::TempPath("none.bmp").c_str(), G3D_TEXTURE_STILL, nullptr), 0);
+  EXPECT_EQ(lib.library.LoadTexture(0, testsupport::TempPath("none.bmp").c_str(), G3D_TEXTURE_STILL, nullptr),
+            0);
   EXPECT_EQ(lib.library.LoadTexture(0, nullptr, G3D_TEXTURE_STILL, nullptr), 0);
   G3DMATERIALLIB empty;
   EXPECT_EQ(empty.LoadTexture(0, picture.c_str(), G3D_TEXTURE_STILL, nullptr), 0);
@@ -174,12 +177,17 @@ TEST(LoadTexture, AnimationRecordsEveryFrameScaledAndInTheSystemPalette) {
 
 TEST(LoadTexture, AnimationThatDoesNotDecodeOrHasNoFramesIsRefused) {
   Library broken;
-  EXPECT_EQ(broken.library.LoadTexture(0, WriteAnimation("broken.flc", 4, 2).c_str(), G3D_TEXTURE_FLIC, nullptr), 0);
+  EXPECT_EQ(
+      broken.library.LoadTexture(0, WriteAnimation("broken.flc", 4, 2).c_str(), G3D_TEXTURE_FLIC, nullptr),
+      0);
   EXPECT_EQ(grafix.xScaleNum, grafix.xScaleDen);
   Library empty;
-  EXPECT_EQ(empty.library.LoadTexture(0, WriteAnimation("empty.flc", 0).c_str(), G3D_TEXTURE_FLIC, nullptr), 0);
+  EXPECT_EQ(empty.library.LoadTexture(0, WriteAnimation("empty.flc", 0).c_str(), G3D_TEXTURE_FLIC, nullptr),
+            0);
   Library missing;
-  EXPECT_EQ(missing.library.LoadTexture(0, testsupport::TempPath("none.flc").c_str(), G3D_TEXTURE_FLIC, nullptr), 0);
+  EXPECT_EQ(
+      missing.library.LoadTexture(0, testsupport::TempPath("none.flc").c_str(), G3D_TEXTURE_FLIC, nullptr),
+      0);
 }
 
 } // namespace

@@ -20,7 +20,9 @@ struct MeshList {
   }
 };
 
-std::string Data(const std::string& name) { return CORV_TEST_DATA_DIR "/modelio/" + name; }
+std::string Data(const std::string& name) {
+  return CORV_TEST_DATA_DIR "/modelio/" + name;
+}
 
 int TypeOf(const std::string& contents) {
   std::string path = testsupport::WriteFile(testsupport::TempPath("type.bin"), contents);
@@ -38,7 +40,7 @@ TEST(ModelFileType, FromTheFirstBytes) {
       {"MM is a text file", G3D_FILE_3DS},
       {"MM", G3D_FILE_3DS},
       {"Ambient light color: Red=1", G3D_FILE_ASC},
-      {"Ambien", G3D_FILE_UNKNOWN},  // too short for the second test
+      {"Ambien", G3D_FILE_UNKNOWN}, // too short for the second test
       {"ambient light", G3D_FILE_GEM},
       {"3DG1\n0\n", G3D_FILE_GEO},
       {"3DG1xyz", G3D_FILE_GEO},
@@ -60,11 +62,8 @@ TEST(ModelFileLoad, EachFormatGoesToItsReader) {
     int triangles;
     const char* name;
   } cases[] = {
-      {"scene.asc", 4, 4, "Pyramid"},
-      {"quad.geo", 4, 2, ""},
-      {"awkward.geo", 6, 6, ""},
-      {"quad.gem", 4, 2, ""},
-      {"triangle.gem", 3, 1, ""},
+      {"scene.asc", 4, 4, "Pyramid"}, {"quad.geo", 4, 2, ""},     {"awkward.geo", 6, 6, ""},
+      {"quad.gem", 4, 2, ""},         {"triangle.gem", 3, 1, ""},
   };
   for (const auto& c : cases) {
     MeshList meshes;
@@ -136,8 +135,12 @@ TEST(ModelFileSave, WritesGeoAndNeverLeavesAHalfWrittenFile) {
   const struct {
     LINKEDLIST* list;
     int format;
-  } cases[] = {{&empty.list, G3D_FILE_3DS}, {&meshes.list, G3D_FILE_ASC}, {&meshes.list, G3D_FILE_GEM},
-               {&meshes.list, 0},          {&meshes.list, 5},            {&empty.list, G3D_FILE_GEO}};
+  } cases[] = {{&empty.list, G3D_FILE_3DS},
+               {&meshes.list, G3D_FILE_ASC},
+               {&meshes.list, G3D_FILE_GEM},
+               {&meshes.list, 0},
+               {&meshes.list, 5},
+               {&empty.list, G3D_FILE_GEO}};
   for (const auto& c : cases) {
     EXPECT_EQ(G3DSYSTEM::Save3DFile(target.c_str(), c.list, 0, 1.0, c.format), 0) << c.format;
     EXPECT_EQ(testsupport::ReadFile(target), before) << c.format;
@@ -162,7 +165,8 @@ TEST(ModelFileLoad, TodaysFormatsComeAfterTheSystemsOwn) {
   const std::string dir = testsupport::FreshDir("dispatch-order");
   const std::string geoAsObj = dir + "/quad.obj";
   std::filesystem::copy_file(Data("quad.geo"), geoAsObj);
-  const std::string obj = testsupport::WriteFile(dir + "/tri.obj", "o Tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  const std::string obj =
+      testsupport::WriteFile(dir + "/tri.obj", "o Tri\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
   const std::string gemAsTxt = dir + "/quad.txt";
   std::filesystem::copy_file(Data("quad.gem"), gemAsTxt);
   const struct {

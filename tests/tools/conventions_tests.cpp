@@ -19,8 +19,12 @@ struct TOOL {
 };
 
 const TOOL kTools[] = {
-    {"corvandel", testsupport::CorvandelPath()}, {"imgconv", CORV_IMGCONV_EXE}, {"ctable", CORV_CTABLE_EXE},
-    {"g3dconv", G3DCONV_EXE},                    {"scenegen", CORV_SCENEGEN_EXE}, {"pcview", CORV_PCVIEW_EXE},
+    {"corvandel", testsupport::CorvandelPath()},
+    {"imgconv", CORV_IMGCONV_EXE},
+    {"ctable", CORV_CTABLE_EXE},
+    {"g3dconv", G3DCONV_EXE},
+    {"scenegen", CORV_SCENEGEN_EXE},
+    {"pcview", CORV_PCVIEW_EXE},
     {"flicplay", CORV_FLICPLAY_EXE},
 };
 
@@ -52,12 +56,18 @@ TEST(ToolConventions, UsageErrorsNameTheWrongArgument) {
     std::vector<std::string> args;
     const char* says; // the first line of standard error
   } cases[] = {
-      {"scenegen", {"torus", "-5", "1", "8", "8", "-o", "t.asc"}, "scenegen: torus: R must be above 0, not '-5'"},
-      {"scenegen", {"torus", "5", "1", "eight", "8", "-o", "t.asc"},
+      {"scenegen",
+       {"torus", "-5", "1", "8", "8", "-o", "t.asc"},
+       "scenegen: torus: R must be above 0, not '-5'"},
+      {"scenegen",
+       {"torus", "5", "1", "eight", "8", "-o", "t.asc"},
        "scenegen: torus: SEGMENTS must be a number, not 'eight'"},
-      {"scenegen", {"torus", "5", "1", "8", "-o", "t.asc"},
+      {"scenegen",
+       {"torus", "5", "1", "8", "-o", "t.asc"},
        "scenegen: torus needs R r SEGMENTS SIDES (four numbers), 3 were given"},
-      {"scenegen", {"palette", "extra", "-o", "p.pal"}, "scenegen: palette takes no arguments: 'extra' is one too many"},
+      {"scenegen",
+       {"palette", "extra", "-o", "p.pal"},
+       "scenegen: palette takes no arguments: 'extra' is one too many"},
       {"scenegen", {"sky", "-o", "s.bmp"}, "scenegen: unknown command sky"},
       {"scenegen", {"palette"}, "scenegen: no output file given (-o FILE)"},
       {"scenegen", {"palette", "--colour", "-o", "p.pal"}, "scenegen: unknown option --colour"},

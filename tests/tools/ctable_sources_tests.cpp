@@ -32,7 +32,8 @@ TEST(CtableSources, PicturesAndPaletteFiles) {
   for (const char* source : {"p.bmp", "p.pcx", "p.gif", "p.png", "riff.pal", "jasc.pal"}) {
     SCOPED_TRACE(source);
     std::string table = dir + "/" + source + ".ctb";
-    auto run = RunProgram(CORV_CTABLE_EXE, {"shade", "2", "-p", dir + "/" + source, "-o", table, "--no-progress"});
+    auto run =
+        RunProgram(CORV_CTABLE_EXE, {"shade", "2", "-p", dir + "/" + source, "-o", table, "--no-progress"});
     ASSERT_EQ(run.status, 0) << run.error;
     COLORTABLE loaded;
     ASSERT_EQ(loaded.Load(table.c_str()), 1);

@@ -53,8 +53,8 @@ void ExpectReferenceTable(const std::string& path, int type, int levels,
 TEST(CTable, HelpListsTheCommands) {
   auto r = RunProgram(kTool, {"--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* word : {"Usage: ctable", "shade", "haze", "blend", "match", "info", "--output", "--palette",
-                           "builtin:ramps"})
+  for (const char* word :
+       {"Usage: ctable", "shade", "haze", "blend", "match", "info", "--output", "--palette", "builtin:ramps"})
     EXPECT_NE(r.output.find(word), std::string::npos) << word;
   EXPECT_EQ(RunProgram(kTool, {"shade", "-h"}).status, 0);
 }
@@ -66,12 +66,14 @@ TEST(CTable, BuiltTablesLoadAndEqualTheExhaustiveBuilders) {
   auto s = RunProgram(kTool, {"shade", "32", "0", "100", "-o", shade});
   ASSERT_EQ(s.status, 0) << s.error;
   EXPECT_EQ(s.error, ""); // no progress bar when standard error is not a terminal
-  ExpectReferenceTable(shade, COLORTABLE::TYPE_SHADE, 32, [](COLORTABLE& t) { return t.CreateShadeTable(32, 0, 100); });
+  ExpectReferenceTable(shade, COLORTABLE::TYPE_SHADE, 32,
+                       [](COLORTABLE& t) { return t.CreateShadeTable(32, 0, 100); });
 
   // The palette may come from an existing table file.
   ASSERT_EQ(RunProgram(kTool, {"haze", "40", "60", "200", "16", "--palette", shade, "-o", haze}).status, 0);
-  ExpectReferenceTable(haze, COLORTABLE::TYPE_HAZE, 16,
-                       [](COLORTABLE& t) { return t.CreateHazeTable(RGBCOLOR{40, 60, 200}, 16); });
+  ExpectReferenceTable(haze, COLORTABLE::TYPE_HAZE, 16, [](COLORTABLE& t) {
+    return t.CreateHazeTable(RGBCOLOR{40, 60, 200}, 16);
+  });
   COLORTABLE a, b;
   ASSERT_EQ(a.Load(shade.c_str()), 1);
   ASSERT_EQ(b.Load(haze.c_str()), 1);
@@ -105,16 +107,16 @@ TEST(CTable, WrongUsageIsStatusTwoAndWritesNothing) {
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"paint", "-o", out},
-      {"shade", "32"},                       // no output
-      {"shade", "0", "-o", out},             // no levels
+      {"shade", "32"},           // no output
+      {"shade", "0", "-o", out}, // no levels
       {"shade", "257", "-o", out},
       {"shade", "abc", "-o", out},
-      {"shade", "32", "50", "-o", out},      // one percentage
+      {"shade", "32", "50", "-o", out}, // one percentage
       {"shade", "32", "1.5", "2", "-o", out},
       {"haze", "256", "0", "0", "8", "-o", out},
       {"haze", "1", "2", "3", "-o", out},
       {"blend", "10", "x", "50", "-o", out},
-      {"match", "-o", out},                  // no --from
+      {"match", "-o", out}, // no --from
       {"shade", "4", "--bogus", "-o", out},
       {"shade", "4", "-o"},
       {"info"},
@@ -134,8 +136,10 @@ TEST(CTable, FailuresLeaveTheTargetAsItWas) {
   std::string dir = FreshDir("failures");
   std::string target = testsupport::WriteFile(dir + "/keep.tab", "old contents");
   std::string notATable = testsupport::WriteFile(dir + "/notes.txt", "hello, world");
-  std::string damaged = testsupport::WriteFile(dir + "/damaged.tab", std::string("coltable") + std::string(200, '\0'));
-  for (const std::string& source : {dir + "/missing.tab", notATable, damaged, std::string("builtin:nothing")}) {
+  std::string damaged =
+      testsupport::WriteFile(dir + "/damaged.tab", std::string("coltable") + std::string(200, '\0'));
+  for (const std::string& source :
+       {dir + "/missing.tab", notATable, damaged, std::string("builtin:nothing")}) {
     auto r = RunProgram(kTool, {"shade", "4", "-p", source, "-o", target});
     EXPECT_EQ(r.status, 1) << source;
     EXPECT_FALSE(r.error.empty()) << source;

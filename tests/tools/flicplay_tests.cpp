@@ -84,7 +84,8 @@ TEST(FlicplayTool, UsageErrorsAndHelp) {
       {{"--info", "--dump", "x", file}, 2, "do not go together"},
       {{"--frames", "x", file}, 2, "not a number of frames"},
       {{"--info", testsupport::TempPath("missing.fli")}, 1, "missing.fli: does not exist"},
-      {{"--info", testsupport::WriteFile(testsupport::TempPath("damaged.fli"), "not an animation")}, 1,
+      {{"--info", testsupport::WriteFile(testsupport::TempPath("damaged.fli"), "not an animation")},
+       1,
        "damaged.fli: is damaged or not a FLI or FLC animation"},
       {{"--check", "x.cfg", file}, 2, "--check is the renderer's option"},
   };
@@ -96,7 +97,8 @@ TEST(FlicplayTool, UsageErrorsAndHelp) {
   }
   auto help = RunProgram(kTool, {"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--info", "--dump", "--once", "--loops", "--speed", "--mode", "--headless", "--capture"})
+  for (const char* option :
+       {"--info", "--dump", "--once", "--loops", "--speed", "--mode", "--headless", "--capture"})
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
 }
 
@@ -165,7 +167,8 @@ TEST(FlicplayTool, DumpedFramesCarryTheModesPixelAspect) {
 std::vector<uint8_t> CentredBlock(const PNGPICTURE& png, int w, int h) {
   std::vector<uint8_t> block;
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) block.push_back(png.At((320 - w) / 2 + x, (200 - h) / 2 + y));
+    for (int x = 0; x < w; ++x)
+      block.push_back(png.At((320 - w) / 2 + x, (200 - h) / 2 + y));
   return block;
 }
 
@@ -184,7 +187,8 @@ TEST(FlicplayTool, PlaysHeadlessOnceOrLoopingAndCapturesEveryFrame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string dir = FreshDir("play");
-    std::vector<std::string> args = {"--headless", "--capture", dir + "/shown%d.png", "--capture-frames", "all"};
+    std::vector<std::string> args = {"--headless", "--capture", dir + "/shown%d.png", "--capture-frames",
+                                     "all"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     args.push_back(file);
     auto r = RunProgram(kTool, args);

@@ -21,7 +21,9 @@ namespace {
 
 using testsupport::RunProgram;
 
-std::string Data(const std::string& name) { return CORV_TEST_DATA_DIR "/modelio/" + name; }
+std::string Data(const std::string& name) {
+  return CORV_TEST_DATA_DIR "/modelio/" + name;
+}
 
 struct MeshList {
   LINKEDLIST list;
@@ -39,10 +41,12 @@ TEST(G3dconv, ReportsFormatObjectsCountsBoxAndMapping) {
   ASSERT_EQ(run.status, 0) << run.error;
   EXPECT_NE(run.output.find("format: ASC\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("objects: 2\n"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("object 1 \"Pyramid\": 4 points, 4 triangles, box (0, 0, 0) to (2, 2, 2), mapped\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.output.find("object 1 \"Pyramid\": 4 points, 4 triangles, box (0, 0, 0) to (2, 2, 2), mapped\n"),
+      std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("object 2 \"Quad\": 4 points, 2 triangles, box (-4.5, 3, -2) to (1, 10, 2), not mapped\n"),
+  EXPECT_NE(run.output.find(
+                "object 2 \"Quad\": 4 points, 2 triangles, box (-4.5, 3, -2) to (1, 10, 2), not mapped\n"),
             std::string::npos)
       << run.output;
 
@@ -53,7 +57,8 @@ TEST(G3dconv, ReportsFormatObjectsCountsBoxAndMapping) {
   for (const auto& f : formats) {
     auto result = RunProgram(G3DCONV_EXE, {"info", Data(f.file)});
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.output.find(std::string("format: ") + f.format + "\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(std::string("format: ") + f.format + "\n"), std::string::npos)
+        << result.output;
   }
   auto one = RunProgram(G3DCONV_EXE, {"info", Data("triangle.gem")});
   EXPECT_NE(one.output.find("3 points, 1 triangle, box"), std::string::npos) << one.output;
@@ -107,7 +112,8 @@ TEST(G3dconv, ConvertsTheFirstObjectOrEachObjectToGeo) {
   ASSERT_EQ(runEach.status, 0) << runEach.error;
 
   for (size_t m = 0; m < meshes.size(); ++m) {
-    std::string name = m == 0 ? output : each.substr(0, each.size() - 4) + "-" + std::to_string(m + 1) + ".geo";
+    std::string name =
+        m == 0 ? output : each.substr(0, each.size() - 4) + "-" + std::to_string(m + 1) + ".geo";
     MeshList back;
     ASSERT_EQ(G3DSYSTEM::Load3DFile(name.c_str(), &back.list, 0, 1.0), 1) << name;
     const GEOMETRYDATA* a = meshes[m]->GetGeometryData();
@@ -202,11 +208,24 @@ TEST(G3dconv, EveryFixtureModelConvertsToThreeDSThatBothReadersReadBack) {
   CORV_REQUIRE_FIXTURES();
   const std::string root = testsupport::FixturesDir() + "/real/models/";
   const char* const models[] = {
-      "obj/box.obj",         "obj/cornell_box.obj",  "obj/concave_polygon.obj", "obj/spider/spider.obj",
-      "gltf/BoxTextured/BoxTextured.gltf", "gltf/BoxTextured.glb", "gltf/BoxTextured_embedded.gltf",
-      "gltf/Mesh_PrimitiveMode_04.gltf", "gltf/hostile/IndexOutOfRange.gltf", "ply/cube.ply", "ply/cube_uv.ply",
-      "ply/cube_binary.ply", "stl/Spider_binary.stl", "stl/sphereWithHole.stl", "stl/triangle_with_two_solids.stl",
-      "dae/ConcavePolygon.dae", "dae/cube_tristrips.dae", "dae/cube_with_2UVs.DAE",
+      "obj/box.obj",
+      "obj/cornell_box.obj",
+      "obj/concave_polygon.obj",
+      "obj/spider/spider.obj",
+      "gltf/BoxTextured/BoxTextured.gltf",
+      "gltf/BoxTextured.glb",
+      "gltf/BoxTextured_embedded.gltf",
+      "gltf/Mesh_PrimitiveMode_04.gltf",
+      "gltf/hostile/IndexOutOfRange.gltf",
+      "ply/cube.ply",
+      "ply/cube_uv.ply",
+      "ply/cube_binary.ply",
+      "stl/Spider_binary.stl",
+      "stl/sphereWithHole.stl",
+      "stl/triangle_with_two_solids.stl",
+      "dae/ConcavePolygon.dae",
+      "dae/cube_tristrips.dae",
+      "dae/cube_with_2UVs.DAE",
   };
   for (const char* model : models) {
     SCOPED_TRACE(model);
@@ -224,9 +243,12 @@ TEST(G3dconv, EveryFixtureModelConvertsToThreeDSThatBothReadersReadBack) {
     ASSERT_EQ(c.size(), a.size());
     for (size_t t = 0; t < a.size(); ++t) {
       const bool mapped = G3DMESHEDIT::IsMapped(static_cast<G3DPOLYHEDRON*>(a[t]->object));
-      const float ua[3] = {a[t]->texU0, a[t]->texU1, a[t]->texU2}, va[3] = {a[t]->texV0, a[t]->texV1, a[t]->texV2};
-      const float ub[3] = {b[t]->texU0, b[t]->texU1, b[t]->texU2}, vb[3] = {b[t]->texV0, b[t]->texV1, b[t]->texV2};
-      const float uc[3] = {c[t]->texU0, c[t]->texU1, c[t]->texU2}, vc[3] = {c[t]->texV0, c[t]->texV1, c[t]->texV2};
+      const float ua[3] = {a[t]->texU0, a[t]->texU1, a[t]->texU2},
+                  va[3] = {a[t]->texV0, a[t]->texV1, a[t]->texV2};
+      const float ub[3] = {b[t]->texU0, b[t]->texU1, b[t]->texU2},
+                  vb[3] = {b[t]->texV0, b[t]->texV1, b[t]->texV2};
+      const float uc[3] = {c[t]->texU0, c[t]->texU1, c[t]->texU2},
+                  vc[3] = {c[t]->texV0, c[t]->texV1, c[t]->texV2};
       for (int k = 0; k < 3; ++k) {
         const FLPVECTOR &p = Corner(a[t], k), &q = Corner(b[t], k), &s = Corner(c[t], k);
         const double tolerance = 1e-5 * std::fmax(1.0, std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z));
@@ -299,9 +321,10 @@ TEST(G3dconv, SaysWhatTheTargetCannotHoldAndRefusesOtherFormats) {
   EXPECT_NE(info.output.find("format: OBJ (through the model importer)\nobjects: 19\n"), std::string::npos)
       << info.output;
   EXPECT_NE(info.output.find("textures: .\\wal67ar_small.jpg, "), std::string::npos) << info.output;
-  auto crash = RunProgram(
-      G3DCONV_EXE,
-      {"info", testsupport::FixturesDir() + "/real/models/ply/hostile/crash-30d6d0f7c529b3b66b4131700b7a4580cd7082df.ply"});
+  auto crash =
+      RunProgram(G3DCONV_EXE,
+                 {"info", testsupport::FixturesDir() +
+                              "/real/models/ply/hostile/crash-30d6d0f7c529b3b66b4131700b7a4580cd7082df.ply"});
   EXPECT_EQ(crash.status, 1);
   EXPECT_NE(crash.error.find("crashed"), std::string::npos) << crash.error;
 }

@@ -117,8 +117,9 @@ TEST(Imgconv, FixturePicturesConvertUnchanged) {
   CORV_REQUIRE_FIXTURES();
   std::string dir = FreshDir("imgconv-fixtures");
   const std::string fixtures = testsupport::FixturesDir();
-  for (const char* name : {"real/gif/hopper_resized.gif", "real/bmp/g/pal4rle.bmp", "real/pcx/odd_stride.pcx",
-                           "generated/pcx/netpbm_16col_4planes_origin3_2_5x3.pcx", "real/gif/issue_2811.gif"}) {
+  for (const char* name :
+       {"real/gif/hopper_resized.gif", "real/bmp/g/pal4rle.bmp", "real/pcx/odd_stride.pcx",
+        "generated/pcx/netpbm_16col_4planes_origin3_2_5x3.pcx", "real/gif/issue_2811.gif"}) {
     SCOPED_TRACE(name);
     IMAGE original;
     RGBPALETTE originalPalette;
@@ -154,7 +155,8 @@ TEST(Imgconv, TargetIsNeverLeftHalfWritten) {
   EXPECT_NE(run.error.find("32767"), std::string::npos) << run.error;
   EXPECT_EQ(ReadFile(dir + "/wide.pcx"), "old contents");
   EXPECT_EQ(RunProgram(kTool, {dir + "/wide.bmp", dir + "/wide.gif"}).status, 0);
-  EXPECT_EQ(testsupport::ListDir(dir), (std::vector<std::string>{"notapicture.bmp", "target.gif", "wide.bmp", "wide.gif", "wide.pcx"}))
+  EXPECT_EQ(testsupport::ListDir(dir),
+            (std::vector<std::string>{"notapicture.bmp", "target.gif", "wide.bmp", "wide.gif", "wide.pcx"}))
       << "no temporary file is left behind";
   EXPECT_EQ(RunProgram(kTool, {dir + "/wide.bmp", dir + "/no/such/folder/x.gif"}).status, 1);
 }
@@ -180,8 +182,9 @@ TEST(Imgconv, PalettesToPaletteFiles) {
 TEST(Imgconv, InfoDescribesFiles) {
   CORV_REQUIRE_FIXTURES();
   const std::string f = testsupport::FixturesDir();
-  auto run = RunProgram(kTool, {"--info", f + "/generated/gif/pil_87a_interlaced_40x33.gif", f + "/missing.gif",
-                                f + "/real/bmp/g/pal8rle.bmp", f + "/real/pcx/pil184.pcx"});
+  auto run =
+      RunProgram(kTool, {"--info", f + "/generated/gif/pil_87a_interlaced_40x33.gif", f + "/missing.gif",
+                         f + "/real/bmp/g/pal8rle.bmp", f + "/real/pcx/pil184.pcx"});
   EXPECT_EQ(run.status, 1) << "one file is missing";
   EXPECT_NE(run.error.find("missing.gif"), std::string::npos);
   const char* expected[] = {
@@ -288,7 +291,10 @@ TEST(Imgconv, HeadlessCapturesComeBackAsTheyShow) {
   };
   const Case cases[] = {
       {"mode1", {"--frames", "3", "--capture", dir + "/mode1.png", "1"}, 320, 200},
-      {"mode1-square", {"--frames", "2", "--capture-square", "--capture", dir + "/mode1-square.png", "1"}, 320, 240},
+      {"mode1-square",
+       {"--frames", "2", "--capture-square", "--capture", dir + "/mode1-square.png", "1"},
+       320,
+       240},
       {"mode3", {"--frames", "2", "--capture", dir + "/mode3.png", "3"}, 640, 480},
   };
   for (const Case& c : cases) {
@@ -311,7 +317,8 @@ TEST(Imgconv, HeadlessCapturesComeBackAsTheyShow) {
       ASSERT_EQ(image.GetHeight(), c.height);
       std::string colours;
       for (char index : Pixels(image))
-        colours.append(reinterpret_cast<const char*>(palette.GetEntry() + 3 * static_cast<uint8_t>(index)), 3);
+        colours.append(reinterpret_cast<const char*>(palette.GetEntry() + 3 * static_cast<uint8_t>(index)),
+                       3);
       EXPECT_TRUE(colours == ReadFile(png + ".rgb")) << to << ": colours differ from the capture's";
     }
   }
@@ -355,7 +362,8 @@ TEST(Imgconv, TrueColourPicturesAndColourReduction) {
     EXPECT_LE(count, c.most);
     EXPECT_GE(count, c.most / 2);
   }
-  EXPECT_EQ(RunProgram(kTool, {"--colors", "1", f + "/real/truecolor/jpeg/hopper.jpg", dir + "/x.bmp"}).status, 2);
+  EXPECT_EQ(
+      RunProgram(kTool, {"--colors", "1", f + "/real/truecolor/jpeg/hopper.jpg", dir + "/x.bmp"}).status, 2);
   auto damaged = RunProgram(kTool, {f + "/real/truecolor/png/hostile/badcrc.png", dir + "/y.bmp"});
   EXPECT_EQ(damaged.status, 1);
   EXPECT_NE(damaged.error.find("badcrc.png"), std::string::npos) << damaged.error;
