@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/filereason.h"
+
 namespace {
 
 using KIND = CONFIGLINE::KIND;
@@ -216,18 +218,6 @@ std::string KeyName(const CONFIGLINE& line) {
   return key;
 }
 
-// A file the scene names: empty when it can be opened, else why not.
-std::string FileProblem(const std::string& name) {
-  FILE* f = std::fopen(name.c_str(), "rb");
-  if (f != nullptr) {
-    std::fclose(f);
-    return "";
-  }
-  if (errno == ENOENT)
-    return "does not exist";
-  return "cannot be opened: " + std::string(std::strerror(errno));
-}
-
 } // namespace
 
 const std::vector<CONFIGLINE>& ConfigLines() {
@@ -354,7 +344,7 @@ std::vector<std::string> CheckConfigFile(const std::string& fileName) {
       if ((taken.kind == KIND::HAZE_FILE && !haze) ||
           (taken.kind == KIND::BACKGROUND_FILE && r.word == "NULL"))
         break;
-      const std::string problem = FileProblem(r.word);
+      const std::string problem = FileOpenProblem(r.word);
       if (!problem.empty())
         warnings.push_back(where + KeyName(taken) + " " + Quoted(r.word) + " " + problem +
                            " (names are taken from the current folder)");

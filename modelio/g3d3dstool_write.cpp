@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modelio/g3d3dstool.h"
+#include "modelio/g3dmeshedit.h"
 #include "platform/globals.h"
 #include "scene/g3dpolyhedron.h"
 #include "scene/linkedlist.h"
@@ -49,20 +50,10 @@ struct CHUNK {
   }
 };
 
-bool IsMapped(const GEOMETRYDATA* data) {
-  for (int i = 0; i < data->numPolys; ++i) {
-    const G3DPOLY& p = data->polys[i];
-    if (p.texU0 != 0.0f || p.texV0 != 0.0f || p.texU1 != 0.0f || p.texV1 != 0.0f || p.texU2 != 0.0f ||
-        p.texV2 != 0.0f)
-      return true;
-  }
-  return false;
-}
-
 // The triangle mesh chunk of one mesh; false when it has more points or
 // faces than a 3DS object holds.
 bool BuildTriMesh(const GEOMETRYDATA* data, double scale, CHUNK* mesh) {
-  const bool mapped = IsMapped(data);
+  const bool mapped = G3DMESHEDIT::IsMapped(data);
   // The file's vertices: a point with its mapping values.
   std::vector<std::tuple<int, float, float>> vertices;
   std::map<std::tuple<int, float, float>, int> index;

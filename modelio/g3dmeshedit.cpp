@@ -45,7 +45,10 @@ G3DBOX G3DMESHEDIT::Measure(const LINKEDLIST* list) {
 }
 
 bool G3DMESHEDIT::IsMapped(const G3DPOLYHEDRON* mesh) {
-  const GEOMETRYDATA* data = mesh->GetGeometryData();
+  return IsMapped(mesh->GetGeometryData());
+}
+
+bool G3DMESHEDIT::IsMapped(const GEOMETRYDATA* data) {
   for (int i = 0; i < data->numPolys; ++i) {
     const G3DPOLY& p = data->polys[i];
     if (p.texU0 != 0.0f || p.texV0 != 0.0f || p.texU1 != 0.0f || p.texV1 != 0.0f || p.texU2 != 0.0f ||

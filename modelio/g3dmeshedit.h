@@ -5,6 +5,7 @@
 
 class LINKEDLIST;
 class G3DPOLYHEDRON;
+struct GEOMETRYDATA;
 
 struct G3DBOX {
   double low[3] = {0, 0, 0};
@@ -29,4 +30,5 @@ public:
   static void Fit(LINKEDLIST* list, double size);
   // Whether any triangle of the mesh has a mapping value.
   static bool IsMapped(const G3DPOLYHEDRON* mesh);
+  static bool IsMapped(const GEOMETRYDATA* data);
 };

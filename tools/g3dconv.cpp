@@ -72,16 +72,6 @@ struct MESHLIST {
   ~MESHLIST() { list.ClearAllNode(); }
 };
 
-bool IsMapped(const GEOMETRYDATA* data) {
-  for (int i = 0; i < data->numPolys; ++i) {
-    const G3DPOLY& p = data->polys[i];
-    if (p.texU0 != 0.0f || p.texV0 != 0.0f || p.texU1 != 0.0f || p.texV1 != 0.0f || p.texU2 != 0.0f ||
-        p.texV2 != 0.0f)
-      return true;
-  }
-  return false;
-}
-
 // The importer's extension in capitals ("OBJ"), for a file the system's
 // detection leaves to it.
 std::string ImportedFormat(const char* name) {
@@ -123,7 +113,7 @@ void PrintObject(int number, const G3DOBJECT* object) {
     }
     std::printf(", box (%g, %g, %g) to (%g, %g, %g)", low.x, low.y, low.z, high.x, high.y, high.z);
   }
-  std::printf(", %s\n", IsMapped(data) ? "mapped" : "not mapped");
+  std::printf(", %s\n", G3DMESHEDIT::IsMapped(data) ? "mapped" : "not mapped");
 }
 
 int Info(const char* name) {
