@@ -24,22 +24,11 @@ HEADLESSHOST::HEADLESSHOST(PCMACHINE& machine, HEADLESSSETTINGS s)
         recorder.Add(KEYWHEN::TIME, static_cast<uint64_t>(pc.ClockMicroseconds() / 1000), {b});
         pc.RaiseKeyboardInterrupt(b);
       }) {
-  std::vector<KEYEVENT> all = settings.events;
-  if (settings.escapeAfterFrames >= 0 && !settings.framesAsTime) {
-    KEYEVENT escape;
-    escape.at = static_cast<uint64_t>(settings.escapeAfterFrames);
-    escape.bytes = {0x01};
-    all.push_back(escape); // after the script's own events of that frame
-  }
-  for (const KEYEVENT& e : all) {
-    if (e.when == KEYWHEN::TIME)
-      timeEvents.push_back(e);
-    else
-      (e.at == 0 ? frameZeroEvents : frameEvents).push_back(e);
-  }
-  auto byAt = [](const KEYEVENT& a, const KEYEVENT& b) { return a.at < b.at; };
-  std::stable_sort(frameEvents.begin(), frameEvents.end(), byAt);
-  std::stable_sort(timeEvents.begin(), timeEvents.end(), byAt);
+  KEYSCHEDULE schedule =
+      ScheduleKeyEvents(settings.events, settings.framesAsTime ? -1 : settings.escapeAfterFrames);
+  frameZeroEvents = std::move(schedule.frameZero);
+  frameEvents = std::move(schedule.frames);
+  timeEvents = std::move(schedule.times);
   if (!settings.videoFile.empty())
     video = std::make_unique<VIDEOCAPTURE>(settings.videoFile, settings.videoStep);
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -137,4 +138,24 @@ bool KEYSCRIPT::Load(const std::string& fileName, std::string& error) {
     return false;
   }
   return true;
+}
+
+KEYSCHEDULE ScheduleKeyEvents(std::vector<KEYEVENT> events, int64_t escapeAfterFrames) {
+  if (escapeAfterFrames >= 0) {
+    KEYEVENT escape;
+    escape.at = static_cast<uint64_t>(escapeAfterFrames);
+    escape.bytes = {0x01};    // Escape's make code
+    events.push_back(escape); // after the script's own events of that frame
+  }
+  KEYSCHEDULE schedule;
+  for (KEYEVENT& e : events) {
+    if (e.when == KEYWHEN::TIME)
+      schedule.times.push_back(std::move(e));
+    else
+      (e.at == 0 ? schedule.frameZero : schedule.frames).push_back(std::move(e));
+  }
+  auto byAt = [](const KEYEVENT& a, const KEYEVENT& b) { return a.at < b.at; };
+  std::stable_sort(schedule.frames.begin(), schedule.frames.end(), byAt);
+  std::stable_sort(schedule.times.begin(), schedule.times.end(), byAt);
+  return schedule;
 }

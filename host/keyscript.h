@@ -23,6 +23,17 @@ struct KEYEVENT {
   int line = 0;
 };
 
+// A run's key events in the order a host plays them.
+struct KEYSCHEDULE {
+  std::vector<KEYEVENT> frameZero; // when the program takes the keyboard
+  std::vector<KEYEVENT> frames;    // by frame, in script order
+  std::vector<KEYEVENT> times;     // by time, in script order
+};
+
+// Splits and orders events; escapeAfterFrames >= 0 adds Escape after the
+// script's own events of that frame.
+KEYSCHEDULE ScheduleKeyEvents(std::vector<KEYEVENT> events, int64_t escapeAfterFrames);
+
 class KEYSCRIPT {
 public:
   // False with a message naming the line on the first bad line.

@@ -48,22 +48,10 @@ WEBHOST::WEBHOST(PCMACHINE& machine, WEBSETTINGS settings)
   // A tap shorter than a frame is held until the program has read the key.
   feed.WatchReads([this] { return pc.KeyBytesRaised(); },
                   [this](int entry, uint64_t mark) { return pc.KeyReadSince(entry, mark); });
-  std::vector<KEYEVENT> all = std::move(settings.events);
-  if (settings.escapeAfterFrames >= 0) {
-    KEYEVENT escape;
-    escape.at = static_cast<uint64_t>(settings.escapeAfterFrames);
-    escape.bytes = {0x01};
-    all.push_back(escape); // after the script's own events of that frame
-  }
-  for (const KEYEVENT& e : all) {
-    if (e.when == KEYWHEN::TIME)
-      timeEvents.push_back(e);
-    else
-      (e.at == 0 ? frameZeroEvents : frameEvents).push_back(e);
-  }
-  auto byAt = [](const KEYEVENT& a, const KEYEVENT& b) { return a.at < b.at; };
-  std::stable_sort(frameEvents.begin(), frameEvents.end(), byAt);
-  std::stable_sort(timeEvents.begin(), timeEvents.end(), byAt);
+  KEYSCHEDULE schedule = ScheduleKeyEvents(std::move(settings.events), settings.escapeAfterFrames);
+  frameZeroEvents = std::move(schedule.frameZero);
+  frameEvents = std::move(schedule.frames);
+  timeEvents = std::move(schedule.times);
 }
 
 int WEBHOST::Run(HOSTPROGRAM program, int argc, const char* const argv[]) {

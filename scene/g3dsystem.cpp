@@ -26,14 +26,7 @@ G3DSYSTEM::~G3DSYSTEM() {
   SetThreads(1);
   delete draw;
   draw = nullptr;
-  delete[] shapeTable;
-  shapeTable = nullptr;
-  delete[] sortKeys;
-  delete[] sortWork;
-  delete[] sortFar;
-  delete[] shapeRows;
-  sortKeys = sortWork = nullptr;
-  sortFar = shapeRows = nullptr;
+  FreeShapeTable();
   delete world;
   world = nullptr;
   delete blendTable;
@@ -85,7 +78,7 @@ void G3DSYSTEM::AllocateShapeTable(int count) {
   AllocateShapeTable(count, count);
 }
 
-void G3DSYSTEM::AllocateShapeTable(int count, int sortCount) {
+void G3DSYSTEM::FreeShapeTable() {
   delete[] shapeTable;
   shapeTable = nullptr;
   delete[] sortKeys;
@@ -94,6 +87,10 @@ void G3DSYSTEM::AllocateShapeTable(int count, int sortCount) {
   delete[] shapeRows;
   sortKeys = sortWork = nullptr;
   sortFar = shapeRows = nullptr;
+}
+
+void G3DSYSTEM::AllocateShapeTable(int count, int sortCount) {
+  FreeShapeTable();
   sortCapacity = 0;
   numShapes = 0;
   shapeCapacity = 0;

@@ -80,6 +80,8 @@ public:
   // The same with sort buffers for sortCount shapes: a frame registers each
   // triangle once at most, fewer than the table holds.
   void AllocateShapeTable(int count, int sortCount);
+  // Frees the shape table and its sort buffers.
+  void FreeShapeTable();
   int CountNumShapes();
   G3DOBJECT* FindObjectByName(const char* text);
   G3DOBJECT* FindObjectByID(int value);
