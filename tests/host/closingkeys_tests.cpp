@@ -37,8 +37,9 @@ bool EndsAfterClosing(const std::function<void(CLOSINGKEYS&, const std::atomic<b
     keyboardInput.DeInit();
     done = true;
   });
-  // Wait until the program holds the keyboard, then close.
-  while (ThePC().Vector(9).offset == ThePC().BiosKeyboardVector().offset)
+  // Wait until the program holds the keyboard, then close. A program that
+  // saw the early press may already have ended and handed the keyboard back.
+  while (!done && ThePC().Vector(9).offset == ThePC().BiosKeyboardVector().offset)
     std::this_thread::yield();
   closing.Start(NowUs());                 // does nothing when closed first
   const int64_t end = NowUs() + 20000000; // generous on a busy machine
