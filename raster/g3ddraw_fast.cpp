@@ -16,16 +16,6 @@ namespace {
 // [top][bottom] -> middle vertex.
 constexpr int MIDDLE_OF[3][3] = {{1, 2, 1}, {2, 0, 0}, {1, 0, 0}};
 
-// [source][treatment]: untextured Gouraud, untextured otherwise, textured
-// Gouraud, textured flat shade, textured no shade; none, blend, haze.
-const SPANROUTINE ROUTINES[5][3] = {
-    {SpanGouraud, SpanGouraudBlend, SpanGouraudHaze},
-    {SpanFlat, SpanFlatBlend, SpanFlatHaze},
-    {SpanTextureGouraud, SpanTextureGouraudBlend, SpanTextureGouraudHaze},
-    {SpanTextureFlat, SpanTextureFlatBlend, SpanTextureFlatHaze},
-    {SpanTexture, SpanTextureBlend, SpanTextureHaze},
-};
-
 } // namespace
 
 int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, SORTEDPOLY* sorted) {
@@ -116,8 +106,15 @@ SPANROUTINE G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int* color, 
   *textured = tex;
   *gouraud = g;
   *hazed = haze;
-  const int source = tex ? (g ? 2 : constantShade ? 3 : 4) : (g ? 0 : 1);
-  return ROUTINES[source][blend ? 1 : haze ? 2 : 0];
+  SpanSource source = g ? SpanSource::Gouraud : SpanSource::Flat;
+  if (tex)
+    source = g ? SpanSource::TextureGouraud : constantShade ? SpanSource::TextureFlat : SpanSource::Texture;
+  SpanTreatment treatment = SpanTreatment::None;
+  if (blend)
+    treatment = SpanTreatment::Blend;
+  else if (haze)
+    treatment = SpanTreatment::Haze;
+  return SpanRoutineOf(source, treatment);
 }
 
 namespace {
