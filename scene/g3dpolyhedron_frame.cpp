@@ -1,4 +1,4 @@
-// G3DPOLYHEDRON frame pipeline: world-space points, normals and boxes when
+// G3DPOLYHEDRON frame pipeline: world-space points and normals when
 // the mesh has moved; every frame back-face culling, light levels, depth
 // cueing, haze, projection and registration of the front-facing triangles.
 // Nothing here allocates: the frame loop runs on the arrays made at load time.
@@ -19,52 +19,20 @@ constexpr int POLY_GRAIN = 4096;
 // FRAMEPOOL::Ranges gives at most two ranges a thread.
 constexpr int MAX_RANGES = 2 * 256;
 
-// tip x M minus the already transformed base point: a transformed direction.
-FLPVECTOR TransformTip(const FLPVECTOR& tip, const FLPMATRIX& m, const FLPVECTOR& base) {
-  FLPVECTOR moved = TransformPoint(tip, m);
-  FLPVECTOR direction;
-  FLPVectorSub(base, moved, direction);
-  return direction;
-}
-
 } // namespace
 
 void G3DPOLYHEDRON::UpdateLocalToWorld() {
   G3DOBJECT::UpdateLocalToWorld();
   GEOMETRYDATA& g = geometry;
   const FLPMATRIX& m = localToWorld;
-
   const FLPVECTOR* local = g.localPoints;
   FLPVECTOR* world = g.worldPoints;
-  const DETAILDATA* level = CurrentDetail();
-  const bool pointNormals =
-      level != nullptr && level->shadeFlags == G3D_SHADE_GOURAUD && lightSource != nullptr;
-  const FLPVECTOR* tips = g.localNormals;
-  FLPVECTOR* normals = g.worldNormals;
-  // Each point and each triangle on its own: large meshes are cut into ranges
-  // for the frame's threads, which compute the very same values.
+  // The world-space normals are not kept: the frame carries each normal it
+  // needs through the same matrix when it needs it (PolyWorldNormal,
+  // PointWorldNormal), which gives the very values a stored copy would hold.
   FRAMEPOOL::ForRanges(g.numPoints, POINT_GRAIN, [&](int, int begin, int end) {
     for (int i = begin; i < end; ++i)
       world[i] = TransformPoint(local[i], m);
-    if (pointNormals)
-      for (int i = begin; i < end; ++i)
-        normals[i] = TransformTip(tips[i], m, world[i]);
-  });
-
-  FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int, int begin, int end) {
-    for (int i = begin; i < end; ++i) {
-      G3DPOLY& poly = g.polys[i];
-      const FLPVECTOR& p0 = world[poly.point[0]];
-      const FLPVECTOR& p1 = world[poly.point[1]];
-      const FLPVECTOR& p2 = world[poly.point[2]];
-      g.polyWorldNormals[i] = TransformTip(g.polyLocalNormals[i], m, p0);
-      poly.xMin = MinValue(MinValue(p0.x, p1.x), p2.x);
-      poly.xMax = MaxValue(MaxValue(p0.x, p1.x), p2.x);
-      poly.yMin = MinValue(MinValue(p0.y, p1.y), p2.y);
-      poly.yMax = MaxValue(MaxValue(p0.y, p1.y), p2.y);
-      poly.zMin = MinValue(MinValue(p0.z, p1.z), p2.z);
-      poly.zMax = MaxValue(MaxValue(p0.z, p1.z), p2.z);
-    }
   });
 }
 
@@ -99,23 +67,24 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
 
   const uint8_t* visible = g.pointVisible;
   const FLPVECTOR* world = g.worldPoints;
-  const FLPVECTOR* normals = g.worldNormals;
+  const FLPVECTOR* tips = g.localNormals;
+  const FLPMATRIX& m = localToWorld;
   float* intensity = g.pointIntensity;
   float* pointHaze = g.pointHaze;
-  float* invZ = g.invZ;
   float(*screen)[2] = g.screenPoints;
   FLPVECTOR* camera = g.cameraPoints;
   FRAMEPOOL::ForRanges(g.numPoints, POINT_GRAIN, [&](int, int begin, int end) {
     for (int i = begin; i < end; ++i) {
       if (!visible[i])
         continue;
-      if (gouraud)
-        intensity[i] = light->ComputeIntensity(&world[i], &normals[i]);
+      if (gouraud) {
+        const FLPVECTOR normal = TransformTip(tips[i], m, world[i]);
+        intensity[i] = light->ComputeIntensity(&world[i], &normal);
+      }
       FLPVECTOR p = TransformPoint(world[i], view);
       if (p.z == 0.0f)
         p.z = 0.1f;
       float inverse = 1.0f / p.z;
-      invZ[i] = inverse;
       if (depthCue && p.z > depthScale)
         intensity[i] = inverse * depthScale * intensity[i];
       if (haze)
@@ -145,6 +114,7 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
   const bool flat = MinValue(level->shadeFlags, viewParams->shadeFlags) == G3D_SHADE_FLAT && light != nullptr;
   const FLPVECTOR eye = viewParams->eyePosition;
   GEOMETRYDATA& g = geometry;
+  const FLPMATRIX& m = localToWorld;
   uint8_t* pointVisible = g.pointVisible;
   // Ranges share points, whose marks are therefore atomic stores of the same 1.
   const int ranges = FRAMEPOOL::Ranges(g.numPolys, POLY_GRAIN);
@@ -153,7 +123,7 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
     for (int i = begin; i < end; ++i) {
       G3DPOLY& poly = g.polys[i];
       const FLPVECTOR& p0 = g.worldPoints[poly.point[0]];
-      const FLPVECTOR& normal = g.polyWorldNormals[i];
+      const FLPVECTOR normal = TransformTip(g.polyLocalNormals[i], m, p0);
       FLPVECTOR sight;
       FLPVectorSub(eye, p0, sight);
       if (FLPVectorDot(normal, sight) > 0.0f) {

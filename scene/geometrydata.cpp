@@ -45,13 +45,11 @@ int GEOMETRYDATA::CreatePoints(int count) {
   cameraPoints = AllocateZeroed<FLPVECTOR>(count);
   screenPoints = new (std::nothrow) float[static_cast<size_t>(count)][2]();
   localNormals = AllocateZeroed<FLPVECTOR>(count);
-  worldNormals = AllocateZeroed<FLPVECTOR>(count);
   pointIntensity = AllocateZeroed<float>(count);
   pointHaze = AllocateZeroed<float>(count);
-  invZ = AllocateZeroed<float>(count);
   if (pointShare == nullptr || pointVisible == nullptr || localPoints == nullptr || worldPoints == nullptr ||
       cameraPoints == nullptr || screenPoints == nullptr || localNormals == nullptr ||
-      worldNormals == nullptr || pointIntensity == nullptr || pointHaze == nullptr || invZ == nullptr) {
+      pointIntensity == nullptr || pointHaze == nullptr) {
     DestroyPoints();
     errorHandler.SetError(ERROR_MEMORY);
     return 0;
@@ -67,12 +65,8 @@ int GEOMETRYDATA::CreatePolys(int count) {
   if (count == 0)
     return 1;
   polys = new (std::nothrow) G3DPOLY[static_cast<size_t>(count)];
-  polyLocalPoint = AllocateZeroed<FLPVECTOR*>(count);
-  polyWorldPoint = AllocateZeroed<FLPVECTOR*>(count);
   polyLocalNormals = AllocateZeroed<FLPVECTOR>(count);
-  polyWorldNormals = AllocateZeroed<FLPVECTOR>(count);
-  if (polys == nullptr || polyLocalPoint == nullptr || polyWorldPoint == nullptr ||
-      polyLocalNormals == nullptr || polyWorldNormals == nullptr) {
+  if (polys == nullptr || polyLocalNormals == nullptr) {
     DestroyPolys();
     errorHandler.SetError(ERROR_MEMORY);
     return 0;
@@ -89,19 +83,14 @@ void GEOMETRYDATA::DestroyPoints() {
   Free(cameraPoints);
   Free(screenPoints);
   Free(localNormals);
-  Free(worldNormals);
   Free(pointIntensity);
   Free(pointHaze);
-  Free(invZ);
   numPoints = 0;
 }
 
 void GEOMETRYDATA::DestroyPolys() {
   Free(polys);
-  Free(polyLocalPoint);
-  Free(polyWorldPoint);
   Free(polyLocalNormals);
-  Free(polyWorldNormals);
   numPolys = 0;
 }
 
@@ -116,12 +105,7 @@ void GEOMETRYDATA::Forget() {
   cameraPoints = nullptr;
   screenPoints = nullptr;
   localNormals = nullptr;
-  worldNormals = nullptr;
   pointIntensity = nullptr;
   pointHaze = nullptr;
-  invZ = nullptr;
-  polyLocalPoint = nullptr;
-  polyWorldPoint = nullptr;
   polyLocalNormals = nullptr;
-  polyWorldNormals = nullptr;
 }

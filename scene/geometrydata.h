@@ -44,12 +44,7 @@ struct GEOMETRYDATA {
   FLPVECTOR* cameraPoints = nullptr;     // valid for visible points
   float (*screenPoints)[2] = nullptr;    // projected x, y
   FLPVECTOR* localNormals = nullptr;     // tip of the unit point normal: point + normal
-  FLPVECTOR* worldNormals = nullptr;     // world-space direction, length = scale factor
   float* pointIntensity = nullptr;       // Gouraud level x 65536
   float* pointHaze = nullptr;            // haze level x 65536
-  float* invZ = nullptr;                 // 1 / camera z
-  FLPVECTOR** polyLocalPoint = nullptr;  // &localPoints[point[0]] of each triangle
-  FLPVECTOR** polyWorldPoint = nullptr;  // &worldPoints[point[0]] of each triangle
   FLPVECTOR* polyLocalNormals = nullptr; // tip of the unit face normal: point[0] + normal
-  FLPVECTOR* polyWorldNormals = nullptr; // world-space direction
 };
