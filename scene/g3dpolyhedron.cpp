@@ -223,11 +223,15 @@ bool InsideCube(const FLPVECTOR& p, const FLPVECTOR& centre, float half) {
 
 } // namespace
 
+FLPVECTOR G3DPOLYHEDRON::WorldPoint(int point) const {
+  return TransformPoint(geometry.localPoints[point], localToWorld);
+}
+
 G3DPOLYHEDRON::BOX G3DPOLYHEDRON::PolyWorldBox(int poly) const {
   const int* corner = geometry.polys[poly].point;
-  const FLPVECTOR& p0 = geometry.worldPoints[corner[0]];
-  const FLPVECTOR& p1 = geometry.worldPoints[corner[1]];
-  const FLPVECTOR& p2 = geometry.worldPoints[corner[2]];
+  const FLPVECTOR p0 = WorldPoint(corner[0]);
+  const FLPVECTOR p1 = WorldPoint(corner[1]);
+  const FLPVECTOR p2 = WorldPoint(corner[2]);
   return BOX{MinValue(MinValue(p0.x, p1.x), p2.x), MaxValue(MaxValue(p0.x, p1.x), p2.x),
              MinValue(MinValue(p0.y, p1.y), p2.y), MaxValue(MaxValue(p0.y, p1.y), p2.y),
              MinValue(MinValue(p0.z, p1.z), p2.z), MaxValue(MaxValue(p0.z, p1.z), p2.z)};
@@ -235,11 +239,11 @@ G3DPOLYHEDRON::BOX G3DPOLYHEDRON::PolyWorldBox(int poly) const {
 
 FLPVECTOR G3DPOLYHEDRON::PolyWorldNormal(int poly) const {
   return TransformTip(geometry.polyLocalNormals[poly], localToWorld,
-                      geometry.worldPoints[geometry.polys[poly].point[0]]);
+                      WorldPoint(geometry.polys[poly].point[0]));
 }
 
 FLPVECTOR G3DPOLYHEDRON::PointWorldNormal(int point) const {
-  return TransformTip(geometry.localNormals[point], localToWorld, geometry.worldPoints[point]);
+  return TransformTip(geometry.localNormals[point], localToWorld, WorldPoint(point));
 }
 
 void G3DPOLYHEDRON::CheckCollision(const FLPVECTOR& from, const FLPVECTOR& to, G3DHIT* hits, int* counter,
@@ -253,7 +257,7 @@ void G3DPOLYHEDRON::CheckCollision(const FLPVECTOR& from, const FLPVECTOR& to, G
   for (int i = 0; i < geometry.numPolys; ++i) {
     G3DPOLY& poly = geometry.polys[i];
     const FLPVECTOR n = PolyWorldNormal(i);
-    const FLPVECTOR& p0 = geometry.worldPoints[poly.point[0]];
+    const FLPVECTOR p0 = WorldPoint(poly.point[0]);
     float t = ComputeTforPoly(n.x, n.y, n.z, -FLPVectorDot(n, p0), from, dir);
     if (!(t > 0.0f && t < reach))
       continue;

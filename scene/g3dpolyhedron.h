@@ -62,8 +62,11 @@ public:
   void ComputePolyLocalNormals();
   void ComputePointLocalNormals();
 
+  // A point in world space, carried through the last world transform
+  // (localToWorld); the mesh keeps no world-space copy of its points.
+  FLPVECTOR WorldPoint(int point) const;
   // A triangle's world-space box: its corners' smallest and largest world
-  // x, y and z, from the points of the last world transform.
+  // x, y and z.
   struct BOX {
     float xMin, xMax, yMin, yMax, zMin, zMax;
   };

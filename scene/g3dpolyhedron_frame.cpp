@@ -1,5 +1,4 @@
-// G3DPOLYHEDRON frame pipeline: world-space points and normals when
-// the mesh has moved; every frame back-face culling, light levels, depth
+// G3DPOLYHEDRON frame pipeline: every frame back-face culling, light levels, depth
 // cueing, haze, projection and registration of the front-facing triangles.
 // Nothing here allocates: the frame loop runs on the arrays made at load time.
 // Long loops are shared among the frame's threads when there are several.
@@ -22,18 +21,12 @@ constexpr int MAX_RANGES = 2 * 256;
 } // namespace
 
 void G3DPOLYHEDRON::UpdateLocalToWorld() {
+  // Only the object's own placement: the mesh keeps no world-space copy of
+  // its points and normals. Each is carried through localToWorld when the
+  // frame or the collision test needs it (WorldPoint, PolyWorldNormal,
+  // PointWorldNormal), which gives the very values a stored copy would hold
+  // and spares a pass over every point.
   G3DOBJECT::UpdateLocalToWorld();
-  GEOMETRYDATA& g = geometry;
-  const FLPMATRIX& m = localToWorld;
-  const FLPVECTOR* local = g.localPoints;
-  FLPVECTOR* world = g.worldPoints;
-  // The world-space normals are not kept: the frame carries each normal it
-  // needs through the same matrix when it needs it (PolyWorldNormal,
-  // PointWorldNormal), which gives the very values a stored copy would hold.
-  FRAMEPOOL::ForRanges(g.numPoints, POINT_GRAIN, [&](int, int begin, int end) {
-    for (int i = begin; i < end; ++i)
-      world[i] = TransformPoint(local[i], m);
-  });
 }
 
 void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewParams) {
@@ -66,7 +59,7 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
   const float centerY = viewParams->centerY;
 
   const uint8_t* visible = g.pointVisible;
-  const FLPVECTOR* world = g.worldPoints;
+  const FLPVECTOR* local = g.localPoints;
   const FLPVECTOR* tips = g.localNormals;
   const FLPMATRIX& m = localToWorld;
   float* intensity = g.pointIntensity;
@@ -77,11 +70,12 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
     for (int i = begin; i < end; ++i) {
       if (!visible[i])
         continue;
+      const FLPVECTOR world = TransformPoint(local[i], m);
       if (gouraud) {
-        const FLPVECTOR normal = TransformTip(tips[i], m, world[i]);
-        intensity[i] = light->ComputeIntensity(&world[i], &normal);
+        const FLPVECTOR normal = TransformTip(tips[i], m, world);
+        intensity[i] = light->ComputeIntensity(&world, &normal);
       }
-      FLPVECTOR p = TransformPoint(world[i], view);
+      FLPVECTOR p = TransformPoint(world, view);
       if (p.z == 0.0f)
         p.z = 0.1f;
       float inverse = 1.0f / p.z;
@@ -122,7 +116,7 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
     int count = 0;
     for (int i = begin; i < end; ++i) {
       G3DPOLY& poly = g.polys[i];
-      const FLPVECTOR& p0 = g.worldPoints[poly.point[0]];
+      const FLPVECTOR p0 = TransformPoint(g.localPoints[poly.point[0]], m);
       const FLPVECTOR normal = TransformTip(g.polyLocalNormals[i], m, p0);
       FLPVECTOR sight;
       FLPVectorSub(eye, p0, sight);

@@ -41,15 +41,14 @@ int GEOMETRYDATA::CreatePoints(int count) {
   pointShare = AllocateZeroed<int>(count);
   pointVisible = AllocateZeroed<uint8_t>(count);
   localPoints = AllocateZeroed<FLPVECTOR>(count);
-  worldPoints = AllocateZeroed<FLPVECTOR>(count);
   cameraPoints = AllocateZeroed<FLPVECTOR>(count);
   screenPoints = new (std::nothrow) float[static_cast<size_t>(count)][2]();
   localNormals = AllocateZeroed<FLPVECTOR>(count);
   pointIntensity = AllocateZeroed<float>(count);
   pointHaze = AllocateZeroed<float>(count);
-  if (pointShare == nullptr || pointVisible == nullptr || localPoints == nullptr || worldPoints == nullptr ||
-      cameraPoints == nullptr || screenPoints == nullptr || localNormals == nullptr ||
-      pointIntensity == nullptr || pointHaze == nullptr) {
+  if (pointShare == nullptr || pointVisible == nullptr || localPoints == nullptr || cameraPoints == nullptr ||
+      screenPoints == nullptr || localNormals == nullptr || pointIntensity == nullptr ||
+      pointHaze == nullptr) {
     DestroyPoints();
     errorHandler.SetError(ERROR_MEMORY);
     return 0;
@@ -79,7 +78,6 @@ void GEOMETRYDATA::DestroyPoints() {
   Free(pointShare);
   Free(pointVisible);
   Free(localPoints);
-  Free(worldPoints);
   Free(cameraPoints);
   Free(screenPoints);
   Free(localNormals);
@@ -101,7 +99,6 @@ void GEOMETRYDATA::Forget() {
   pointVisible = nullptr;
   polys = nullptr;
   localPoints = nullptr;
-  worldPoints = nullptr;
   cameraPoints = nullptr;
   screenPoints = nullptr;
   localNormals = nullptr;

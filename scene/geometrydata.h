@@ -36,11 +36,10 @@ struct GEOMETRYDATA {
 
   int numPoints = 0;
   int numPolys = 0;
-  int* pointShare = nullptr;        // triangles using the point
-  uint8_t* pointVisible = nullptr;  // used by a front-facing triangle this frame
-  G3DPOLY* polys = nullptr;         // the triangles, by value
-  FLPVECTOR* localPoints = nullptr; // model space, from the loader
-  FLPVECTOR* worldPoints = nullptr;
+  int* pointShare = nullptr;             // triangles using the point
+  uint8_t* pointVisible = nullptr;       // used by a front-facing triangle this frame
+  G3DPOLY* polys = nullptr;              // the triangles, by value
+  FLPVECTOR* localPoints = nullptr;      // model space, from the loader
   FLPVECTOR* cameraPoints = nullptr;     // valid for visible points
   float (*screenPoints)[2] = nullptr;    // projected x, y
   FLPVECTOR* localNormals = nullptr;     // tip of the unit point normal: point + normal

@@ -99,9 +99,8 @@ TEST(Pipeline, WorldTransformCarriesPointsNormalsAndBoxes) {
   mesh->SetScaleFactor(2.0f);
   mesh->SetPosition(5, 0, 0);
   Prepare(mesh.get());
-  const GEOMETRYDATA* g = mesh->GetGeometryData();
-  EXPECT_EQ(g->worldPoints[1].x, 7.0f);
-  EXPECT_EQ(g->worldPoints[2].y, 2.0f);
+  EXPECT_EQ(mesh->WorldPoint(1).x, 7.0f);
+  EXPECT_EQ(mesh->WorldPoint(2).y, 2.0f);
   // Face and point normals are directions of the scale factor's length.
   EXPECT_EQ(mesh->PolyWorldNormal(0).z, 2.0f);
   EXPECT_EQ(mesh->PolyWorldNormal(0).x, 0.0f);
@@ -116,7 +115,7 @@ TEST(Pipeline, WorldTransformCarriesPointsNormalsAndBoxes) {
   // A move carries the points; the directions stay.
   mesh->SetLightSource(light.get());
   mesh->Move(0, 0, 1);
-  EXPECT_EQ(g->worldPoints[1].z, 1.0f);
+  EXPECT_EQ(mesh->WorldPoint(1).z, 1.0f);
   EXPECT_EQ(mesh->PointWorldNormal(1).z, 2.0f);
   EXPECT_EQ(mesh->PolyWorldBox(0).zMax, 1.0f);
 }
@@ -135,8 +134,8 @@ TEST(Pipeline, WorldNormalsAndBoxesFollowATurnedMesh) {
     SCOPED_TRACE(i);
     const int* c = g->polys[i].point;
     FLPVECTOR e1, e2, n;
-    FLPVectorSub(g->worldPoints[c[0]], g->worldPoints[c[1]], e1);
-    FLPVectorSub(g->worldPoints[c[0]], g->worldPoints[c[2]], e2);
+    FLPVectorSub(mesh->WorldPoint(c[0]), mesh->WorldPoint(c[1]), e1);
+    FLPVectorSub(mesh->WorldPoint(c[0]), mesh->WorldPoint(c[2]), e2);
     FLPVectorCross(e1, e2, n);
     FLPVectorNormalize(n);
     const FLPVECTOR w = mesh->PolyWorldNormal(i);
@@ -145,12 +144,12 @@ TEST(Pipeline, WorldNormalsAndBoxesFollowATurnedMesh) {
     EXPECT_NEAR(w.z, 3.0f * n.z, 1e-4);
     const G3DPOLYHEDRON::BOX box = mesh->PolyWorldBox(i);
     for (int k = 0; k < 3; ++k) {
-      const FLPVECTOR& p = g->worldPoints[c[k]];
+      const FLPVECTOR p = mesh->WorldPoint(c[k]);
       EXPECT_TRUE(box.xMin <= p.x && p.x <= box.xMax && box.yMin <= p.y && p.y <= box.yMax &&
                   box.zMin <= p.z && p.z <= box.zMax);
     }
-    EXPECT_TRUE(box.xMin == g->worldPoints[c[0]].x || box.xMin == g->worldPoints[c[1]].x ||
-                box.xMin == g->worldPoints[c[2]].x);
+    EXPECT_TRUE(box.xMin == mesh->WorldPoint(c[0]).x || box.xMin == mesh->WorldPoint(c[1]).x ||
+                box.xMin == mesh->WorldPoint(c[2]).x);
   }
   for (int i = 0; i < g->numPoints; ++i)
     EXPECT_NEAR(FLPVectorMagnitude(mesh->PointWorldNormal(i)), 3.0f, 1e-4) << i;
