@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "graphics/rectangle.h"
 #include "platform/myobject.h"
@@ -22,6 +23,7 @@ class COLORTABLE;
 class G3DSHAPE;
 class G3DPOLY;
 class G3DPOLYHEDRON;
+struct GEOMETRYDATA;
 
 // A screen vertex in doubles, for polygons whose corners lie too far out for
 // 16.16: x and y in pixels, the other values in 16.16 units. No default
@@ -159,22 +161,56 @@ private:
   // Row 0 of the destination.
   uint8_t* RowZero() const;
 
+  // What PrepareFast chose for a triangle: its span routine, the colour
+  // (after a flat shade) in every byte of a word, and which values its edges step.
+  struct FastSetup {
+    SPANROUTINE routine = nullptr;
+    uint32_t colorWord = 0;
+    bool textured = false;
+    bool gouraud = false;
+    bool hazed = false;
+  };
   // Draws a convex screen polygon whose corners may lie far outside the
   // viewport, through the direct routines (see g3ddraw_guard.cpp).
-  void DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE routine, uint32_t colorWord,
-                   bool textured, bool gouraud, bool hazed);
+  void DrawGuarded(const G3DSCREENVERTEX* polygon, int count, const FastSetup& setup);
   // Starts one edge of a section at `from`, stepping towards `to` over `rows`
   // lines, `advance` lines down.
   void SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows, bool textured,
                       bool gouraud, bool hazed, int32_t advance = 0);
-  // Chooses the direct routine and sets the span tables; says through the
-  // out-parameters which values the edges step and the colour after a flat shade.
-  SPANROUTINE PrepareFast(IMAGE* texture, int32_t flatShade, int* color, int shadeMode, int faceMode,
-                          bool* textured, bool* gouraud, bool* hazed);
+  // Chooses the direct routine and sets the span tables.
+  FastSetup PrepareFast(IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode);
   // The sections of a sorted triangle; the flags say which values its edges step.
   template <bool Textured, bool Gouraud, bool Hazed>
   void DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord, int32_t clip);
   void DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color);
+
+  // DrawPoly's steps. The triangle's colour and its tables: the light's shade
+  // table, the material's blend row (none when it is the identity: asOpaque)
+  // and the haze table, set in the span state.
+  struct PolyLook {
+    int color = 0;
+    bool asOpaque = false;
+  };
+  PolyLook SetPolyTables(G3DPOLYHEDRON* object, G3DPOLY* poly);
+  // The shade and face modes of the mesh's current detail level within the
+  // context's caps; none when the mesh has no such level.
+  struct PolyModes {
+    int shade = 0;
+    int face = 0;
+  };
+  std::optional<PolyModes> PolyModesOf(G3DPOLYHEDRON* object) const;
+  // Which corners lie in front of the near plane (bit k for corner k), or -1
+  // when nothing of the triangle is drawn (a bad index, all corners beyond
+  // the farthest visible distance or in front of the near plane).
+  int NearCode(const GEOMETRYDATA& g, const int (&index)[3], float farthest) const;
+  // The triangle's corners on the screen, near-plane clipped when the code
+  // says so: 3 or 4 corners, or 0 when the mesh has no screen points.
+  int ScreenCorners(const GEOMETRYDATA& g, const G3DPOLY& poly, const int (&index)[3], int code,
+                    int shadeMode, int faceMode, bool textured, G3DSCREENVERTEX (&screen)[4]) const;
+  // Fills the projected triangle or quadrilateral: through 16.16 corners, or
+  // guarded when they lie beyond that range.
+  void FillScreenCorners(const G3DSCREENVERTEX* screen, int count, IMAGE* texture, int32_t flatShade,
+                         int color, int shadeMode, int faceMode);
   // The three tables both benchmark entries take.
   void SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze);
 

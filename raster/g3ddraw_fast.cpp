@@ -16,16 +16,6 @@ namespace {
 // [top][bottom] -> middle vertex.
 constexpr int MIDDLE_OF[3][3] = {{1, 2, 1}, {2, 0, 0}, {1, 0, 0}};
 
-// [source][treatment]: untextured Gouraud, untextured otherwise, textured
-// Gouraud, textured flat shade, textured no shade; none, blend, haze.
-const SPANROUTINE ROUTINES[5][3] = {
-    {SpanGouraud, SpanGouraudBlend, SpanGouraudHaze},
-    {SpanFlat, SpanFlatBlend, SpanFlatHaze},
-    {SpanTextureGouraud, SpanTextureGouraudBlend, SpanTextureGouraudHaze},
-    {SpanTextureFlat, SpanTextureFlatBlend, SpanTextureFlatHaze},
-    {SpanTexture, SpanTextureBlend, SpanTextureHaze},
-};
-
 } // namespace
 
 int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, SORTEDPOLY* sorted) {
@@ -78,10 +68,10 @@ int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVER
   return 1;
 }
 
-SPANROUTINE G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int* color, int shadeMode, int faceMode,
-                                 bool* textured, bool* gouraud, bool* hazed) {
+G3DDRAW::FastSetup G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int color, int shadeMode,
+                                        int faceMode) {
   SpanState& st = ThreadSpanState();
-  int c = *color & 0xFF;
+  int c = color & 0xFF;
   const uint8_t* texels = faceMode == 2 ? UsableTexture(texture) : nullptr;
   // A textured face without texels is filled with its colour.
   const bool tex = texels != nullptr;
@@ -112,12 +102,21 @@ SPANROUTINE G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int* color, 
   st.SetClipColumns(viewPort.left, viewPort.right);
   if (tex)
     st.texture = texels;
-  *color = c;
-  *textured = tex;
-  *gouraud = g;
-  *hazed = haze;
-  const int source = tex ? (g ? 2 : constantShade ? 3 : 4) : (g ? 0 : 1);
-  return ROUTINES[source][blend ? 1 : haze ? 2 : 0];
+  SpanSource source = g ? SpanSource::Gouraud : SpanSource::Flat;
+  if (tex)
+    source = g ? SpanSource::TextureGouraud : constantShade ? SpanSource::TextureFlat : SpanSource::Texture;
+  SpanTreatment treatment = SpanTreatment::None;
+  if (blend)
+    treatment = SpanTreatment::Blend;
+  else if (haze)
+    treatment = SpanTreatment::Haze;
+  FastSetup setup;
+  setup.routine = SpanRoutineOf(source, treatment);
+  setup.colorWord = static_cast<uint32_t>(c) * 0x01010101u;
+  setup.textured = tex;
+  setup.gouraud = g;
+  setup.hazed = haze;
+  return setup;
 }
 
 namespace {
@@ -160,17 +159,14 @@ inline int32_t EdgeStep(int32_t start, int32_t end, const float* recip, int32_t 
                                             int faceMode) {
   if (destination == nullptr || destination->GetBuffer() == nullptr)
     return;
-  bool textured = false, gouraud = false, hazed = false;
-  const SPANROUTINE routine =
-      PrepareFast(texture, flatShade, &color, shadeMode, faceMode, &textured, &gouraud, &hazed);
-  const uint32_t colorWord = static_cast<uint32_t>(color) * 0x01010101u;
+  const FastSetup setup = PrepareFast(texture, flatShade, color, shadeMode, faceMode);
   const FXPVERTEX* v[3] = {v0, v1, v2};
   const Extent extent = ExtentOf(v0, v1, v2);
   if (!InsideSafeRange(extent, viewPort)) {
     G3DSCREENVERTEX polygon[3];
     for (int i = 0; i < 3; ++i)
       polygon[i] = ScreenVertex(*v[i]);
-    DrawGuarded(polygon, 3, routine, colorWord, textured, gouraud, hazed);
+    DrawGuarded(polygon, 3, setup);
     return;
   }
   SORTEDPOLY sorted;
@@ -181,7 +177,9 @@ inline int32_t EdgeStep(int32_t start, int32_t end, const float* recip, int32_t 
   // (The split point of a general triangle lies between its corners.)
   const int32_t clip = (extent.minColumn <= viewPort.left || extent.maxColumn > viewPort.right) ? 1 : 0;
   // One copy of the section set-up for each kind of edge values.
-  switch ((textured ? 4 : 0) | (gouraud ? 2 : 0) | (hazed ? 1 : 0)) {
+  const SPANROUTINE routine = setup.routine;
+  const uint32_t colorWord = setup.colorWord;
+  switch ((setup.textured ? 4 : 0) | (setup.gouraud ? 2 : 0) | (setup.hazed ? 1 : 0)) {
   case 0:
     return DrawSortedFast<false, false, false>(sorted, routine, colorWord, clip);
   case 1:

@@ -61,15 +61,13 @@ void G3DDRAW::DrawScreenPolygon(const G3DSCREENVERTEX* polygon, int count, IMAGE
                                 int color, int shadeMode, int faceMode) {
   if (destination == nullptr || destination->GetBuffer() == nullptr || count < 3)
     return;
-  bool textured = false, gouraud = false, hazed = false;
-  const SPANROUTINE routine =
-      PrepareFast(texture, flatShade, &color, shadeMode, faceMode, &textured, &gouraud, &hazed);
-  const uint32_t colorWord = static_cast<uint32_t>(color) * 0x01010101u;
-  DrawGuarded(polygon, count, routine, colorWord, textured, gouraud, hazed);
+  DrawGuarded(polygon, count, PrepareFast(texture, flatShade, color, shadeMode, faceMode));
 }
 
-void G3DDRAW::DrawGuarded(const G3DSCREENVERTEX* polygon, int count, SPANROUTINE routine, uint32_t colorWord,
-                          bool textured, bool gouraud, bool hazed) {
+void G3DDRAW::DrawGuarded(const G3DSCREENVERTEX* polygon, int count, const FastSetup& setup) {
+  const SPANROUTINE routine = setup.routine;
+  const uint32_t colorWord = setup.colorWord;
+  const bool textured = setup.textured, gouraud = setup.gouraud, hazed = setup.hazed;
   for (int i = 0; i < count; ++i)
     if (!std::isfinite(polygon[i].x) || !std::isfinite(polygon[i].y))
       return;

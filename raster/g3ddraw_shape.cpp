@@ -1,9 +1,11 @@
 // DrawShape and DrawPoly: one triangle of a mesh, with its colour, material,
 // tables and modes, near-plane clipped and projected, handed to the direct
-// path; and the wireframe outline.
+// path; and the wireframe outline. DrawPoly's steps are one function each:
+// the tables, the modes, the near-plane code, the screen corners, the fill.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "graphics/animimage.h"
 #include "graphics/colortable.h"
@@ -57,15 +59,16 @@ void G3DDRAW::DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color) 
   grafix.penColor = saved;
 }
 
-void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
+G3DDRAW::PolyLook G3DDRAW::SetPolyTables(G3DPOLYHEDRON* object, G3DPOLY* poly) {
   SpanState& st = ThreadSpanState();
   G3DLIGHT* light = object->GetLightSource();
   shadeTable = light != nullptr ? light->GetShadeTable() : nullptr;
   st.blendTable = nullptr;
   G3DMATERIAL* material = poly->material;
-  int color = poly->color;
+  PolyLook look;
+  look.color = poly->color;
   if (material != nullptr) {
-    color = material->GetColor();
+    look.color = material->GetColor();
     if (material->IsTransparent() && blendTable != nullptr && blendTable->GetTable() != nullptr &&
         blendTable->GetNumLevels() > 0 && blendTable->GetLevelSize() == 65536) {
       // A level past the table's rows uses its last one.
@@ -73,85 +76,82 @@ void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
       st.blendTable = blendTable->GetTable() + static_cast<std::ptrdiff_t>(level) * 65536;
     }
   }
-  const bool asOpaque = st.blendTable != nullptr && IsIdentityBlendRow(st.blendTable);
-  if (asOpaque)
+  look.asOpaque = st.blendTable != nullptr && IsIdentityBlendRow(st.blendTable);
+  if (look.asOpaque)
     st.blendTable = nullptr;
   st.hazeTable = hazing != 0 && hazeTable != nullptr ? hazeTable->GetTable() : nullptr;
+  return look;
+}
 
+std::optional<G3DDRAW::PolyModes> G3DDRAW::PolyModesOf(G3DPOLYHEDRON* object) const {
   const int detailIndex = object->GetCurDetail();
   if (detailIndex < 0)
-    return;
+    return std::nullopt;
   const DETAILDATA* detail = object->GetDetailData(detailIndex);
   if (detail == nullptr)
-    return;
-  const int shadeMode = std::clamp(std::min(detail->shadeFlags, shadeFlags), 0, 2);
-  const int faceMode = std::clamp(std::min(detail->faceFlags, faceFlags), 0, 2);
-  const GEOMETRYDATA* g = object->GetGeometryData();
-  const int index[3] = {poly->point[0], poly->point[1], poly->point[2]};
+    return std::nullopt;
+  return PolyModes{std::clamp(std::min(detail->shadeFlags, shadeFlags), 0, 2),
+                   std::clamp(std::min(detail->faceFlags, faceFlags), 0, 2)};
+}
+
+int G3DDRAW::NearCode(const GEOMETRYDATA& g, const int (&index)[3], float farthest) const {
   for (int i : index)
-    if (i < 0 || i >= g->numPoints || g->cameraPoints == nullptr)
-      return;
-  const float z[3] = {g->cameraPoints[index[0]].z, g->cameraPoints[index[1]].z, g->cameraPoints[index[2]].z};
-  const float farthest = object->GetMaxVisibleDistance();
+    if (i < 0 || i >= g.numPoints || g.cameraPoints == nullptr)
+      return -1;
+  const float z[3] = {g.cameraPoints[index[0]].z, g.cameraPoints[index[1]].z, g.cameraPoints[index[2]].z};
   if (z[0] > farthest && z[1] > farthest && z[2] > farthest)
-    return;
+    return -1;
   const int code = (z[0] < nearClipZ ? 1 : 0) | (z[1] < nearClipZ ? 2 : 0) | (z[2] < nearClipZ ? 4 : 0);
-  if (code == 7)
-    return;
+  return code == 7 ? -1 : code;
+}
 
-  const bool textured = faceMode == 2 && material != nullptr;
-  IMAGE* texture = textured ? material->GetTexture() : nullptr;
-  const float texU[3] = {poly->texU0, poly->texU1, poly->texU2};
-  const float texV[3] = {poly->texV0, poly->texV1, poly->texV2};
-  const int32_t flatShade = fxp::Trunc(poly->intensity);
-
-  G3DSCREENVERTEX screen[4];
-  int count = 3;
+int G3DDRAW::ScreenCorners(const GEOMETRYDATA& g, const G3DPOLY& poly, const int (&index)[3], int code,
+                           int shadeMode, int faceMode, bool textured, G3DSCREENVERTEX (&screen)[4]) const {
+  const float texU[3] = {poly.texU0, poly.texU1, poly.texU2};
+  const float texV[3] = {poly.texV0, poly.texV1, poly.texV2};
   if (code == 0) {
-    if (g->screenPoints == nullptr)
-      return;
+    if (g.screenPoints == nullptr)
+      return 0;
     for (int k = 0; k < 3; ++k) {
       const int i = index[k];
-      screen[k].x = g->screenPoints[i][0];
-      screen[k].y = g->screenPoints[i][1];
-      screen[k].haze = hazing != 0 && g->pointHaze != nullptr ? g->pointHaze[i] : 0.0f;
-      screen[k].shade = shadeMode == 2 && g->pointIntensity != nullptr ? g->pointIntensity[i] : 0.0f;
+      screen[k].x = g.screenPoints[i][0];
+      screen[k].y = g.screenPoints[i][1];
+      screen[k].haze = hazing != 0 && g.pointHaze != nullptr ? g.pointHaze[i] : 0.0f;
+      screen[k].shade = shadeMode == 2 && g.pointIntensity != nullptr ? g.pointIntensity[i] : 0.0f;
       screen[k].u = textured ? texU[k] : 0.0f;
       screen[k].v = textured ? texV[k] : 0.0f;
     }
-  } else {
-    FLPVERTEX camera[3];
-    for (int k = 0; k < 3; ++k) {
-      const int i = index[k];
-      camera[k].x = g->cameraPoints[i].x;
-      camera[k].y = g->cameraPoints[i].y;
-      camera[k].z = g->cameraPoints[i].z;
-      camera[k].haze = hazing != 0 && g->pointHaze != nullptr ? g->pointHaze[i] : 0.0f;
-      camera[k].shade = shadeMode == 2 && g->pointIntensity != nullptr ? g->pointIntensity[i] : 0.0f;
-      camera[k].u = textured ? texU[k] : 0.0f;
-      camera[k].v = textured ? texV[k] : 0.0f;
-    }
-    FLPVERTEX clipped[4];
-    count = ZClip(&camera[0], &camera[1], &camera[2], clipped, code, shadeMode, faceMode);
-    for (int k = 0; k < count; ++k) {
-      const FLPVERTEX& c = clipped[k];
-      screen[k].x = c.x * viewDistance / c.z + static_cast<float>(centerX);
-      screen[k].y = -c.y * viewDistance / c.z + static_cast<float>(centerY);
-      screen[k].haze = c.haze;
-      screen[k].shade = c.shade;
-      screen[k].u = c.u;
-      screen[k].v = c.v;
-    }
+    return 3;
   }
+  FLPVERTEX camera[3];
+  for (int k = 0; k < 3; ++k) {
+    const int i = index[k];
+    camera[k].x = g.cameraPoints[i].x;
+    camera[k].y = g.cameraPoints[i].y;
+    camera[k].z = g.cameraPoints[i].z;
+    camera[k].haze = hazing != 0 && g.pointHaze != nullptr ? g.pointHaze[i] : 0.0f;
+    camera[k].shade = shadeMode == 2 && g.pointIntensity != nullptr ? g.pointIntensity[i] : 0.0f;
+    camera[k].u = textured ? texU[k] : 0.0f;
+    camera[k].v = textured ? texV[k] : 0.0f;
+  }
+  FLPVERTEX clipped[4];
+  const int count = ZClip(&camera[0], &camera[1], &camera[2], clipped, code, shadeMode, faceMode);
+  for (int k = 0; k < count; ++k) {
+    const FLPVERTEX& c = clipped[k];
+    screen[k].x = c.x * viewDistance / c.z + static_cast<float>(centerX);
+    screen[k].y = -c.y * viewDistance / c.z + static_cast<float>(centerY);
+    screen[k].haze = c.haze;
+    screen[k].shade = c.shade;
+    screen[k].u = c.u;
+    screen[k].v = c.v;
+  }
+  return count;
+}
 
-  if (faceMode == 0) {
-    DrawOutline(screen, count, color);
-    return;
-  }
-  blendAsOpaque = asOpaque;
+void G3DDRAW::FillScreenCorners(const G3DSCREENVERTEX* screen, int count, IMAGE* texture, int32_t flatShade,
+                                int color, int shadeMode, int faceMode) {
   if (!InsideSafeRange(screen, count, viewPort)) {
     DrawScreenPolygon(screen, count, texture, flatShade, color, shadeMode, faceMode);
-    blendAsOpaque = false;
     return;
   }
   FXPVERTEX v[4];
@@ -166,5 +166,32 @@ void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
   DrawPolyFast(&v[0], &v[1], &v[2], texture, flatShade, color, shadeMode, faceMode);
   if (count == 4)
     DrawPolyFast(&v[0], &v[2], &v[3], texture, flatShade, color, shadeMode, faceMode);
+}
+
+void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
+  const PolyLook look = SetPolyTables(object, poly);
+  const std::optional<PolyModes> modes = PolyModesOf(object);
+  if (!modes)
+    return;
+  const int shadeMode = modes->shade, faceMode = modes->face;
+  const GEOMETRYDATA* g = object->GetGeometryData();
+  const int index[3] = {poly->point[0], poly->point[1], poly->point[2]};
+  const int code = NearCode(*g, index, object->GetMaxVisibleDistance());
+  if (code < 0)
+    return;
+  G3DMATERIAL* material = poly->material;
+  const bool textured = faceMode == 2 && material != nullptr;
+  IMAGE* texture = textured ? material->GetTexture() : nullptr;
+  const int32_t flatShade = fxp::Trunc(poly->intensity);
+  G3DSCREENVERTEX screen[4];
+  const int count = ScreenCorners(*g, *poly, index, code, shadeMode, faceMode, textured, screen);
+  if (count == 0)
+    return;
+  if (faceMode == 0) {
+    DrawOutline(screen, count, look.color);
+    return;
+  }
+  blendAsOpaque = look.asOpaque;
+  FillScreenCorners(screen, count, texture, flatShade, look.color, shadeMode, faceMode);
   blendAsOpaque = false;
 }

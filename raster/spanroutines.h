@@ -7,6 +7,7 @@
 
 #include "raster/fxpedge.h"
 #include "raster/fxpvertex.h"
+#include "raster/spankind.h"
 
 // Direct family: (colour word, lines of the section, lines to skip at its top,
 // clip flag). Each leaves the edges and the row pointer past the section.
@@ -27,6 +28,19 @@ void SpanGouraudHaze(uint32_t colorWord, int32_t lines, int32_t skip, int32_t cl
 void SpanTextureHaze(uint32_t colorWord, int32_t lines, int32_t skip, int32_t clip);
 void SpanTextureFlatHaze(uint32_t colorWord, int32_t lines, int32_t skip, int32_t clip);
 void SpanTextureGouraudHaze(uint32_t colorWord, int32_t lines, int32_t skip, int32_t clip);
+
+// The direct routines by [source][treatment].
+inline constexpr SPANROUTINE SPAN_ROUTINES[SPAN_SOURCES][SPAN_TREATMENTS] = {
+    {SpanFlat, SpanFlatBlend, SpanFlatHaze},
+    {SpanGouraud, SpanGouraudBlend, SpanGouraudHaze},
+    {SpanTexture, SpanTextureBlend, SpanTextureHaze},
+    {SpanTextureFlat, SpanTextureFlatBlend, SpanTextureFlatHaze},
+    {SpanTextureGouraud, SpanTextureGouraudBlend, SpanTextureGouraudHaze},
+};
+
+inline SPANROUTINE SpanRoutineOf(SpanSource source, SpanTreatment treatment) {
+  return SPAN_ROUTINES[static_cast<int>(source)][static_cast<int>(treatment)];
+}
 
 // Edge-table family. A builder writes one entry per line from start (the upper
 // vertex) to end, plus `extra` lines, and returns the entry after the last.

@@ -50,12 +50,22 @@ public:
       body(0, 0, count);
       return;
     }
+    Shared()->Split(count, ranges, body);
+  }
+  // body(range, begin, end) for each range r of `ranges` over [0, count),
+  // from RangeStart(count, ranges, r) to the next range's start: the same
+  // cut at every call, so passes over the same items see the same ranges.
+  template <typename BODY> void Split(int count, int ranges, const BODY& body) {
+    if (ranges <= 1) {
+      body(0, 0, count);
+      return;
+    }
     struct CALL {
       const BODY* body;
       int count;
       int ranges;
     } call{&body, count, ranges};
-    Shared()->Run(
+    Run(
         [](void* context, int r) {
           const CALL& c = *static_cast<const CALL*>(context);
           (*c.body)(r, RangeStart(c.count, c.ranges, r), RangeStart(c.count, c.ranges, r + 1));

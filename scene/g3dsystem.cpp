@@ -190,7 +190,7 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
 
   world->TransformWorldToCamera(viewMatrix, &view);
   numShapes = view.shapeCount;
-  const bool bands = pool != nullptr && view.outlines == 0 && numShapes > 0 && numShapes <= sortCapacity;
+  const bool bands = pool != nullptr && view.outlines == 0 && numShapes > 1 && numShapes <= sortCapacity;
   bandRows = bands;
   PainterSort();
   bandRows = false;

@@ -150,19 +150,42 @@ private:
   // steps: the shape's record first; once that has arrived, its corners.
   static void PrefetchShape(const G3DSHAPE* shape);
   static void PrefetchCorners(const G3DSHAPE* shape);
-  // The bands' rows, cut where the shapes' rows balance, then the bands drawn.
+  // The pool, the bands' draw contexts and the counts for `count` threads;
+  // FreeBands: back to the caller alone.
+  void MakeBands(int count);
+  void FreeBands();
+  // The bands drawn, each with its own draw context.
   void DrawBands();
   static void DrawBand(void* system, int band);
-  // The first row of `band` (bands + 1 entries), from the shapes' rows.
+  // The first row of `band` (bands + 1 entries), from the shapes' rows (in
+  // table order: only how many cover each row matters), and every row's band.
   void CutBands(int top, int bottom);
+  // The sorted table's shapes listed by the bands they may touch, in
+  // drawing order, into sortedAt; false (and no lists) when the lists would
+  // not fit in its `room` entries. sortedRows: the shapes' rows in drawing
+  // order; ranges as the sort's passes cut the table.
+  void ListBands(const uint32_t* sortedRows, uint32_t* sortedAt, int64_t room, int ranges);
+  // How many ranges the sort's passes cut `count` shapes into: 1 on one thread.
+  int SortRanges(int count) const;
 
   int threads = 1;
   FRAMEPOOL* pool = nullptr;
   G3DDRAW** bandDraws = nullptr; // one draw context a band
   int bandCount = 0;
-  int* bandTop = nullptr;   // bandCount + 1 entries
-  int* rowWeight = nullptr; // BAND_MAX_ROWS + 2 entries
-  bool bandRows = false;    // the sort also puts the shapes' rows in order, in sortWork
+  int* bandTop = nullptr;          // bandCount + 1 entries
+  int* rowWeight = nullptr;        // BAND_MAX_ROWS + 2 entries
+  uint16_t* rowBand = nullptr;     // BAND_MAX_ROWS entries: the band of each row of the viewport
+  bool bandRows = false;           // the sort also puts the shapes' rows in order and lists the bands
+  int sortRanges = 0;              // ranges the sort's per-range counts below have room for
+  uint32_t* digitCounts = nullptr; // sortRanges x the sort's digits x its buckets
+  int* bandCounts = nullptr;       // sortRanges x bandCount: shapes of a range in each band
+  // After a sort for bands: the shapes' rows in drawing order, and, when
+  // bandsListed, band b's shapes (as sorted positions) from bandFirst[b] to
+  // bandFirst[b + 1] in bandShapes.
+  const uint32_t* sortedRows = nullptr;
+  const uint32_t* bandShapes = nullptr;
+  int* bandFirst = nullptr; // bandCount + 1 entries
+  bool bandsListed = false;
 
 public:
   static constexpr int BAND_ROW_BIAS = 2;

@@ -98,47 +98,71 @@ void G3DSYSTEM::SetThreads(int count) {
 #endif
   if (count == threads && (count == 1 || pool != nullptr))
     return;
+  FreeBands();
+  if (count == 1)
+    return;
+  MakeBands(count);
+}
+
+void G3DSYSTEM::FreeBands() {
   for (int b = 0; b < bandCount; ++b)
     delete bandDraws[b];
   delete[] bandDraws;
   delete[] bandTop;
   delete[] rowWeight;
+  delete[] rowBand;
+  delete[] digitCounts;
+  delete[] bandCounts;
+  delete[] bandFirst;
   delete pool; // no longer the shared pool either
   bandDraws = nullptr;
   bandTop = nullptr;
   rowWeight = nullptr;
+  rowBand = nullptr;
+  digitCounts = nullptr;
+  bandCounts = nullptr;
+  bandFirst = nullptr;
+  sortRanges = 0;
+  bandsListed = false;
+  sortedRows = nullptr;
+  bandShapes = nullptr;
   pool = nullptr;
   bandCount = 0;
   threads = 1;
-  if (count == 1)
-    return;
+}
+
+void G3DSYSTEM::MakeBands(int count) {
   // Two bands a thread: a band that turns out heavier than its share leaves
-  // the other threads bands to take meanwhile.
+  // the other threads bands to take meanwhile. The sort's passes cut the
+  // table into as many ranges.
   const int bands = 2 * count;
+  const int ranges = 2 * count;
+  constexpr size_t DIGIT_COUNTS = 3 * 2048; // the sort's digits x buckets
   bandDraws = new (std::nothrow) G3DDRAW*[static_cast<size_t>(bands)]();
   bandTop = new (std::nothrow) int[static_cast<size_t>(bands) + 1];
   rowWeight = new (std::nothrow) int[BAND_MAX_ROWS + 2];
-  if (bandDraws == nullptr || bandTop == nullptr || rowWeight == nullptr) {
-    delete[] bandDraws;
-    delete[] bandTop;
-    delete[] rowWeight;
-    bandDraws = nullptr;
-    bandTop = nullptr;
-    rowWeight = nullptr;
+  rowBand = new (std::nothrow) uint16_t[BAND_MAX_ROWS];
+  digitCounts = new (std::nothrow) uint32_t[static_cast<size_t>(ranges) * DIGIT_COUNTS];
+  bandCounts = new (std::nothrow) int[static_cast<size_t>(ranges) * static_cast<size_t>(bands)];
+  bandFirst = new (std::nothrow) int[static_cast<size_t>(bands) + 1];
+  if (bandDraws == nullptr || bandTop == nullptr || rowWeight == nullptr || rowBand == nullptr ||
+      digitCounts == nullptr || bandCounts == nullptr || bandFirst == nullptr) {
+    FreeBands();
     return;
   }
+  sortRanges = ranges;
   for (int b = 0; b < bands; ++b) {
     bandDraws[b] = new (std::nothrow) G3DDRAW;
     if (bandDraws[b] == nullptr) {
       bandCount = b;
-      SetThreads(1);
+      FreeBands();
       return;
     }
   }
   bandCount = bands;
   pool = new (std::nothrow) FRAMEPOOL(count);
   if (pool == nullptr) {
-    SetThreads(1);
+    FreeBands();
     return;
   }
   threads = count;
@@ -157,7 +181,7 @@ void G3DSYSTEM::CutBands(int top, int bottom) {
   std::fill(rowWeight, rowWeight + height + 1, 0);
   const int step = std::max(1, numShapes / 65536);
   for (int i = 0; i < numShapes; i += step) {
-    const uint32_t rows = static_cast<uint32_t>(sortWork[i]);
+    const uint32_t rows = shapeRows[i];
     const int t = std::max(RowTopOf(rows), top);
     const int b = std::min(RowBottomOf(rows), bottom);
     if (t > b)
@@ -182,13 +206,81 @@ void G3DSYSTEM::CutBands(int top, int bottom) {
   }
   for (; band <= bandCount; ++band)
     bandTop[band] = bottom + 1;
+  for (int b = 0; b < bandCount; ++b)
+    for (int r = bandTop[b]; r < bandTop[b + 1]; ++r)
+      rowBand[r - top] = static_cast<uint16_t>(b);
+}
+
+void G3DSYSTEM::ListBands(const uint32_t* rowsSorted, uint32_t* sortedAt, int64_t room, int ranges) {
+  const RECTANGLE port = draw->GetViewPort();
+  if (port.bottom < port.top)
+    return;
+  const int top = port.top;
+  const int bottom = port.bottom;
+  CutBands(top, bottom);
+  // A shape in every band its rows meet: most shapes of a large mesh meet
+  // one. Counted by range and band, then each range's shapes written after
+  // those of the ranges before it, so a band's list is in drawing order.
+  if (bottom - top + 1 > BAND_MAX_ROWS || ranges > sortRanges)
+    return;
+  const int count = numShapes;
+  const int bands = bandCount;
+  FRAMEPOOL* const threads = ranges > 1 ? pool : nullptr;
+  auto each = [&](const auto& body) {
+    if (threads == nullptr)
+      body(0, 0, count);
+    else
+      threads->Split(count, ranges, body);
+  };
+  const uint16_t* bandOf = rowBand;
+  int* counts = bandCounts;
+  each([&](int r, int begin, int end) {
+    int* c = counts + static_cast<size_t>(r) * static_cast<size_t>(bands);
+    std::fill(c, c + bands, 0);
+    for (int i = begin; i < end; ++i) {
+      const uint32_t rows = rowsSorted[i];
+      const int t = std::max(RowTopOf(rows), top);
+      const int b = std::min(RowBottomOf(rows), bottom);
+      if (t > b)
+        continue;
+      for (int k = bandOf[t - top]; k <= bandOf[b - top]; ++k)
+        ++c[k];
+    }
+  });
+  int64_t sum = 0;
+  for (int k = 0; k < bands; ++k) {
+    bandFirst[k] = static_cast<int>(std::min<int64_t>(sum, room));
+    for (int r = 0; r < ranges; ++r) {
+      int& c = counts[static_cast<size_t>(r) * static_cast<size_t>(bands) + static_cast<size_t>(k)];
+      const int n = c;
+      c = static_cast<int>(std::min<int64_t>(sum, room));
+      sum += n;
+    }
+  }
+  if (sum > room)
+    return; // shapes over many bands: each band looks through every shape instead
+  bandFirst[bands] = static_cast<int>(sum);
+  each([&](int r, int begin, int end) {
+    int* c = counts + static_cast<size_t>(r) * static_cast<size_t>(bands);
+    for (int i = begin; i < end; ++i) {
+      const uint32_t rows = rowsSorted[i];
+      const int t = std::max(RowTopOf(rows), top);
+      const int b = std::min(RowBottomOf(rows), bottom);
+      if (t > b)
+        continue;
+      for (int k = bandOf[t - top]; k <= bandOf[b - top]; ++k)
+        sortedAt[c[k]++] = static_cast<uint32_t>(i);
+    }
+  });
+  bandShapes = sortedAt;
+  bandsListed = true;
 }
 
 void G3DSYSTEM::DrawBands() {
   const RECTANGLE port = draw->GetViewPort();
-  if (port.bottom < port.top || draw->destination == nullptr || draw->destination->GetBuffer() == nullptr)
+  if (port.bottom < port.top || draw->destination == nullptr || draw->destination->GetBuffer() == nullptr ||
+      sortedRows == nullptr)
     return;
-  CutBands(port.top, port.bottom);
   // Row 0 taken here, once: the band threads must not move the image's own
   // row position, which taking it does.
   uint8_t* rowZero = draw->destination->SetOffset(0, 0);
@@ -217,11 +309,23 @@ void G3DSYSTEM::DrawBand(void* context, int band) {
   if (top > bottom)
     return;
   G3DDRAW* d = s.bandDraws[band];
-  const uint64_t* rows = s.sortWork;
   G3DSHAPE* const* table = s.shapeTable;
+  if (s.bandsListed) {
+    const uint32_t* list = s.bandShapes + s.bandFirst[band];
+    const int n = s.bandFirst[band + 1] - s.bandFirst[band];
+    for (int k = 0; k < n; ++k) {
+      if (k + PREFETCH_RECORD < n)
+        PrefetchShape(table[list[k + PREFETCH_RECORD]]);
+      if (k + PREFETCH_CORNERS < n)
+        PrefetchCorners(table[list[k + PREFETCH_CORNERS]]);
+      d->DrawShape(table[list[k]]);
+    }
+    return;
+  }
+  const uint32_t* rows = s.sortedRows;
   const int count = s.numShapes;
   auto inBand = [&](int i) {
-    const uint32_t r = static_cast<uint32_t>(rows[i]);
+    const uint32_t r = rows[i];
     return RowTopOf(r) <= bottom && RowBottomOf(r) >= top;
   };
   for (int i = 0; i < count; ++i) {

@@ -28,39 +28,25 @@ inline uint32_t FarthestFirst(float depth) {
 
 constexpr int DIGIT_BITS = 11;
 constexpr int DIGITS = 3; // 33 bits, covering the 32 of the depth key
-constexpr uint32_t DIGIT_MASK = (1u << DIGIT_BITS) - 1;
+constexpr uint32_t RADIX = 1u << DIGIT_BITS;
+constexpr uint32_t DIGIT_MASK = RADIX - 1;
+// Below this many shapes a range the sort's passes are not worth sharing.
+constexpr int SORT_GRAIN = 4096;
 
-// Stable radix sort of the keys by their upper 32 bits, least significant
-// digit first; digits the keys all share are skipped. The result is in keys.
-void RadixSortUpper(uint64_t* keys, uint64_t* work, int count) {
-  uint32_t histogram[DIGITS][1u << DIGIT_BITS] = {};
-  for (int i = 0; i < count; ++i) {
-    const uint32_t upper = static_cast<uint32_t>(keys[i] >> 32);
-    for (int d = 0; d < DIGITS; ++d)
-      ++histogram[d][(upper >> (d * DIGIT_BITS)) & DIGIT_MASK];
-  }
-  uint64_t* from = keys;
-  uint64_t* to = work;
-  for (int d = 0; d < DIGITS; ++d) {
-    uint32_t* h = histogram[d];
-    const uint32_t first = (static_cast<uint32_t>(from[0] >> 32) >> (d * DIGIT_BITS)) & DIGIT_MASK;
-    if (h[first] == static_cast<uint32_t>(count))
-      continue;
-    uint32_t sum = 0;
-    for (uint32_t& bucket : histogram[d]) {
-      const uint32_t n = bucket;
-      bucket = sum;
-      sum += n;
-    }
-    const int shift = 32 + d * DIGIT_BITS;
-    for (int i = 0; i < count; ++i) {
-      const uint64_t key = from[i];
-      to[h[(key >> shift) & DIGIT_MASK]++] = key;
-    }
-    std::swap(from, to);
-  }
-  if (from != keys)
-    std::memcpy(keys, from, static_cast<size_t>(count) * sizeof(uint64_t));
+inline uint32_t Upper(uint64_t key) {
+  return static_cast<uint32_t>(key >> 32);
+}
+inline uint32_t DigitOf(uint64_t key, int d) {
+  return (Upper(key) >> (d * DIGIT_BITS)) & DIGIT_MASK;
+}
+
+// body(range, begin, end) over `ranges` ranges of [0, count): on the pool
+// when there are several.
+template <typename BODY> void EachRange(FRAMEPOOL* pool, int count, int ranges, const BODY& body) {
+  if (pool == nullptr || ranges <= 1)
+    body(0, 0, count);
+  else
+    pool->Split(count, ranges, body);
 }
 
 // A run of keys with the same nearest depth, put in the order of the farthest
@@ -88,7 +74,15 @@ void OrderRun(uint64_t* run, int length, const uint32_t* farthest) {
 
 } // namespace
 
+int G3DSYSTEM::SortRanges(int count) const {
+  if (pool == nullptr || digitCounts == nullptr || count < 2 * SORT_GRAIN)
+    return 1;
+  return std::min(sortRanges, count / SORT_GRAIN);
+}
+
 void G3DSYSTEM::PainterSort() {
+  bandsListed = false;
+  sortedRows = nullptr;
   if (shapeTable == nullptr || numShapes < 2)
     return;
   const int count = numShapes;
@@ -100,52 +94,124 @@ void G3DSYSTEM::PainterSort() {
     HeapSort(shapeTable, count, drawnFirst);
     return;
   }
-  uint64_t* keys = sortKeys;
   uint32_t* farthest = sortFar;
   uint32_t* rows = shapeRows;
   G3DSHAPE** table = shapeTable;
   const bool withRows = bandRows;
   const float nearClipZ = draw != nullptr ? draw->GetNearClipZ() : 0.0f;
-  // Every shape read once, in table order (on the frame's threads for large
-  // tables): the keys, and the rows for a frame drawn in bands.
-  FRAMEPOOL::ForRanges(count, 4096, [&](int, int begin, int end) {
+  // The passes below cut the table into the same ranges each time, one
+  // range a part of a run on the frame's threads. A least significant digit
+  // radix sort, stable across the ranges: each range counts its keys'
+  // digits, and a bucket's keys go range by range, each range's in its own
+  // order, so equal keys stay in table order whatever the number of threads.
+  const int ranges = SortRanges(count);
+  FRAMEPOOL* const threads = ranges > 1 ? pool : nullptr;
+  uint32_t oneRange[DIGITS * RADIX];
+  uint32_t* counts = ranges > 1 ? digitCounts : oneRange;
+  auto bucket = [&](int r, int d, uint32_t digit) -> uint32_t& {
+    return counts[(static_cast<size_t>(r) * DIGITS + static_cast<size_t>(d)) * RADIX + digit];
+  };
+
+  // Every shape read once, in table order: its keys, the digits' counts,
+  // and the rows for a frame drawn in bands.
+  uint64_t* from = sortKeys;
+  uint64_t* to = sortWork;
+  EachRange(threads, count, ranges, [&](int r, int begin, int end) {
+    uint32_t* c = &bucket(r, 0, 0);
+    std::fill(c, c + DIGITS * RADIX, 0u);
     for (int i = begin; i < end; ++i) {
       const G3DSHAPE* shape = table[i];
-      keys[i] = static_cast<uint64_t>(FarthestFirst(shape->depthMin)) << 32 | static_cast<uint32_t>(i);
+      const uint32_t depth = FarthestFirst(shape->depthMin);
+      from[i] = static_cast<uint64_t>(depth) << 32 | static_cast<uint32_t>(i);
+      for (int d = 0; d < DIGITS; ++d)
+        ++c[static_cast<uint32_t>(d) * RADIX + ((depth >> (d * DIGIT_BITS)) & DIGIT_MASK)];
       farthest[i] = FarthestFirst(shape->depthMax);
       if (withRows)
         rows[i] = ShapeRowsOf(shape, nearClipZ);
     }
   });
-  RadixSortUpper(keys, sortWork, count);
-  // For shapes whose depths are numbers and whose nearest depth is not past
-  // their farthest, this is the order of CompareShape, ties by index.
-  for (int start = 0; start < count;) {
-    const uint32_t depth = static_cast<uint32_t>(keys[start] >> 32);
-    int end = start + 1;
-    while (end < count && static_cast<uint32_t>(keys[end] >> 32) == depth)
-      ++end;
-    if (end - start > 1)
-      OrderRun(keys + start, end - start, farthest);
-    start = end;
+  // The upper halves sorted, one digit a pass; a digit all keys share is
+  // skipped (the counts' totals do not depend on the keys' order).
+  bool countsFit = true; // the counts are those of `from`'s ranges
+  for (int d = 0; d < DIGITS; ++d) {
+    const uint32_t first = DigitOf(from[0], d);
+    uint32_t same = 0;
+    for (int r = 0; r < ranges; ++r)
+      same += bucket(r, d, first);
+    if (same == static_cast<uint32_t>(count))
+      continue;
+    if (!countsFit)
+      EachRange(threads, count, ranges, [&](int r, int begin, int end) {
+        uint32_t* c = &bucket(r, d, 0);
+        std::fill(c, c + RADIX, 0u);
+        for (int i = begin; i < end; ++i)
+          ++c[DigitOf(from[i], d)];
+      });
+    uint32_t sum = 0;
+    for (uint32_t digit = 0; digit < RADIX; ++digit)
+      for (int r = 0; r < ranges; ++r) {
+        uint32_t& b = bucket(r, d, digit);
+        const uint32_t n = b;
+        b = sum;
+        sum += n;
+      }
+    EachRange(threads, count, ranges, [&](int r, int begin, int end) {
+      uint32_t* c = &bucket(r, d, 0);
+      for (int i = begin; i < end; ++i) {
+        const uint64_t key = from[i];
+        to[c[DigitOf(key, d)]++] = key;
+      }
+    });
+    std::swap(from, to);
+    countsFit = false;
   }
-  // The table put in that order through the indices: gathered into the
-  // second buffer (loads that do not wait on each other), then copied back.
-  uint64_t* gathered = sortWork;
-  FRAMEPOOL::ForRanges(count, 4096, [&](int, int begin, int end) {
-    for (int i = begin; i < end; ++i)
-      gathered[i] = reinterpret_cast<uintptr_t>(table[static_cast<uint32_t>(keys[i])]);
+
+  // Runs of one nearest depth put in the order of the farthest, then the
+  // index: each run by the range it starts in (a range's start moved past a
+  // run begun before it, looked for from the last range back so that no key
+  // is looked at twice). For shapes whose depths are numbers and whose
+  // nearest depth is not past their farthest, this is CompareShape's order.
+  int runStart[2 * 256 + 2];
+  runStart[ranges] = count;
+  for (int r = ranges - 1; r >= 0; --r) {
+    int at = FRAMEPOOL::RangeStart(count, ranges, r);
+    while (at > 0 && at < runStart[r + 1] && Upper(from[at]) == Upper(from[at - 1]))
+      ++at;
+    runStart[r] = std::min(at, runStart[r + 1]);
+  }
+  uint64_t* sorted = from;
+  EachRange(threads, ranges, ranges, [&](int r, int, int) {
+    for (int start = runStart[r]; start < runStart[r + 1];) {
+      const uint32_t depth = Upper(sorted[start]);
+      int end = start + 1;
+      while (end < count && Upper(sorted[end]) == depth)
+        ++end;
+      if (end - start > 1)
+        OrderRun(sorted + start, end - start, farthest);
+      start = end;
+    }
   });
-  FRAMEPOOL::ForRanges(count, 4096, [&](int, int begin, int end) {
+
+  // The table put in that order through the indices: gathered into the
+  // other buffer (loads that do not wait on each other), then copied back;
+  // for bands, the rows too, into the farthest depths' buffer, done with.
+  uint64_t* gathered = to;
+  uint32_t* rowsSorted = farthest;
+  EachRange(threads, count, ranges, [&](int, int begin, int end) {
+    for (int i = begin; i < end; ++i) {
+      const uint32_t index = static_cast<uint32_t>(sorted[i]);
+      gathered[i] = reinterpret_cast<uintptr_t>(table[index]);
+      if (withRows)
+        rowsSorted[i] = rows[index];
+    }
+  });
+  EachRange(threads, count, ranges, [&](int, int begin, int end) {
     for (int i = begin; i < end; ++i)
       table[i] = reinterpret_cast<G3DSHAPE*>(static_cast<uintptr_t>(gathered[i]));
   });
-  // The rows in drawing order, for the bands.
   if (withRows) {
-    uint64_t* sortedRows = sortWork;
-    FRAMEPOOL::ForRanges(count, 4096, [&](int, int begin, int end) {
-      for (int i = begin; i < end; ++i)
-        sortedRows[i] = rows[static_cast<uint32_t>(keys[i])];
-    });
+    sortedRows = rowsSorted;
+    // The sorted keys are done with: their buffer holds the bands' lists.
+    ListBands(rowsSorted, reinterpret_cast<uint32_t*>(sorted), 2 * static_cast<int64_t>(count), ranges);
   }
 }

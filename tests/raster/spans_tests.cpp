@@ -18,8 +18,9 @@ using namespace rasterfixture;
 
 namespace {
 
-enum class Src { Flat, Gouraud, Texture, TextureFlat, TextureGouraud };
-enum class Treat { None, Blend, Haze };
+// The routines' own numbering, under short names for the table below.
+using Src = SpanSource;
+using Treat = SpanTreatment;
 
 struct Routine {
   const char* name;
@@ -197,6 +198,11 @@ std::vector<Section> Sections() {
 }
 
 } // namespace
+
+TEST(SpanRoutines, TheRoutineTableGivesEachRoutineForItsSourceAndTreatment) {
+  for (const Routine& r : ROUTINES)
+    EXPECT_EQ(SpanRoutineOf(r.src, r.treat), r.fn) << r.name;
+}
 
 TEST(SpanRoutines, EveryRoutineWritesWhatItsRulesGive) {
   Fixture f;

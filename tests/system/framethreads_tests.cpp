@@ -40,6 +40,10 @@ struct SETTING {
   bool haze;
   bool blend;
   bool smallPort;
+  // A first mesh of many small triangles in a few planes facing the camera,
+  // which stay put: long runs of equal depths, over every thread's share of
+  // the table, drawn over each other in registration order.
+  bool dense = false;
 };
 
 // One scene: a screen, tables, a texture, two materials (one see-through),
@@ -99,6 +103,11 @@ struct SCENE {
     light->Move(-100.0f, 80.0f, -50.0f);
     world->AddObject(light);
     for (int k = 0; k < 3; ++k) {
+      if (k == 0 && s.dense) {
+        meshes.push_back(nullptr); // not turned
+        world->AddObject(DenseMesh(random, light, library->GetMaterial(0)));
+        continue;
+      }
       const int triangles = k == 2 ? 6 : 400;
       auto* mesh = new G3DPOLYHEDRON;
       mesh->CreateGeometryData(3 * triangles, triangles);
@@ -134,9 +143,41 @@ struct SCENE {
     system.Init();
   }
 
+  static G3DPOLYHEDRON* DenseMesh(RANDOM& random, G3DLIGHT* light, G3DMATERIAL* material) {
+    constexpr int TRIANGLES = 24000;
+    auto* mesh = new G3DPOLYHEDRON;
+    mesh->CreateGeometryData(3 * TRIANGLES, TRIANGLES);
+    GEOMETRYDATA* g = mesh->GetGeometryData();
+    for (int t = 0; t < TRIANGLES; ++t) {
+      const float cx = random.Range(-170, 170), cy = random.Range(-110, 110);
+      const float z = 100.0f + static_cast<float>(random.Next() % 5) * 40.0f;
+      // Counter-clockwise on the screen, so that every one faces the camera.
+      const float corners[3][2] = {{-3, -2}, {3, -2}, {0, 3}};
+      for (int c = 0; c < 3; ++c) {
+        FLPVECTOR& p = g->localPoints[3 * t + c];
+        p.x = cx + corners[c][0] + random.Range(-1, 1);
+        p.y = cy + corners[c][1] + random.Range(-1, 1);
+        p.z = z;
+      }
+      G3DPOLY& poly = g->polys[t];
+      for (int c = 0; c < 3; ++c)
+        poly.point[c] = 3 * t + c;
+      poly.texU0 = random.Range(0, 255) * 65536.0f;
+      poly.texV0 = random.Range(0, 255) * 65536.0f;
+      poly.texU1 = random.Range(0, 255) * 65536.0f;
+      poly.texV1 = random.Range(0, 255) * 65536.0f;
+      poly.texU2 = random.Range(0, 255) * 65536.0f;
+      poly.texV2 = random.Range(0, 255) * 65536.0f;
+    }
+    mesh->SetLightSource(light);
+    mesh->SetMaterial(material);
+    return mesh;
+  }
+
   void Turn() {
     for (G3DPOLYHEDRON* m : meshes)
-      m->Rotate(3.0f, 2.0f, 1.0f);
+      if (m != nullptr)
+        m->Rotate(3.0f, 2.0f, 1.0f);
   }
   std::vector<uint8_t> Frame(int threads) {
     system.SetThreads(threads);
@@ -155,6 +196,8 @@ TEST(FrameThreads, EveryThreadCountDrawsTheFrameOfOneThread) {
       {"flat solid, hazed, small viewport", 13, 1, 1, true, false, true},
       {"Gouraud solid, blended", 14, 2, 1, false, true, false},
       {"textured unlit, small viewport", 15, 0, 2, true, false, true},
+      {"many equal depths, textured Gouraud, hazed", 16, 2, 2, true, false, false, true},
+      {"many equal depths, flat, blended, small viewport", 17, 1, 2, false, true, true, true},
   };
   for (const SETTING& s : settings) {
     SCOPED_TRACE(s.what);
@@ -163,7 +206,7 @@ TEST(FrameThreads, EveryThreadCountDrawsTheFrameOfOneThread) {
       one.Turn();
       many.Turn();
       const std::vector<uint8_t> expected = one.Frame(1);
-      ASSERT_GT(one.system.numShapes, 100);
+      ASSERT_GT(one.system.numShapes, s.dense ? 20000 : 100);
       for (int threads : {2, 3, 8}) {
         SCOPED_TRACE(threads);
         EXPECT_EQ(many.Frame(threads), expected);

@@ -110,14 +110,23 @@ TEST(PainterSort, LargeTablesAndDepthsThatAreNotNumbers) {
 // Shapes with the same depths keep the order they were registered in, the
 // two zeros being one depth; the rest is the painter's order. Checked against
 // a stable sort by the comparison on tables with many equal keys, large
-// enough for every digit of the key sort and for long runs of one depth.
+// enough for every digit of the key sort and for long runs of one depth; the
+// large tables also sorted on several threads, whose ranges of the table
+// then end inside runs of equal keys.
 TEST(PainterSort, EqualDepthsKeepTheirRegistrationOrder) {
   const struct {
     const char* what;
     int count;
     int depths; // distinct nearest depths
-  } cases[] = {
-      {"few shapes", 7, 3}, {"one depth", 40, 1}, {"many runs", 5000, 300}, {"wide keys", 3000, 3000}};
+    int threads;
+  } cases[] = {{"few shapes", 7, 3, 1},
+               {"one depth", 40, 1, 1},
+               {"many runs", 5000, 300, 1},
+               {"wide keys", 3000, 3000, 1},
+               {"many runs, 4 threads", 50000, 300, 4},
+               {"long runs, 3 threads", 40000, 7, 3},
+               {"one depth, 5 threads", 30000, 1, 5},
+               {"wide keys, 8 threads", 70000, 70000, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<G3DSHAPE> shapes;
@@ -133,6 +142,7 @@ TEST(PainterSort, EqualDepthsKeepTheirRegistrationOrder) {
       shapes.push_back(Shape(near, far));
     }
     G3DSYSTEM system;
+    system.SetThreads(c.threads);
     system.AllocateShapeTable(c.count);
     for (int i = 0; i < c.count; ++i)
       system.shapeTable[i] = &shapes[static_cast<size_t>(i)];
