@@ -17,6 +17,7 @@
 #include "raster/sortedpoly.h"
 #include "raster/spanroutines.h"
 #include "raster/spanstate.h"
+#include "scene/detaildata.h"
 
 class IMAGE;
 class COLORTABLE;
@@ -106,8 +107,8 @@ public:
   RECTANGLE viewPort{0, 0, 319, 199};
   COLORTABLE* shadeTable = nullptr;
   float nearClipZ = 10.0f;
-  int32_t shadeFlags = 2;
-  int32_t faceFlags = 2;
+  int32_t shadeFlags = G3D_SHADE_GOURAUD;
+  int32_t faceFlags = G3D_FACE_TEXTURED;
   COLORTABLE* blendTable = nullptr;
   int32_t hazing = 0;
   COLORTABLE* hazeTable = nullptr;
@@ -134,7 +135,7 @@ public:
   static FXPEDGE rightEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
   static FXPEDGETABLE edgeTable;
   static float reciprocalTable[RECIPROCAL_COUNT];
-  static G3DFUNCTIONPAIR functionTable[3][3][4]; // [shade mode][face mode][pair]
+  static G3DFUNCTIONPAIR functionTable[G3D_SHADE_COUNT][G3D_FACE_COUNT][4]; // [shade mode][face mode][pair]
   static FXPVERTEX clipBuffers[4][G3DDRAW_CLIP_VERTICES];
   static RECTANGLE clipRect;
   static const FXPVERTEX* clipResult;
@@ -195,8 +196,8 @@ private:
   // The shade and face modes of the mesh's current detail level within the
   // context's caps; none when the mesh has no such level.
   struct PolyModes {
-    int shade = 0;
-    int face = 0;
+    int shade = G3D_SHADE_NONE;
+    int face = G3D_FACE_WIREFRAME;
   };
   std::optional<PolyModes> PolyModesOf(G3DPOLYHEDRON* object) const;
   // Which corners lie in front of the near plane (bit k for corner k), or -1

@@ -2,13 +2,14 @@
 // left and right edge tables of a polygon clipped to the viewport.
 #include <algorithm>
 
+#include "raster/clipsides.h"
 #include "raster/fixedpoint.h"
 #include "raster/g3ddraw.h"
 #include "raster/g3ddraw_limits.h"
 
 void G3DDRAW::CreateFXPGradient(FXPGRADIENT* gradient, const FXPVERTEX* v0, const FXPVERTEX* v1,
                                 const FXPVERTEX* v2, int shadeMode, int faceMode) {
-  if (shadeMode == 0 && faceMode == 0)
+  if (shadeMode == G3D_SHADE_NONE && faceMode == G3D_FACE_WIREFRAME)
     return;
   const float x0 = static_cast<float>(v0->x >> 16), y0 = static_cast<float>(v0->y);
   const float x1 = static_cast<float>(v1->x >> 16), y1 = static_cast<float>(v1->y);
@@ -26,11 +27,11 @@ void G3DDRAW::CreateFXPGradient(FXPGRADIENT* gradient, const FXPVERTEX* v0, cons
       const float f0 = static_cast<float>(a0), f1 = static_cast<float>(a1), f2 = static_cast<float>(a2);
       return fxp::Trunc(((f1 - f2) * (x0 - x2) - (f0 - f2) * (x1 - x2)) * -r);
     };
-    if (shadeMode == 2) {
+    if (shadeMode == G3D_SHADE_GOURAUD) {
       gradient->dSdx = dx(v0->shade, v1->shade, v2->shade);
       gradient->dSdy = dy(v0->shade, v1->shade, v2->shade);
     }
-    if (faceMode == 2) {
+    if (faceMode == G3D_FACE_TEXTURED) {
       gradient->dUdx = dx(v0->u, v1->u, v2->u);
       gradient->dUdy = dy(v0->u, v1->u, v2->u);
       gradient->dVdx = dx(v0->v, v1->v, v2->v);
@@ -91,13 +92,13 @@ int G3DDRAW::CreateFXPEdgeTable(const FXPVERTEX* polygon, int count, int shadeMo
     return 0;
   int code = 0;
   if (e.minY < clipRect.top)
-    code |= 1;
+    code |= SIDE_TOP;
   if (minColumn < clipRect.left)
-    code |= 2;
+    code |= SIDE_LEFT;
   if (e.maxY > clipRect.bottom)
-    code |= 4;
+    code |= SIDE_BOTTOM;
   if (maxColumn > clipRect.right)
-    code |= 8;
+    code |= SIDE_RIGHT;
   count = ClipFXPPolygon(polygon, count, code, shadeMode, faceMode);
   if (count < 3)
     return 0;
