@@ -178,10 +178,14 @@ void G3DPOLYHEDRON::ComputePolyLocalNormals() {
       normal.z = -normal.z;
     }
     for (int corner : poly.point) {
-      FLPVECTOR& sum = geometry.localNormals[corner];
-      FLPVectorAdd(sum, normal, sum);
+      FLPPOINT& sum = geometry.localNormals[corner];
+      sum.x += normal.x;
+      sum.y += normal.y;
+      sum.z += normal.z;
     }
-    FLPVectorAdd(p0, normal, geometry.polyLocalNormals[i]);
+    FLPVECTOR tip;
+    FLPVectorAdd(p0, normal, tip);
+    geometry.polyLocalNormals[i] = tip;
   }
 }
 
@@ -196,7 +200,9 @@ void G3DPOLYHEDRON::ComputePointLocalNormals() {
       normal.z /= count;
     }
     FLPVectorNormalize(normal);
-    FLPVectorAdd(geometry.localPoints[i], normal, geometry.localNormals[i]);
+    FLPVECTOR tip;
+    FLPVectorAdd(geometry.localPoints[i], normal, tip);
+    geometry.localNormals[i] = tip;
   }
 }
 

@@ -60,7 +60,7 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
 
   const uint8_t* visible = g.pointVisible;
   const FLPVECTOR* local = g.localPoints;
-  const FLPVECTOR* tips = g.localNormals;
+  const FLPPOINT* tips = g.localNormals;
   const FLPMATRIX& m = localToWorld;
   float* intensity = g.pointIntensity;
   float* pointHaze = g.pointHaze;

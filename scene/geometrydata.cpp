@@ -43,7 +43,7 @@ int GEOMETRYDATA::CreatePoints(int count) {
   localPoints = AllocateZeroed<FLPVECTOR>(count);
   cameraPoints = AllocateZeroed<FLPVECTOR>(count);
   screenPoints = new (std::nothrow) float[static_cast<size_t>(count)][2]();
-  localNormals = AllocateZeroed<FLPVECTOR>(count);
+  localNormals = AllocateZeroed<FLPPOINT>(count);
   pointIntensity = AllocateZeroed<float>(count);
   pointHaze = AllocateZeroed<float>(count);
   if (pointShare == nullptr || pointVisible == nullptr || localPoints == nullptr || cameraPoints == nullptr ||
@@ -64,7 +64,7 @@ int GEOMETRYDATA::CreatePolys(int count) {
   if (count == 0)
     return 1;
   polys = new (std::nothrow) G3DPOLY[static_cast<size_t>(count)];
-  polyLocalNormals = AllocateZeroed<FLPVECTOR>(count);
+  polyLocalNormals = AllocateZeroed<FLPPOINT>(count);
   if (polys == nullptr || polyLocalNormals == nullptr) {
     DestroyPolys();
     errorHandler.SetError(ERROR_MEMORY);
