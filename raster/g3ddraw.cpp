@@ -3,17 +3,21 @@
 
 #include "graphics/image.h"
 #include "platform/extendedfloat.h"
+#include "raster/edgescratch.h"
 
 FXPEDGE G3DDRAW::leftEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
 FXPEDGE G3DDRAW::rightEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
 FXPEDGETABLE G3DDRAW::edgeTable;
 float G3DDRAW::reciprocalTable[RECIPROCAL_COUNT];
-G3DFUNCTIONPAIR G3DDRAW::functionTable[3][3][4];
-FXPVERTEX G3DDRAW::clipBuffers[4][G3DDRAW_CLIP_VERTICES];
+G3DFUNCTIONPAIR G3DDRAW::functionTable[G3D_SHADE_COUNT][G3D_FACE_COUNT][4];
 RECTANGLE G3DDRAW::clipRect;
-const FXPVERTEX* G3DDRAW::clipResult = nullptr;
-const FXPVERTEX* G3DDRAW::forwardChain[G3DDRAW_CLIP_VERTICES];
-const FXPVERTEX* G3DDRAW::backwardChain[G3DDRAW_CLIP_VERTICES];
+
+namespace edgescratch {
+FXPVERTEX clipBuffers[4][G3DDRAW_CLIP_VERTICES];
+const FXPVERTEX* clipResult = nullptr;
+const FXPVERTEX* forwardChain[G3DDRAW_CLIP_VERTICES];
+const FXPVERTEX* backwardChain[G3DDRAW_CLIP_VERTICES];
+} // namespace edgescratch
 
 G3DDRAW::G3DDRAW() {
   // Made by the first context only: later ones (a band's, on another thread
@@ -38,12 +42,12 @@ void G3DDRAW::InitFunctionTable() {
   const G3DFUNCTIONPAIR flat{EdgeFlat, FillFlat};
   const G3DFUNCTIONPAIR gouraud{EdgeGouraud, FillGouraud};
   const G3DFUNCTIONPAIR texture{EdgeTexture, FillTexture};
-  for (int shade = 0; shade < 3; ++shade)
-    for (int face = 0; face < 3; ++face) {
+  for (int shade = 0; shade < G3D_SHADE_COUNT; ++shade)
+    for (int face = 0; face < G3D_FACE_COUNT; ++face) {
       G3DFUNCTIONPAIR pair = flat;
-      if (shade == 0 && face == 2)
+      if (shade == G3D_SHADE_NONE && face == G3D_FACE_TEXTURED)
         pair = texture;
-      if (shade == 2 && face == 1)
+      if (shade == G3D_SHADE_GOURAUD && face == G3D_FACE_SOLID)
         pair = gouraud;
       for (G3DFUNCTIONPAIR& cell : functionTable[shade][face])
         cell = pair;

@@ -2,15 +2,14 @@
 // screen space for the edge-table path.
 #include <cstdint>
 
+#include "raster/clipsides.h"
+#include "raster/edgescratch.h"
 #include "raster/fixedpoint.h"
 #include "raster/g3ddraw.h"
 
-namespace {
+using namespace edgescratch;
 
-constexpr int SIDE_TOP = 1;
-constexpr int SIDE_LEFT = 2;
-constexpr int SIDE_BOTTOM = 4;
-constexpr int SIDE_RIGHT = 8;
+namespace {
 
 // b + ((a - b) * t >> 16), t a 16.16 fraction, in 64 bits throughout.
 inline int32_t Lerp16(int32_t a, int32_t b, int64_t t) {
@@ -25,9 +24,9 @@ void G3DDRAW::ZIntersect(const FLPVERTEX* a, const FLPVERTEX* b, FLPVERTEX* out,
   out->x = (a->x - b->x) * t + b->x;
   out->y = (a->y - b->y) * t + b->y;
   out->z = nearClipZ;
-  if (shadeMode == 2)
+  if (shadeMode == G3D_SHADE_GOURAUD)
     out->shade = (a->shade - b->shade) * t + b->shade;
-  if (faceMode == 2) {
+  if (faceMode == G3D_FACE_TEXTURED) {
     out->u = (a->u - b->u) * t + b->u;
     out->v = (a->v - b->v) * t + b->v;
   }
@@ -98,9 +97,9 @@ void G3DDRAW::XYIntersect(const FXPVERTEX* a, const FXPVERTEX* b, FXPVERTEX* out
     out->x = static_cast<int32_t>(x);
     out->y = Lerp16(a->y, b->y, t);
   }
-  if (shadeMode == 2)
+  if (shadeMode == G3D_SHADE_GOURAUD)
     out->shade = Lerp16(a->shade, b->shade, t);
-  if (faceMode == 2) {
+  if (faceMode == G3D_FACE_TEXTURED) {
     out->u = Lerp16(a->u, b->u, t);
     out->v = Lerp16(a->v, b->v, t);
   }

@@ -2,13 +2,17 @@
 // left and right edge tables of a polygon clipped to the viewport.
 #include <algorithm>
 
+#include "raster/clipsides.h"
+#include "raster/edgescratch.h"
 #include "raster/fixedpoint.h"
 #include "raster/g3ddraw.h"
-#include "raster/g3ddraw_limits.h"
+#include "raster/polygonchain.h"
+
+using namespace edgescratch;
 
 void G3DDRAW::CreateFXPGradient(FXPGRADIENT* gradient, const FXPVERTEX* v0, const FXPVERTEX* v1,
                                 const FXPVERTEX* v2, int shadeMode, int faceMode) {
-  if (shadeMode == 0 && faceMode == 0)
+  if (shadeMode == G3D_SHADE_NONE && faceMode == G3D_FACE_WIREFRAME)
     return;
   const float x0 = static_cast<float>(v0->x >> 16), y0 = static_cast<float>(v0->y);
   const float x1 = static_cast<float>(v1->x >> 16), y1 = static_cast<float>(v1->y);
@@ -26,11 +30,11 @@ void G3DDRAW::CreateFXPGradient(FXPGRADIENT* gradient, const FXPVERTEX* v0, cons
       const float f0 = static_cast<float>(a0), f1 = static_cast<float>(a1), f2 = static_cast<float>(a2);
       return fxp::Trunc(((f1 - f2) * (x0 - x2) - (f0 - f2) * (x1 - x2)) * -r);
     };
-    if (shadeMode == 2) {
+    if (shadeMode == G3D_SHADE_GOURAUD) {
       gradient->dSdx = dx(v0->shade, v1->shade, v2->shade);
       gradient->dSdy = dy(v0->shade, v1->shade, v2->shade);
     }
-    if (faceMode == 2) {
+    if (faceMode == G3D_FACE_TEXTURED) {
       gradient->dUdx = dx(v0->u, v1->u, v2->u);
       gradient->dUdy = dy(v0->u, v1->u, v2->u);
       gradient->dVdx = dx(v0->v, v1->v, v2->v);
@@ -63,22 +67,6 @@ Extent Measure(const FXPVERTEX* p, int count) {
 
 } // namespace
 
-int g3dlimits::WalkChain(const FXPVERTEX* p, int count, int top, int32_t minY, int32_t maxY, int direction,
-                         const FXPVERTEX** chain, int capacity) {
-  int n = 0;
-  int walker = top;
-  int32_t row = minY;
-  while (row < maxY && n < capacity) {
-    const int c = walker;
-    walker = (walker + direction + count) % count;
-    if (p[c].y == minY && p[walker].y == minY)
-      continue;
-    chain[n++] = &p[c];
-    row = p[c].y;
-  }
-  return n;
-}
-
 int G3DDRAW::CreateFXPEdgeTable(const FXPVERTEX* polygon, int count, int shadeMode, int faceMode) {
   if (count < 3)
     return 0;
@@ -91,13 +79,13 @@ int G3DDRAW::CreateFXPEdgeTable(const FXPVERTEX* polygon, int count, int shadeMo
     return 0;
   int code = 0;
   if (e.minY < clipRect.top)
-    code |= 1;
+    code |= SIDE_TOP;
   if (minColumn < clipRect.left)
-    code |= 2;
+    code |= SIDE_LEFT;
   if (e.maxY > clipRect.bottom)
-    code |= 4;
+    code |= SIDE_BOTTOM;
   if (maxColumn > clipRect.right)
-    code |= 8;
+    code |= SIDE_RIGHT;
   count = ClipFXPPolygon(polygon, count, code, shadeMode, faceMode);
   if (count < 3)
     return 0;
@@ -110,9 +98,9 @@ int G3DDRAW::CreateFXPEdgeTable(const FXPVERTEX* polygon, int count, int shadeMo
   edgeTable.numLines = e.maxY - e.minY + 1;
 
   const int forward =
-      g3dlimits::WalkChain(p, count, e.top, e.minY, e.maxY, 1, forwardChain, G3DDRAW_CLIP_VERTICES);
+      rasterinternal::WalkChain(p, count, e.top, e.minY, e.maxY, 1, forwardChain, G3DDRAW_CLIP_VERTICES);
   const int backward =
-      g3dlimits::WalkChain(p, count, e.top, e.minY, e.maxY, -1, backwardChain, G3DDRAW_CLIP_VERTICES);
+      rasterinternal::WalkChain(p, count, e.top, e.minY, e.maxY, -1, backwardChain, G3DDRAW_CLIP_VERTICES);
   const EDGEBUILDER build = functionTable[shadeMode][faceMode][0].edge;
   auto fill = [&](const FXPVERTEX* const* chain, int n, FXPEDGE* edge) {
     for (int i = 0; i + 1 < n; ++i)

@@ -7,9 +7,10 @@
 #include "graphics/image.h"
 #include "raster/fixedpoint.h"
 #include "raster/g3ddraw.h"
-#include "raster/g3ddraw_limits.h"
+#include "raster/saferange.h"
+#include "raster/usabletables.h"
 
-using namespace g3dlimits;
+using namespace rasterinternal;
 
 namespace {
 
@@ -72,7 +73,7 @@ G3DDRAW::FastSetup G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int c
                                         int faceMode) {
   SpanState& st = ThreadSpanState();
   int c = color & 0xFF;
-  const uint8_t* texels = faceMode == 2 ? UsableTexture(texture) : nullptr;
+  const uint8_t* texels = faceMode == G3D_FACE_TEXTURED ? UsableTexture(texture) : nullptr;
   // A textured face without texels is filled with its colour.
   const bool tex = texels != nullptr;
   const bool blend = st.blendTable != nullptr;
@@ -84,11 +85,11 @@ G3DDRAW::FastSetup G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int c
   }
   const int shadeLevels = UsableLevels(shadeTable);
   bool g = false, constantShade = false;
-  if (shadeMode == 2 && shadeLevels > 0) {
+  if (shadeMode == G3D_SHADE_GOURAUD && shadeLevels > 0) {
     st.shadeTable = shadeTable->GetTable();
     st.shadeLevels = shadeLevels;
     g = true;
-  } else if (shadeMode == 1) {
+  } else if (shadeMode == G3D_SHADE_FLAT) {
     st.leftShade = 0;
     if (shadeLevels > 0) {
       st.shadeTable = shadeTable->GetTable();

@@ -13,13 +13,13 @@
 #include "graphics/image.h"
 #include "raster/fixedpoint.h"
 #include "raster/g3ddraw.h"
-#include "raster/g3ddraw_limits.h"
+#include "raster/saferange.h"
 #include "scene/g3dlight.h"
 #include "scene/g3dmaterial.h"
 #include "scene/g3dpoly.h"
 #include "scene/g3dpolyhedron.h"
 
-using namespace g3dlimits;
+using namespace rasterinternal;
 
 bool G3DDRAW::IsIdentityBlendRow(const uint8_t* row) {
   if (row != knownBlendRow) {
@@ -90,8 +90,8 @@ std::optional<G3DDRAW::PolyModes> G3DDRAW::PolyModesOf(G3DPOLYHEDRON* object) co
   const DETAILDATA* detail = object->GetDetailData(detailIndex);
   if (detail == nullptr)
     return std::nullopt;
-  return PolyModes{std::clamp(std::min(detail->shadeFlags, shadeFlags), 0, 2),
-                   std::clamp(std::min(detail->faceFlags, faceFlags), 0, 2)};
+  return PolyModes{std::clamp(std::min(detail->shadeFlags, shadeFlags), G3D_SHADE_NONE, G3D_SHADE_GOURAUD),
+                   std::clamp(std::min(detail->faceFlags, faceFlags), G3D_FACE_WIREFRAME, G3D_FACE_TEXTURED)};
 }
 
 int G3DDRAW::NearCode(const GEOMETRYDATA& g, const int (&index)[3], float farthest) const {
@@ -117,7 +117,8 @@ int G3DDRAW::ScreenCorners(const GEOMETRYDATA& g, const G3DPOLY& poly, const int
       screen[k].x = g.screenPoints[i][0];
       screen[k].y = g.screenPoints[i][1];
       screen[k].haze = hazing != 0 && g.pointHaze != nullptr ? g.pointHaze[i] : 0.0f;
-      screen[k].shade = shadeMode == 2 && g.pointIntensity != nullptr ? g.pointIntensity[i] : 0.0f;
+      screen[k].shade =
+          shadeMode == G3D_SHADE_GOURAUD && g.pointIntensity != nullptr ? g.pointIntensity[i] : 0.0f;
       screen[k].u = textured ? texU[k] : 0.0f;
       screen[k].v = textured ? texV[k] : 0.0f;
     }
@@ -130,7 +131,8 @@ int G3DDRAW::ScreenCorners(const GEOMETRYDATA& g, const G3DPOLY& poly, const int
     camera[k].y = g.cameraPoints[i].y;
     camera[k].z = g.cameraPoints[i].z;
     camera[k].haze = hazing != 0 && g.pointHaze != nullptr ? g.pointHaze[i] : 0.0f;
-    camera[k].shade = shadeMode == 2 && g.pointIntensity != nullptr ? g.pointIntensity[i] : 0.0f;
+    camera[k].shade =
+        shadeMode == G3D_SHADE_GOURAUD && g.pointIntensity != nullptr ? g.pointIntensity[i] : 0.0f;
     camera[k].u = textured ? texU[k] : 0.0f;
     camera[k].v = textured ? texV[k] : 0.0f;
   }
@@ -180,14 +182,14 @@ void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
   if (code < 0)
     return;
   G3DMATERIAL* material = poly->material;
-  const bool textured = faceMode == 2 && material != nullptr;
+  const bool textured = faceMode == G3D_FACE_TEXTURED && material != nullptr;
   IMAGE* texture = textured ? material->GetTexture() : nullptr;
   const int32_t flatShade = fxp::Trunc(poly->intensity);
   G3DSCREENVERTEX screen[4];
   const int count = ScreenCorners(*g, *poly, index, code, shadeMode, faceMode, textured, screen);
   if (count == 0)
     return;
-  if (faceMode == 0) {
+  if (faceMode == G3D_FACE_WIREFRAME) {
     DrawOutline(screen, count, look.color);
     return;
   }

@@ -5,23 +5,23 @@
 #include "graphics/colortable.h"
 #include "graphics/image.h"
 #include "raster/g3ddraw.h"
-#include "raster/g3ddraw_limits.h"
+#include "raster/usabletables.h"
 
-using namespace g3dlimits;
+using namespace rasterinternal;
 
 void G3DDRAW::DrawPolySlow(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* /*texture*/,
                            int32_t /*flatShade*/, int color, int shadeMode, int faceMode) {
   if (destination == nullptr || destination->GetBuffer() == nullptr)
     return;
-  shadeMode = std::clamp(shadeMode, 0, 2);
-  faceMode = std::clamp(faceMode, 0, 2);
+  shadeMode = std::clamp(shadeMode, G3D_SHADE_NONE, G3D_SHADE_GOURAUD);
+  faceMode = std::clamp(faceMode, G3D_FACE_WIREFRAME, G3D_FACE_TEXTURED);
   SpanState& st = ThreadSpanState();
   // A filler whose table or texture is missing fills with the colour instead.
   const SPANFILLER wanted = functionTable[shadeMode][faceMode][0].fill;
   if ((wanted == FillGouraud && (st.edgeShadeTable == nullptr || st.edgeShadeLevels <= 0)) ||
       (wanted == FillTexture && st.edgeTexture == nullptr)) {
-    shadeMode = 0;
-    faceMode = 1;
+    shadeMode = G3D_SHADE_NONE;
+    faceMode = G3D_FACE_SOLID;
   }
   clipRect = viewPort;
   const G3DFUNCTIONPAIR pair = functionTable[shadeMode][faceMode][0];

@@ -133,21 +133,21 @@ struct ModeCase {
   bool blend, haze;
 };
 const ModeCase MODE_CASES[] = {
-    {"SpanFlat", 0, 1, false, false},
-    {"SpanGouraud", 2, 1, false, false},
-    {"SpanTexture", 0, 2, false, false},
-    {"SpanTextureFlat", 1, 2, false, false},
-    {"SpanTextureGouraud", 2, 2, false, false},
-    {"SpanFlatBlend", 0, 1, true, false},
-    {"SpanGouraudBlend", 2, 1, true, false},
-    {"SpanTextureBlend", 0, 2, true, false},
-    {"SpanTextureFlatBlend", 1, 2, true, false},
-    {"SpanTextureGouraudBlend", 2, 2, true, false},
-    {"SpanFlatHaze", 0, 1, false, true},
-    {"SpanGouraudHaze", 2, 1, false, true},
-    {"SpanTextureHaze", 0, 2, false, true},
-    {"SpanTextureFlatHaze", 1, 2, false, true},
-    {"SpanTextureGouraudHaze", 2, 2, false, true},
+    {"SpanFlat", G3D_SHADE_NONE, G3D_FACE_SOLID, false, false},
+    {"SpanGouraud", G3D_SHADE_GOURAUD, G3D_FACE_SOLID, false, false},
+    {"SpanTexture", G3D_SHADE_NONE, G3D_FACE_TEXTURED, false, false},
+    {"SpanTextureFlat", G3D_SHADE_FLAT, G3D_FACE_TEXTURED, false, false},
+    {"SpanTextureGouraud", G3D_SHADE_GOURAUD, G3D_FACE_TEXTURED, false, false},
+    {"SpanFlatBlend", G3D_SHADE_NONE, G3D_FACE_SOLID, true, false},
+    {"SpanGouraudBlend", G3D_SHADE_GOURAUD, G3D_FACE_SOLID, true, false},
+    {"SpanTextureBlend", G3D_SHADE_NONE, G3D_FACE_TEXTURED, true, false},
+    {"SpanTextureFlatBlend", G3D_SHADE_FLAT, G3D_FACE_TEXTURED, true, false},
+    {"SpanTextureGouraudBlend", G3D_SHADE_GOURAUD, G3D_FACE_TEXTURED, true, false},
+    {"SpanFlatHaze", G3D_SHADE_NONE, G3D_FACE_SOLID, false, true},
+    {"SpanGouraudHaze", G3D_SHADE_GOURAUD, G3D_FACE_SOLID, false, true},
+    {"SpanTextureHaze", G3D_SHADE_NONE, G3D_FACE_TEXTURED, false, true},
+    {"SpanTextureFlatHaze", G3D_SHADE_FLAT, G3D_FACE_TEXTURED, false, true},
+    {"SpanTextureGouraudHaze", G3D_SHADE_GOURAUD, G3D_FACE_TEXTURED, false, true},
 };
 
 void DrawMode(Canvas& canvas, const ModeCase& m, const FXPVERTEX* v) {
@@ -356,11 +356,11 @@ TEST(EdgeTablePath, FillersFollowThePlaneGradients) {
 
 TEST(EdgeTablePath, FunctionTablePairs) {
   G3DDRAW draw;
-  EXPECT_EQ(G3DDRAW::functionTable[2][1][0].edge, &EdgeGouraud);
-  EXPECT_EQ(G3DDRAW::functionTable[2][1][3].fill, &FillGouraud);
-  EXPECT_EQ(G3DDRAW::functionTable[0][2][0].fill, &FillTexture);
-  EXPECT_EQ(G3DDRAW::functionTable[1][2][0].fill, &FillFlat);
-  EXPECT_EQ(G3DDRAW::functionTable[2][2][0].edge, &EdgeFlat);
+  EXPECT_EQ(G3DDRAW::functionTable[G3D_SHADE_GOURAUD][G3D_FACE_SOLID][0].edge, &EdgeGouraud);
+  EXPECT_EQ(G3DDRAW::functionTable[G3D_SHADE_GOURAUD][G3D_FACE_SOLID][3].fill, &FillGouraud);
+  EXPECT_EQ(G3DDRAW::functionTable[G3D_SHADE_NONE][G3D_FACE_TEXTURED][0].fill, &FillTexture);
+  EXPECT_EQ(G3DDRAW::functionTable[G3D_SHADE_FLAT][G3D_FACE_TEXTURED][0].fill, &FillFlat);
+  EXPECT_EQ(G3DDRAW::functionTable[G3D_SHADE_GOURAUD][G3D_FACE_TEXTURED][0].edge, &EdgeFlat);
   EXPECT_EQ(G3DDRAW::reciprocalTable[0], 0.0f);
   EXPECT_EQ(G3DDRAW::reciprocalTable[1], 1.0f);
   EXPECT_EQ(G3DDRAW::reciprocalTable[RECIPROCAL_COUNT - 1], 1.0f / 29999.0f);
