@@ -13,13 +13,13 @@
 #include "graphics/image.h"
 #include "raster/fixedpoint.h"
 #include "raster/g3ddraw.h"
-#include "raster/g3ddraw_limits.h"
+#include "raster/saferange.h"
 #include "scene/g3dlight.h"
 #include "scene/g3dmaterial.h"
 #include "scene/g3dpoly.h"
 #include "scene/g3dpolyhedron.h"
 
-using namespace g3dlimits;
+using namespace rasterinternal;
 
 bool G3DDRAW::IsIdentityBlendRow(const uint8_t* row) {
   if (row != knownBlendRow) {

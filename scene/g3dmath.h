@@ -57,3 +57,12 @@ inline FLPVECTOR TransformPoint(const FLPVECTOR& p, const FLPMATRIX& m) {
   r.z = p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2];
   return r;
 }
+
+// A normal's tip carried by M minus the already carried base point: the
+// normal's direction after M (of the scale factor's length).
+inline FLPVECTOR TransformTip(const FLPVECTOR& tip, const FLPMATRIX& m, const FLPVECTOR& base) {
+  FLPVECTOR moved = TransformPoint(tip, m);
+  FLPVECTOR direction;
+  FLPVectorSub(base, moved, direction);
+  return direction;
+}

@@ -8,11 +8,6 @@ class G3DMATERIAL;
 
 class G3DPOLY : public G3DSHAPE {
 public:
-  G3DPOLY() = default;
-  G3DPOLY(const G3DPOLY&) = default;
-  G3DPOLY& operator=(const G3DPOLY&) = default;
-  ~G3DPOLY() override = default;
-
   int visible = 0;          // faced the camera in the current frame
   int point[3] = {0, 0, 0}; // corner indices into the point arrays, in winding order
   float intensity = 0.0f;   // flat shade level x 65536 of the current frame

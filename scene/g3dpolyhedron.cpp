@@ -158,8 +158,6 @@ void G3DPOLYHEDRON::CountPointShare() {
     const G3DPOLY& poly = geometry.polys[i];
     for (int corner : poly.point)
       ++geometry.pointShare[corner];
-    geometry.polyLocalPoint[i] = &geometry.localPoints[poly.point[0]];
-    geometry.polyWorldPoint[i] = &geometry.worldPoints[poly.point[0]];
   }
 }
 
@@ -180,10 +178,14 @@ void G3DPOLYHEDRON::ComputePolyLocalNormals() {
       normal.z = -normal.z;
     }
     for (int corner : poly.point) {
-      FLPVECTOR& sum = geometry.localNormals[corner];
-      FLPVectorAdd(sum, normal, sum);
+      FLPPOINT& sum = geometry.localNormals[corner];
+      sum.x += normal.x;
+      sum.y += normal.y;
+      sum.z += normal.z;
     }
-    FLPVectorAdd(p0, normal, geometry.polyLocalNormals[i]);
+    FLPVECTOR tip;
+    FLPVectorAdd(p0, normal, tip);
+    geometry.polyLocalNormals[i] = tip;
   }
 }
 
@@ -198,7 +200,9 @@ void G3DPOLYHEDRON::ComputePointLocalNormals() {
       normal.z /= count;
     }
     FLPVectorNormalize(normal);
-    FLPVectorAdd(geometry.localPoints[i], normal, geometry.localNormals[i]);
+    FLPVECTOR tip;
+    FLPVectorAdd(geometry.localPoints[i], normal, tip);
+    geometry.localNormals[i] = tip;
   }
 }
 
@@ -225,6 +229,29 @@ bool InsideCube(const FLPVECTOR& p, const FLPVECTOR& centre, float half) {
 
 } // namespace
 
+FLPVECTOR G3DPOLYHEDRON::WorldPoint(int point) const {
+  return TransformPoint(geometry.localPoints[point], localToWorld);
+}
+
+G3DPOLYHEDRON::BOX G3DPOLYHEDRON::PolyWorldBox(int poly) const {
+  const int* corner = geometry.polys[poly].point;
+  const FLPVECTOR p0 = WorldPoint(corner[0]);
+  const FLPVECTOR p1 = WorldPoint(corner[1]);
+  const FLPVECTOR p2 = WorldPoint(corner[2]);
+  return BOX{MinValue(MinValue(p0.x, p1.x), p2.x), MaxValue(MaxValue(p0.x, p1.x), p2.x),
+             MinValue(MinValue(p0.y, p1.y), p2.y), MaxValue(MaxValue(p0.y, p1.y), p2.y),
+             MinValue(MinValue(p0.z, p1.z), p2.z), MaxValue(MaxValue(p0.z, p1.z), p2.z)};
+}
+
+FLPVECTOR G3DPOLYHEDRON::PolyWorldNormal(int poly) const {
+  return TransformTip(geometry.polyLocalNormals[poly], localToWorld,
+                      WorldPoint(geometry.polys[poly].point[0]));
+}
+
+FLPVECTOR G3DPOLYHEDRON::PointWorldNormal(int point) const {
+  return TransformTip(geometry.localNormals[point], localToWorld, WorldPoint(point));
+}
+
 void G3DPOLYHEDRON::CheckCollision(const FLPVECTOR& from, const FLPVECTOR& to, G3DHIT* hits, int* counter,
                                    int limit, float reach, float margin) {
   if (hits == nullptr || counter == nullptr || *counter >= limit)
@@ -235,17 +262,18 @@ void G3DPOLYHEDRON::CheckCollision(const FLPVECTOR& from, const FLPVECTOR& to, G
   FLPVectorSub(from, to, dir);
   for (int i = 0; i < geometry.numPolys; ++i) {
     G3DPOLY& poly = geometry.polys[i];
-    const FLPVECTOR& n = geometry.polyWorldNormals[i];
-    const FLPVECTOR& p0 = geometry.worldPoints[poly.point[0]];
+    const FLPVECTOR n = PolyWorldNormal(i);
+    const FLPVECTOR p0 = WorldPoint(poly.point[0]);
     float t = ComputeTforPoly(n.x, n.y, n.z, -FLPVectorDot(n, p0), from, dir);
     if (!(t > 0.0f && t < reach))
       continue;
     float hx = from.x + t * dir.x;
     float hy = from.y + t * dir.y;
     float hz = from.z + t * dir.z;
-    if (StrictlyInside(hx, poly.xMin - margin, poly.xMax + margin) &&
-        StrictlyInside(hy, poly.yMin - margin, poly.yMax + margin) &&
-        StrictlyInside(hz, poly.zMin - margin, poly.zMax + margin)) {
+    const BOX box = PolyWorldBox(i);
+    if (StrictlyInside(hx, box.xMin - margin, box.xMax + margin) &&
+        StrictlyInside(hy, box.yMin - margin, box.yMax + margin) &&
+        StrictlyInside(hz, box.zMin - margin, box.zMax + margin)) {
       hits[*counter].shape = &poly;
       hits[*counter].t = t;
       ++*counter;

@@ -62,6 +62,20 @@ public:
   void ComputePolyLocalNormals();
   void ComputePointLocalNormals();
 
+  // A point in world space, carried through the last world transform
+  // (localToWorld); the mesh keeps no world-space copy of its points.
+  FLPVECTOR WorldPoint(int point) const;
+  // A triangle's world-space box: its corners' smallest and largest world
+  // x, y and z.
+  struct BOX {
+    float xMin, xMax, yMin, yMax, zMin, zMax;
+  };
+  BOX PolyWorldBox(int poly) const;
+  // A triangle's face normal and a point's normal in world space (directions
+  // of the scale factor's length), carried through the last world transform.
+  FLPVECTOR PolyWorldNormal(int poly) const;
+  FLPVECTOR PointWorldNormal(int point) const;
+
   void CheckCollision(const FLPVECTOR& from, const FLPVECTOR& to, G3DHIT* hits, int* counter, int limit,
                       float reach, float margin) override;
   // Parameter t where p + t v meets the plane a x + b y + c z + d = 0; -1

@@ -1,5 +1,4 @@
-// G3DPOLYHEDRON frame pipeline: world-space points, normals and boxes when
-// the mesh has moved; every frame back-face culling, light levels, depth
+// G3DPOLYHEDRON frame pipeline: every frame back-face culling, light levels, depth
 // cueing, haze, projection and registration of the front-facing triangles.
 // Nothing here allocates: the frame loop runs on the arrays made at load time.
 // Long loops are shared among the frame's threads when there are several.
@@ -19,53 +18,15 @@ constexpr int POLY_GRAIN = 4096;
 // FRAMEPOOL::Ranges gives at most two ranges a thread.
 constexpr int MAX_RANGES = 2 * 256;
 
-// tip x M minus the already transformed base point: a transformed direction.
-FLPVECTOR TransformTip(const FLPVECTOR& tip, const FLPMATRIX& m, const FLPVECTOR& base) {
-  FLPVECTOR moved = TransformPoint(tip, m);
-  FLPVECTOR direction;
-  FLPVectorSub(base, moved, direction);
-  return direction;
-}
-
 } // namespace
 
 void G3DPOLYHEDRON::UpdateLocalToWorld() {
+  // Only the object's own placement: the mesh keeps no world-space copy of
+  // its points and normals. Each is carried through localToWorld when the
+  // frame or the collision test needs it (WorldPoint, PolyWorldNormal,
+  // PointWorldNormal), which gives the very values a stored copy would hold
+  // and spares a pass over every point.
   G3DOBJECT::UpdateLocalToWorld();
-  GEOMETRYDATA& g = geometry;
-  const FLPMATRIX& m = localToWorld;
-
-  const FLPVECTOR* local = g.localPoints;
-  FLPVECTOR* world = g.worldPoints;
-  const DETAILDATA* level = CurrentDetail();
-  const bool pointNormals =
-      level != nullptr && level->shadeFlags == G3D_SHADE_GOURAUD && lightSource != nullptr;
-  const FLPVECTOR* tips = g.localNormals;
-  FLPVECTOR* normals = g.worldNormals;
-  // Each point and each triangle on its own: large meshes are cut into ranges
-  // for the frame's threads, which compute the very same values.
-  FRAMEPOOL::ForRanges(g.numPoints, POINT_GRAIN, [&](int, int begin, int end) {
-    for (int i = begin; i < end; ++i)
-      world[i] = TransformPoint(local[i], m);
-    if (pointNormals)
-      for (int i = begin; i < end; ++i)
-        normals[i] = TransformTip(tips[i], m, world[i]);
-  });
-
-  FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int, int begin, int end) {
-    for (int i = begin; i < end; ++i) {
-      G3DPOLY& poly = g.polys[i];
-      const FLPVECTOR& p0 = world[poly.point[0]];
-      const FLPVECTOR& p1 = world[poly.point[1]];
-      const FLPVECTOR& p2 = world[poly.point[2]];
-      g.polyWorldNormals[i] = TransformTip(g.polyLocalNormals[i], m, p0);
-      poly.xMin = MinValue(MinValue(p0.x, p1.x), p2.x);
-      poly.xMax = MaxValue(MaxValue(p0.x, p1.x), p2.x);
-      poly.yMin = MinValue(MinValue(p0.y, p1.y), p2.y);
-      poly.yMax = MaxValue(MaxValue(p0.y, p1.y), p2.y);
-      poly.zMin = MinValue(MinValue(p0.z, p1.z), p2.z);
-      poly.zMax = MaxValue(MaxValue(p0.z, p1.z), p2.z);
-    }
-  });
 }
 
 void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewParams) {
@@ -98,24 +59,26 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
   const float centerY = viewParams->centerY;
 
   const uint8_t* visible = g.pointVisible;
-  const FLPVECTOR* world = g.worldPoints;
-  const FLPVECTOR* normals = g.worldNormals;
+  const FLPVECTOR* local = g.localPoints;
+  const FLPPOINT* tips = g.localNormals;
+  const FLPMATRIX& m = localToWorld;
   float* intensity = g.pointIntensity;
   float* pointHaze = g.pointHaze;
-  float* invZ = g.invZ;
   float(*screen)[2] = g.screenPoints;
   FLPVECTOR* camera = g.cameraPoints;
   FRAMEPOOL::ForRanges(g.numPoints, POINT_GRAIN, [&](int, int begin, int end) {
     for (int i = begin; i < end; ++i) {
       if (!visible[i])
         continue;
-      if (gouraud)
-        intensity[i] = light->ComputeIntensity(&world[i], &normals[i]);
-      FLPVECTOR p = TransformPoint(world[i], view);
+      const FLPVECTOR world = TransformPoint(local[i], m);
+      if (gouraud) {
+        const FLPVECTOR normal = TransformTip(tips[i], m, world);
+        intensity[i] = light->ComputeIntensity(&world, &normal);
+      }
+      FLPVECTOR p = TransformPoint(world, view);
       if (p.z == 0.0f)
         p.z = 0.1f;
       float inverse = 1.0f / p.z;
-      invZ[i] = inverse;
       if (depthCue && p.z > depthScale)
         intensity[i] = inverse * depthScale * intensity[i];
       if (haze)
@@ -145,6 +108,7 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
   const bool flat = MinValue(level->shadeFlags, viewParams->shadeFlags) == G3D_SHADE_FLAT && light != nullptr;
   const FLPVECTOR eye = viewParams->eyePosition;
   GEOMETRYDATA& g = geometry;
+  const FLPMATRIX& m = localToWorld;
   uint8_t* pointVisible = g.pointVisible;
   // Ranges share points, whose marks are therefore atomic stores of the same 1.
   const int ranges = FRAMEPOOL::Ranges(g.numPolys, POLY_GRAIN);
@@ -152,8 +116,8 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
     int count = 0;
     for (int i = begin; i < end; ++i) {
       G3DPOLY& poly = g.polys[i];
-      const FLPVECTOR& p0 = g.worldPoints[poly.point[0]];
-      const FLPVECTOR& normal = g.polyWorldNormals[i];
+      const FLPVECTOR p0 = TransformPoint(g.localPoints[poly.point[0]], m);
+      const FLPVECTOR normal = TransformTip(g.polyLocalNormals[i], m, p0);
       FLPVECTOR sight;
       FLPVectorSub(eye, p0, sight);
       if (FLPVectorDot(normal, sight) > 0.0f) {

@@ -4,6 +4,7 @@
 #include "scene/g3dsystem.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "graphics/colortable.h"
@@ -79,7 +80,7 @@ void G3DSYSTEM::AllocateShapeTable(int count) {
 }
 
 void G3DSYSTEM::FreeShapeTable() {
-  delete[] shapeTable;
+  std::free(shapeTable);
   shapeTable = nullptr;
   delete[] sortKeys;
   delete[] sortWork;
@@ -98,7 +99,11 @@ void G3DSYSTEM::AllocateShapeTable(int count, int sortCount) {
     errorHandler.SetError(ERROR_INVALID);
     return;
   }
-  shapeTable = new (std::nothrow) G3DSHAPE*[static_cast<size_t>(count)]();
+  // calloc: all null, and the host pays only for the entries a frame fills
+  // (the table has room for twice the triangles, about half of them face the
+  // camera).
+  shapeTable = static_cast<G3DSHAPE**>(
+      std::calloc(std::max<size_t>(1, static_cast<size_t>(count)), sizeof(G3DSHAPE*)));
   if (shapeTable == nullptr) {
     errorHandler.SetError(ERROR_MEMORY);
     return;

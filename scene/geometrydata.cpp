@@ -41,17 +41,14 @@ int GEOMETRYDATA::CreatePoints(int count) {
   pointShare = AllocateZeroed<int>(count);
   pointVisible = AllocateZeroed<uint8_t>(count);
   localPoints = AllocateZeroed<FLPVECTOR>(count);
-  worldPoints = AllocateZeroed<FLPVECTOR>(count);
   cameraPoints = AllocateZeroed<FLPVECTOR>(count);
   screenPoints = new (std::nothrow) float[static_cast<size_t>(count)][2]();
-  localNormals = AllocateZeroed<FLPVECTOR>(count);
-  worldNormals = AllocateZeroed<FLPVECTOR>(count);
+  localNormals = AllocateZeroed<FLPPOINT>(count);
   pointIntensity = AllocateZeroed<float>(count);
   pointHaze = AllocateZeroed<float>(count);
-  invZ = AllocateZeroed<float>(count);
-  if (pointShare == nullptr || pointVisible == nullptr || localPoints == nullptr || worldPoints == nullptr ||
-      cameraPoints == nullptr || screenPoints == nullptr || localNormals == nullptr ||
-      worldNormals == nullptr || pointIntensity == nullptr || pointHaze == nullptr || invZ == nullptr) {
+  if (pointShare == nullptr || pointVisible == nullptr || localPoints == nullptr || cameraPoints == nullptr ||
+      screenPoints == nullptr || localNormals == nullptr || pointIntensity == nullptr ||
+      pointHaze == nullptr) {
     DestroyPoints();
     errorHandler.SetError(ERROR_MEMORY);
     return 0;
@@ -67,12 +64,8 @@ int GEOMETRYDATA::CreatePolys(int count) {
   if (count == 0)
     return 1;
   polys = new (std::nothrow) G3DPOLY[static_cast<size_t>(count)];
-  polyLocalPoint = AllocateZeroed<FLPVECTOR*>(count);
-  polyWorldPoint = AllocateZeroed<FLPVECTOR*>(count);
-  polyLocalNormals = AllocateZeroed<FLPVECTOR>(count);
-  polyWorldNormals = AllocateZeroed<FLPVECTOR>(count);
-  if (polys == nullptr || polyLocalPoint == nullptr || polyWorldPoint == nullptr ||
-      polyLocalNormals == nullptr || polyWorldNormals == nullptr) {
+  polyLocalNormals = AllocateZeroed<FLPPOINT>(count);
+  if (polys == nullptr || polyLocalNormals == nullptr) {
     DestroyPolys();
     errorHandler.SetError(ERROR_MEMORY);
     return 0;
@@ -85,23 +78,17 @@ void GEOMETRYDATA::DestroyPoints() {
   Free(pointShare);
   Free(pointVisible);
   Free(localPoints);
-  Free(worldPoints);
   Free(cameraPoints);
   Free(screenPoints);
   Free(localNormals);
-  Free(worldNormals);
   Free(pointIntensity);
   Free(pointHaze);
-  Free(invZ);
   numPoints = 0;
 }
 
 void GEOMETRYDATA::DestroyPolys() {
   Free(polys);
-  Free(polyLocalPoint);
-  Free(polyWorldPoint);
   Free(polyLocalNormals);
-  Free(polyWorldNormals);
   numPolys = 0;
 }
 
@@ -112,16 +99,10 @@ void GEOMETRYDATA::Forget() {
   pointVisible = nullptr;
   polys = nullptr;
   localPoints = nullptr;
-  worldPoints = nullptr;
   cameraPoints = nullptr;
   screenPoints = nullptr;
   localNormals = nullptr;
-  worldNormals = nullptr;
   pointIntensity = nullptr;
   pointHaze = nullptr;
-  invZ = nullptr;
-  polyLocalPoint = nullptr;
-  polyWorldPoint = nullptr;
   polyLocalNormals = nullptr;
-  polyWorldNormals = nullptr;
 }

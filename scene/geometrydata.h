@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "scene/flppoint.h"
 #include "scene/flpvector.h"
 #include "scene/g3dpoly.h"
 
@@ -36,20 +37,14 @@ struct GEOMETRYDATA {
 
   int numPoints = 0;
   int numPolys = 0;
-  int* pointShare = nullptr;        // triangles using the point
-  uint8_t* pointVisible = nullptr;  // used by a front-facing triangle this frame
-  G3DPOLY* polys = nullptr;         // the triangles, by value
-  FLPVECTOR* localPoints = nullptr; // model space, from the loader
-  FLPVECTOR* worldPoints = nullptr;
-  FLPVECTOR* cameraPoints = nullptr;     // valid for visible points
-  float (*screenPoints)[2] = nullptr;    // projected x, y
-  FLPVECTOR* localNormals = nullptr;     // tip of the unit point normal: point + normal
-  FLPVECTOR* worldNormals = nullptr;     // world-space direction, length = scale factor
-  float* pointIntensity = nullptr;       // Gouraud level x 65536
-  float* pointHaze = nullptr;            // haze level x 65536
-  float* invZ = nullptr;                 // 1 / camera z
-  FLPVECTOR** polyLocalPoint = nullptr;  // &localPoints[point[0]] of each triangle
-  FLPVECTOR** polyWorldPoint = nullptr;  // &worldPoints[point[0]] of each triangle
-  FLPVECTOR* polyLocalNormals = nullptr; // tip of the unit face normal: point[0] + normal
-  FLPVECTOR* polyWorldNormals = nullptr; // world-space direction
+  int* pointShare = nullptr;            // triangles using the point
+  uint8_t* pointVisible = nullptr;      // used by a front-facing triangle this frame
+  G3DPOLY* polys = nullptr;             // the triangles, by value
+  FLPVECTOR* localPoints = nullptr;     // model space, from the loader
+  FLPVECTOR* cameraPoints = nullptr;    // valid for visible points
+  float (*screenPoints)[2] = nullptr;   // projected x, y
+  FLPPOINT* localNormals = nullptr;     // tip of the unit point normal: point + normal
+  float* pointIntensity = nullptr;      // Gouraud level x 65536
+  float* pointHaze = nullptr;           // haze level x 65536
+  FLPPOINT* polyLocalNormals = nullptr; // tip of the unit face normal: point[0] + normal
 };

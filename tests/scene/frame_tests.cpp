@@ -99,28 +99,60 @@ TEST(Pipeline, WorldTransformCarriesPointsNormalsAndBoxes) {
   mesh->SetScaleFactor(2.0f);
   mesh->SetPosition(5, 0, 0);
   Prepare(mesh.get());
-  const GEOMETRYDATA* g = mesh->GetGeometryData();
-  EXPECT_EQ(g->worldPoints[1].x, 7.0f);
-  EXPECT_EQ(g->worldPoints[2].y, 2.0f);
-  // Face normals are directions of the scale factor's length.
-  EXPECT_EQ(g->polyWorldNormals[0].z, 2.0f);
-  EXPECT_EQ(g->polyWorldNormals[0].x, 0.0f);
-  const G3DPOLY& p = g->polys[0];
-  EXPECT_EQ(p.xMin, 5.0f);
-  EXPECT_EQ(p.xMax, 7.0f);
-  EXPECT_EQ(p.yMin, 0.0f);
-  EXPECT_EQ(p.yMax, 2.0f);
-  EXPECT_EQ(p.zMin, 0.0f);
-  EXPECT_EQ(p.zMax, 0.0f);
-  // Point normals are carried only for Gouraud shading with a light.
-  EXPECT_EQ(g->worldNormals[1].z, 0.0f);
+  EXPECT_EQ(mesh->WorldPoint(1).x, 7.0f);
+  EXPECT_EQ(mesh->WorldPoint(2).y, 2.0f);
+  // Face and point normals are directions of the scale factor's length.
+  EXPECT_EQ(mesh->PolyWorldNormal(0).z, 2.0f);
+  EXPECT_EQ(mesh->PolyWorldNormal(0).x, 0.0f);
+  EXPECT_EQ(mesh->PointWorldNormal(1).z, 2.0f);
+  const G3DPOLYHEDRON::BOX box = mesh->PolyWorldBox(0);
+  EXPECT_EQ(box.xMin, 5.0f);
+  EXPECT_EQ(box.xMax, 7.0f);
+  EXPECT_EQ(box.yMin, 0.0f);
+  EXPECT_EQ(box.yMax, 2.0f);
+  EXPECT_EQ(box.zMin, 0.0f);
+  EXPECT_EQ(box.zMax, 0.0f);
+  // A move carries the points; the directions stay.
   mesh->SetLightSource(light.get());
-  mesh->Move(0, 0, 0);
-  EXPECT_EQ(g->worldNormals[1].z, 2.0f);
-  mesh->SetShadeFlags(2, 1);
   mesh->Move(0, 0, 1);
-  EXPECT_EQ(g->worldPoints[1].z, 1.0f);
-  EXPECT_EQ(g->worldNormals[1].z, 2.0f); // left as it was
+  EXPECT_EQ(mesh->WorldPoint(1).z, 1.0f);
+  EXPECT_EQ(mesh->PointWorldNormal(1).z, 2.0f);
+  EXPECT_EQ(mesh->PolyWorldBox(0).zMax, 1.0f);
+}
+
+// World normals are not stored but carried through the mesh's matrix when
+// asked: after a turn and a scale they must still be the faces' own normals
+// in world space, scale factor long, and every box must hold its corners.
+TEST(Pipeline, WorldNormalsAndBoxesFollowATurnedMesh) {
+  std::unique_ptr<G3DPOLYHEDRON> mesh(MakeCube());
+  mesh->SetScaleFactor(3.0f);
+  mesh->SetPosition(-4, 9, 20);
+  Prepare(mesh.get());
+  mesh->Rotate(0.3f, 0.7f, 1.1f);
+  const GEOMETRYDATA* g = mesh->GetGeometryData();
+  for (int i = 0; i < g->numPolys; ++i) {
+    SCOPED_TRACE(i);
+    const int* c = g->polys[i].point;
+    FLPVECTOR e1, e2, n;
+    FLPVectorSub(mesh->WorldPoint(c[0]), mesh->WorldPoint(c[1]), e1);
+    FLPVectorSub(mesh->WorldPoint(c[0]), mesh->WorldPoint(c[2]), e2);
+    FLPVectorCross(e1, e2, n);
+    FLPVectorNormalize(n);
+    const FLPVECTOR w = mesh->PolyWorldNormal(i);
+    EXPECT_NEAR(w.x, 3.0f * n.x, 1e-4);
+    EXPECT_NEAR(w.y, 3.0f * n.y, 1e-4);
+    EXPECT_NEAR(w.z, 3.0f * n.z, 1e-4);
+    const G3DPOLYHEDRON::BOX box = mesh->PolyWorldBox(i);
+    for (int k = 0; k < 3; ++k) {
+      const FLPVECTOR p = mesh->WorldPoint(c[k]);
+      EXPECT_TRUE(box.xMin <= p.x && p.x <= box.xMax && box.yMin <= p.y && p.y <= box.yMax &&
+                  box.zMin <= p.z && p.z <= box.zMax);
+    }
+    EXPECT_TRUE(box.xMin == mesh->WorldPoint(c[0]).x || box.xMin == mesh->WorldPoint(c[1]).x ||
+                box.xMin == mesh->WorldPoint(c[2]).x);
+  }
+  for (int i = 0; i < g->numPoints; ++i)
+    EXPECT_NEAR(FLPVectorMagnitude(mesh->PointWorldNormal(i)), 3.0f, 1e-4) << i;
 }
 
 // The cube of scenefixtures seen from (30, 20, -50) looking along +z: the near,
@@ -190,12 +222,11 @@ TEST_F(CubeScene, RegistersTheFrontFacesWithTheirDepthsAndScreenPoints) {
   EXPECT_EQ(g()->cameraPoints[1].x, -20.0f);
   EXPECT_EQ(g()->cameraPoints[1].y, -30.0f);
   EXPECT_EQ(g()->cameraPoints[6].z, 60.0f);
-  EXPECT_FLOAT_EQ(g()->invZ[6], 1.0f / 60.0f);
   // The far bottom-left corner belongs to no front face: neither lit nor
   // projected.
   EXPECT_EQ(g()->pointVisible[4], 0);
   EXPECT_EQ(g()->screenPoints[4][0], 0.0f);
-  EXPECT_EQ(g()->invZ[4], 0.0f);
+  EXPECT_EQ(g()->cameraPoints[4].z, 0.0f);
 }
 
 TEST_F(CubeScene, GouraudLightsPointsAndFlatLightsTriangles) {
@@ -303,7 +334,6 @@ TEST(Pipeline, APointAtCameraDepthZeroIsProjectedAtPointOne) {
   ASSERT_EQ(frame.view.shapeCount, 1);
   const GEOMETRYDATA* g = mesh->GetGeometryData();
   EXPECT_EQ(g->cameraPoints[0].z, 0.1f);
-  EXPECT_FLOAT_EQ(g->invZ[0], 10.0f);
   EXPECT_FLOAT_EQ(g->screenPoints[0][0], 5160.0f); // 100 x 10 x 5 + 160
   EXPECT_FLOAT_EQ(g->screenPoints[0][1], 100.0f);
   EXPECT_FLOAT_EQ(g->polys[0].depthMin, 0.1f);

@@ -22,12 +22,11 @@ TEST(GeometryData, CreateFillsZeroedArraysAndDestroyClearsThem) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(g.pointShare[i], 0);
     EXPECT_EQ(g.pointVisible[i], 0);
-    EXPECT_EQ(g.invZ[i], 0.0f);
     EXPECT_EQ(g.screenPoints[i][1], 0.0f);
   }
   EXPECT_EQ(g.polys[1].object, nullptr);
   EXPECT_EQ(g.polys[1].material, nullptr);
-  EXPECT_EQ(g.polyWorldPoint[1], nullptr);
+  EXPECT_EQ(g.polyLocalNormals[1].x, 0.0f);
 
   g.DestroyPoints();
   EXPECT_EQ(g.numPoints, 0);
@@ -36,7 +35,7 @@ TEST(GeometryData, CreateFillsZeroedArraysAndDestroyClearsThem) {
   EXPECT_EQ(g.numPolys, 2); // the triangles are released on their own
   g.DestroyPolys();
   EXPECT_EQ(g.polys, nullptr);
-  EXPECT_EQ(g.polyWorldNormals, nullptr);
+  EXPECT_EQ(g.polyLocalNormals, nullptr);
 }
 
 TEST(GeometryData, CountsThatCannotBeAllocatedFailAndLeaveNoArrays) {
@@ -96,8 +95,6 @@ TEST(Polyhedron, FaceNormalsFollowTheWindingAndFlip) {
     ExpectNear(g->polyLocalNormals[0], 0, 0, z); // tip: point 0 + normal
     // Every point is used by the one triangle, so its normal is the face's.
     ExpectNear(g->localNormals[1], 1, 0, z);
-    EXPECT_EQ(g->polyLocalPoint[0], &g->localPoints[0]);
-    EXPECT_EQ(g->polyWorldPoint[0], &g->worldPoints[0]);
   }
 }
 
