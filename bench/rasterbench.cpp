@@ -269,7 +269,8 @@ double minTime = 0.3;
 int repeats = 3;
 bool verbose = false;
 
-long long TimeCase(Case& c, G3DDRAW& draw, Resources& r, double* secs) {
+// Kept out of line so that a profiler can count the instructions of the timed draws alone.
+[[gnu::noinline]] long long TimeCase(Case& c, G3DDRAW& draw, Resources& r, double* secs) {
   const TriSet& s = *c.set;
   int passes = s.count >= 256 ? 1 : 256 / s.count;
   const long long pixels = s.pixels[c.mode->path == Path::Direct ? 0 : 1];

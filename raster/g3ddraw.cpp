@@ -3,17 +3,21 @@
 
 #include "graphics/image.h"
 #include "platform/extendedfloat.h"
+#include "raster/edgescratch.h"
 
 FXPEDGE G3DDRAW::leftEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
 FXPEDGE G3DDRAW::rightEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
 FXPEDGETABLE G3DDRAW::edgeTable;
 float G3DDRAW::reciprocalTable[RECIPROCAL_COUNT];
 G3DFUNCTIONPAIR G3DDRAW::functionTable[G3D_SHADE_COUNT][G3D_FACE_COUNT][4];
-FXPVERTEX G3DDRAW::clipBuffers[4][G3DDRAW_CLIP_VERTICES];
 RECTANGLE G3DDRAW::clipRect;
-const FXPVERTEX* G3DDRAW::clipResult = nullptr;
-const FXPVERTEX* G3DDRAW::forwardChain[G3DDRAW_CLIP_VERTICES];
-const FXPVERTEX* G3DDRAW::backwardChain[G3DDRAW_CLIP_VERTICES];
+
+namespace edgescratch {
+FXPVERTEX clipBuffers[4][G3DDRAW_CLIP_VERTICES];
+const FXPVERTEX* clipResult = nullptr;
+const FXPVERTEX* forwardChain[G3DDRAW_CLIP_VERTICES];
+const FXPVERTEX* backwardChain[G3DDRAW_CLIP_VERTICES];
+} // namespace edgescratch
 
 G3DDRAW::G3DDRAW() {
   // Made by the first context only: later ones (a band's, on another thread

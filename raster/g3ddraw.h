@@ -1,6 +1,8 @@
 // G3DDRAW: the rasterizer's draw context. Holds the projection, the
 // destination image and its viewport, the colour tables of the frame and the
 // caps on shading and face modes, and draws shapes through its two paths.
+// The class's first section is what the rendering system calls; the second
+// is public only for the tests and benchmarks.
 #pragma once
 
 #include <algorithm>
@@ -50,6 +52,8 @@ constexpr int G3DDRAW_CLIP_VERTICES = 8; // a triangle clipped on four sides has
 
 class G3DDRAW : public MYOBJECT {
 public:
+  // ---- What the rendering system calls ----
+
   G3DDRAW();
   G3DDRAW(const G3DDRAW&) = delete;
   G3DDRAW& operator=(const G3DDRAW&) = delete;
@@ -68,30 +72,27 @@ public:
   float GetNearClipZ() const { return nearClipZ; }
 
   void DrawShape(G3DSHAPE* shape);
-  void InitFunctionTable();
+  // One triangle of a mesh (DrawShape's step for a polyhedron's polygon).
+  void DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly);
   // Forgets which blend row was last found to be the identity; the rendering
   // system calls it at the start of every frame, as tables may change between.
   void ForgetBlendRow() { knownBlendRow = nullptr; }
 
-  // Near-plane clipping in camera space.
-  void ZIntersect(const FLPVERTEX* a, const FLPVERTEX* b, FLPVERTEX* out, int shadeMode, int faceMode) const;
-  int ZClip(const FLPVERTEX* p0, const FLPVERTEX* p1, const FLPVERTEX* p2, FLPVERTEX* out, int clipCode,
-            int shadeMode, int faceMode) const;
-  // Viewport clipping in screen space (edge-table path).
-  void XYIntersect(const FXPVERTEX* a, const FXPVERTEX* b, FXPVERTEX* out, int side, int shadeMode,
-                   int faceMode) const;
-  int ClipFXPPolygon(const FXPVERTEX* polygon, int count, int clipCode, int shadeMode, int faceMode);
+  // Rows this context draws, within the viewport: a band of the frame when
+  // several threads share it (all rows by default). Only the rows drawn are
+  // cut; every other decision is the viewport's, so each row comes out as
+  // the whole frame's would.
+  void SetBand(int32_t top, int32_t bottom) {
+    bandTop = top;
+    bandBottom = bottom;
+  }
+  // The destination's first row, taken once by the thread that starts the
+  // bands, so that band threads never move the image's own row position.
+  void SetBandRowZero(uint8_t* row) { bandRowZero = row; }
 
-  void CreateFXPGradient(FXPGRADIENT* gradient, const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
-                         int shadeMode, int faceMode);
-  int CreateFXPEdgeTable(const FXPVERTEX* polygon, int count, int shadeMode, int faceMode);
-
-  void DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly);
-  int SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, SORTEDPOLY* sorted);
-  void DrawPolyFast(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* texture,
-                    int32_t flatShade, int color, int shadeMode, int faceMode);
-  void DrawPolySlow(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* texture,
-                    int32_t flatShade, int color, int shadeMode, int faceMode);
+  // The benchmark entries, which the rendering system passes on: one screen
+  // triangle with the given tables through the direct path (TestDrawTriangle)
+  // or the edge-table path (TestDrawTriangle2).
   void TestDrawTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* texture,
                         int32_t flatShade, int color, int shadeMode, int faceMode, COLORTABLE* blend,
                         COLORTABLE* shade, COLORTABLE* haze);
@@ -113,22 +114,33 @@ public:
   int32_t hazing = 0;
   COLORTABLE* hazeTable = nullptr;
 
-  // Rows this context draws, within the viewport: a band of the frame when
-  // several threads share it (all rows by default). Only the rows drawn are
-  // cut; every other decision is the viewport's, so each row comes out as
-  // the whole frame's would.
-  void SetBand(int32_t top, int32_t bottom) {
-    bandTop = top;
-    bandBottom = bottom;
-  }
-  // The destination's first row, taken once by the thread that starts the
-  // bands, so that band threads never move the image's own row position.
-  void SetBandRowZero(uint8_t* row) { bandRowZero = row; }
+  // ---- Public for the tests and benchmarks only: the paths' steps and tables ----
+
+  // Near-plane clipping in camera space.
+  void ZIntersect(const FLPVERTEX* a, const FLPVERTEX* b, FLPVERTEX* out, int shadeMode, int faceMode) const;
+  int ZClip(const FLPVERTEX* p0, const FLPVERTEX* p1, const FLPVERTEX* p2, FLPVERTEX* out, int clipCode,
+            int shadeMode, int faceMode) const;
+  // Viewport clipping in screen space (edge-table path); `side` and the bits
+  // of `clipCode` are raster/clipsides.h's.
+  void XYIntersect(const FXPVERTEX* a, const FXPVERTEX* b, FXPVERTEX* out, int side, int shadeMode,
+                   int faceMode) const;
+  int ClipFXPPolygon(const FXPVERTEX* polygon, int count, int clipCode, int shadeMode, int faceMode);
+
+  void CreateFXPGradient(FXPGRADIENT* gradient, const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                         int shadeMode, int faceMode);
+  int CreateFXPEdgeTable(const FXPVERTEX* polygon, int count, int shadeMode, int faceMode);
+
+  int SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, SORTEDPOLY* sorted);
+  void DrawPolyFast(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* texture,
+                    int32_t flatShade, int color, int shadeMode, int faceMode);
+  void DrawPolySlow(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* texture,
+                    int32_t flatShade, int color, int shadeMode, int faceMode);
 
   // Class-wide resources, kept in static storage so that nothing can fail to
   // allocate: the tables are made once and only read; the edge-table path's
   // work buffers serve the one thread that draws through it (the bands of a
-  // frame take the direct path only).
+  // frame take the direct path only). Its scratch between steps is in
+  // raster/edgescratch.h.
   // A few entries beyond the lines, for a clipped polygon whose rounded corners
   // make a chain step back a row.
   static FXPEDGE leftEdgeBuffer[G3DDRAW_EDGE_LINES + G3DDRAW_CLIP_VERTICES];
@@ -136,13 +148,10 @@ public:
   static FXPEDGETABLE edgeTable;
   static float reciprocalTable[RECIPROCAL_COUNT];
   static G3DFUNCTIONPAIR functionTable[G3D_SHADE_COUNT][G3D_FACE_COUNT][4]; // [shade mode][face mode][pair]
-  static FXPVERTEX clipBuffers[4][G3DDRAW_CLIP_VERTICES];
   static RECTANGLE clipRect;
-  static const FXPVERTEX* clipResult;
-  static const FXPVERTEX* forwardChain[G3DDRAW_CLIP_VERTICES];
-  static const FXPVERTEX* backwardChain[G3DDRAW_CLIP_VERTICES];
-  // The direct path's split point of a general triangle: one a context, as
-  // the bands' contexts sort triangles at the same time.
+  // The direct path's split point of a general triangle (SortPolyHorz's
+  // corner opposite the middle one): one a context, as the bands' contexts
+  // sort triangles at the same time.
   FXPVERTEX splitVertex;
 
 private:
@@ -161,6 +170,7 @@ private:
   int32_t RowBottom() const { return std::min(viewPort.bottom, bandBottom); }
   // Row 0 of the destination.
   uint8_t* RowZero() const;
+  void InitFunctionTable();
 
   // What PrepareFast chose for a triangle: its span routine, the colour
   // (after a flat shade) in every byte of a word, and which values its edges step.
@@ -185,39 +195,39 @@ private:
   void DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord, int32_t clip);
   void DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color);
 
-  // DrawPoly's steps. The triangle's colour and its tables: the light's shade
+  // DrawPoly's steps, inline (defined where DrawPoly is, their one caller)
+  // so that splitting it costs a triangle nothing. The triangle's colour and
+  // its tables: the light's shade
   // table, the material's blend row (none when it is the identity: asOpaque)
   // and the haze table, set in the span state.
   struct PolyLook {
     int color = 0;
     bool asOpaque = false;
   };
-  PolyLook SetPolyTables(G3DPOLYHEDRON* object, G3DPOLY* poly);
+  inline PolyLook SetPolyTables(G3DPOLYHEDRON* object, G3DPOLY* poly);
   // The shade and face modes of the mesh's current detail level within the
   // context's caps; none when the mesh has no such level.
   struct PolyModes {
     int shade = G3D_SHADE_NONE;
     int face = G3D_FACE_WIREFRAME;
   };
-  std::optional<PolyModes> PolyModesOf(G3DPOLYHEDRON* object) const;
-  // Which corners lie in front of the near plane (bit k for corner k), or -1
+  inline std::optional<PolyModes> PolyModesOf(G3DPOLYHEDRON* object) const;
+  // Which corners lie nearer than the near plane (bit k for corner k), or -1
   // when nothing of the triangle is drawn (a bad index, all corners beyond
-  // the farthest visible distance or in front of the near plane).
-  int NearCode(const GEOMETRYDATA& g, const int (&index)[3], float farthest) const;
+  // the farthest visible distance, or all nearer than the near plane).
+  inline int NearCode(const GEOMETRYDATA& g, const int (&index)[3], float farthest) const;
   // The triangle's corners on the screen, near-plane clipped when the code
   // says so: 3 or 4 corners, or 0 when the mesh has no screen points.
-  int ScreenCorners(const GEOMETRYDATA& g, const G3DPOLY& poly, const int (&index)[3], int code,
-                    int shadeMode, int faceMode, bool textured, G3DSCREENVERTEX (&screen)[4]) const;
+  inline int ScreenCorners(const GEOMETRYDATA& g, const G3DPOLY& poly, const int (&index)[3], int code,
+                           int shadeMode, int faceMode, bool textured, G3DSCREENVERTEX (&screen)[4]) const;
   // Fills the projected triangle or quadrilateral: through 16.16 corners, or
   // guarded when they lie beyond that range.
-  void FillScreenCorners(const G3DSCREENVERTEX* screen, int count, IMAGE* texture, int32_t flatShade,
-                         int color, int shadeMode, int faceMode);
-  // The three tables both benchmark entries take.
-  void SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze);
-
-public:
+  inline void FillScreenCorners(const G3DSCREENVERTEX* screen, int count, IMAGE* texture, int32_t flatShade,
+                                int color, int shadeMode, int faceMode);
   // The direct path for a polygon given in doubles (a projected triangle or
   // near-clipped quadrilateral whose corners may lie beyond 16.16).
   void DrawScreenPolygon(const G3DSCREENVERTEX* polygon, int count, IMAGE* texture, int32_t flatShade,
                          int color, int shadeMode, int faceMode);
+  // The three tables both benchmark entries take.
+  void SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze);
 };

@@ -3,8 +3,11 @@
 #include <cstdint>
 
 #include "raster/clipsides.h"
+#include "raster/edgescratch.h"
 #include "raster/fixedpoint.h"
 #include "raster/g3ddraw.h"
+
+using namespace edgescratch;
 
 namespace {
 

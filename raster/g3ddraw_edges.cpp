@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "raster/clipsides.h"
+#include "raster/edgescratch.h"
 #include "raster/fixedpoint.h"
 #include "raster/g3ddraw.h"
-#include "raster/g3ddraw_limits.h"
+#include "raster/polygonchain.h"
+
+using namespace edgescratch;
 
 void G3DDRAW::CreateFXPGradient(FXPGRADIENT* gradient, const FXPVERTEX* v0, const FXPVERTEX* v1,
                                 const FXPVERTEX* v2, int shadeMode, int faceMode) {
@@ -64,22 +67,6 @@ Extent Measure(const FXPVERTEX* p, int count) {
 
 } // namespace
 
-int g3dlimits::WalkChain(const FXPVERTEX* p, int count, int top, int32_t minY, int32_t maxY, int direction,
-                         const FXPVERTEX** chain, int capacity) {
-  int n = 0;
-  int walker = top;
-  int32_t row = minY;
-  while (row < maxY && n < capacity) {
-    const int c = walker;
-    walker = (walker + direction + count) % count;
-    if (p[c].y == minY && p[walker].y == minY)
-      continue;
-    chain[n++] = &p[c];
-    row = p[c].y;
-  }
-  return n;
-}
-
 int G3DDRAW::CreateFXPEdgeTable(const FXPVERTEX* polygon, int count, int shadeMode, int faceMode) {
   if (count < 3)
     return 0;
@@ -111,9 +98,9 @@ int G3DDRAW::CreateFXPEdgeTable(const FXPVERTEX* polygon, int count, int shadeMo
   edgeTable.numLines = e.maxY - e.minY + 1;
 
   const int forward =
-      g3dlimits::WalkChain(p, count, e.top, e.minY, e.maxY, 1, forwardChain, G3DDRAW_CLIP_VERTICES);
+      rasterinternal::WalkChain(p, count, e.top, e.minY, e.maxY, 1, forwardChain, G3DDRAW_CLIP_VERTICES);
   const int backward =
-      g3dlimits::WalkChain(p, count, e.top, e.minY, e.maxY, -1, backwardChain, G3DDRAW_CLIP_VERTICES);
+      rasterinternal::WalkChain(p, count, e.top, e.minY, e.maxY, -1, backwardChain, G3DDRAW_CLIP_VERTICES);
   const EDGEBUILDER build = functionTable[shadeMode][faceMode][0].edge;
   auto fill = [&](const FXPVERTEX* const* chain, int n, FXPEDGE* edge) {
     for (int i = 0; i + 1 < n; ++i)

@@ -7,9 +7,10 @@
 #include "graphics/image.h"
 #include "raster/fixedpoint.h"
 #include "raster/g3ddraw.h"
-#include "raster/g3ddraw_limits.h"
+#include "raster/saferange.h"
+#include "raster/usabletables.h"
 
-using namespace g3dlimits;
+using namespace rasterinternal;
 
 namespace {
 

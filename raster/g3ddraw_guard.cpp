@@ -9,9 +9,10 @@
 #include "graphics/image.h"
 #include "raster/fixedpoint.h"
 #include "raster/g3ddraw.h"
-#include "raster/g3ddraw_limits.h"
+#include "raster/polygonchain.h"
+#include "raster/saferange.h"
 
-using namespace g3dlimits;
+using namespace rasterinternal;
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "graphics/image.h"
 #include "raster/fixedpoint.h"
 #include "raster/g3ddraw.h"
-#include "raster/g3ddraw_limits.h"
+#include "raster/saferange.h"
 #include "scene/g3dlight.h"
 #include "scene/g3dmaterial.h"
 #include "scene/g3dpoly.h"
 #include "scene/g3dpolyhedron.h"
 
-using namespace g3dlimits;
+using namespace rasterinternal;
 
 bool G3DDRAW::IsIdentityBlendRow(const uint8_t* row) {
   if (row != knownBlendRow) {
@@ -59,7 +59,7 @@ void G3DDRAW::DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color) 
   grafix.penColor = saved;
 }
 
-G3DDRAW::PolyLook G3DDRAW::SetPolyTables(G3DPOLYHEDRON* object, G3DPOLY* poly) {
+[[gnu::always_inline]] inline G3DDRAW::PolyLook G3DDRAW::SetPolyTables(G3DPOLYHEDRON* object, G3DPOLY* poly) {
   SpanState& st = ThreadSpanState();
   G3DLIGHT* light = object->GetLightSource();
   shadeTable = light != nullptr ? light->GetShadeTable() : nullptr;
@@ -83,7 +83,8 @@ G3DDRAW::PolyLook G3DDRAW::SetPolyTables(G3DPOLYHEDRON* object, G3DPOLY* poly) {
   return look;
 }
 
-std::optional<G3DDRAW::PolyModes> G3DDRAW::PolyModesOf(G3DPOLYHEDRON* object) const {
+[[gnu::always_inline]] inline std::optional<G3DDRAW::PolyModes>
+G3DDRAW::PolyModesOf(G3DPOLYHEDRON* object) const {
   const int detailIndex = object->GetCurDetail();
   if (detailIndex < 0)
     return std::nullopt;
@@ -94,7 +95,8 @@ std::optional<G3DDRAW::PolyModes> G3DDRAW::PolyModesOf(G3DPOLYHEDRON* object) co
                    std::clamp(std::min(detail->faceFlags, faceFlags), G3D_FACE_WIREFRAME, G3D_FACE_TEXTURED)};
 }
 
-int G3DDRAW::NearCode(const GEOMETRYDATA& g, const int (&index)[3], float farthest) const {
+[[gnu::always_inline]] inline int G3DDRAW::NearCode(const GEOMETRYDATA& g, const int (&index)[3],
+                                                    float farthest) const {
   for (int i : index)
     if (i < 0 || i >= g.numPoints || g.screenPoints == nullptr || g.cameraPoints == nullptr)
       return -1;
@@ -105,8 +107,10 @@ int G3DDRAW::NearCode(const GEOMETRYDATA& g, const int (&index)[3], float farthe
   return code == 7 ? -1 : code;
 }
 
-int G3DDRAW::ScreenCorners(const GEOMETRYDATA& g, const G3DPOLY& poly, const int (&index)[3], int code,
-                           int shadeMode, int faceMode, bool textured, G3DSCREENVERTEX (&screen)[4]) const {
+[[gnu::always_inline]] inline int G3DDRAW::ScreenCorners(const GEOMETRYDATA& g, const G3DPOLY& poly,
+                                                         const int (&index)[3], int code, int shadeMode,
+                                                         int faceMode, bool textured,
+                                                         G3DSCREENVERTEX (&screen)[4]) const {
   const float texU[3] = {poly.texU0, poly.texU1, poly.texU2};
   const float texV[3] = {poly.texV0, poly.texV1, poly.texV2};
   if (code == 0) {
@@ -146,8 +150,9 @@ int G3DDRAW::ScreenCorners(const GEOMETRYDATA& g, const G3DPOLY& poly, const int
   return count;
 }
 
-void G3DDRAW::FillScreenCorners(const G3DSCREENVERTEX* screen, int count, IMAGE* texture, int32_t flatShade,
-                                int color, int shadeMode, int faceMode) {
+[[gnu::always_inline]] inline void G3DDRAW::FillScreenCorners(const G3DSCREENVERTEX* screen, int count,
+                                                              IMAGE* texture, int32_t flatShade, int color,
+                                                              int shadeMode, int faceMode) {
   if (!InsideSafeRange(screen, count, viewPort)) {
     DrawScreenPolygon(screen, count, texture, flatShade, color, shadeMode, faceMode);
     return;

@@ -5,9 +5,9 @@
 #include "graphics/colortable.h"
 #include "graphics/image.h"
 #include "raster/g3ddraw.h"
-#include "raster/g3ddraw_limits.h"
+#include "raster/usabletables.h"
 
-using namespace g3dlimits;
+using namespace rasterinternal;
 
 void G3DDRAW::DrawPolySlow(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* /*texture*/,
                            int32_t /*flatShade*/, int color, int shadeMode, int faceMode) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -62,8 +63,47 @@ template <bool Eight, bool Clamp> inline int32_t LevelOf(int32_t value, int32_t 
   return level;
 }
 
+// One colour's shade entries laid out by level for the wide Gouraud loop,
+// filled as a section's spans come to need them: the levels of neighbouring
+// lines mostly overlap, so a section reads each entry about once.
+struct LevelColumn {
+  uint8_t entry[spanvector::LEVEL_COLUMN_BYTES];
+  int32_t low = 256, high = -1; // the entries filled: [low, high]
+
+  // Fills at least [from, to] of the levels below `levels` from the table
+  // column at rows (256 bytes a level). It fills a margin beyond what is
+  // asked, so that a section's spans seldom store into the column just
+  // before reading it as a vector (a load the stores cannot forward to).
+  [[gnu::always_inline]] void Cover(const uint8_t* rows, int32_t from, int32_t to, int32_t levels) {
+    if (from < low || to > high)
+      Extend(rows, from, to, levels);
+  }
+
+  [[gnu::noinline]] void Extend(const uint8_t* rows, int32_t from, int32_t to, int32_t levels) {
+    constexpr int32_t margin = 32;
+    if (low > high) {
+      low = from;
+      high = from - 1;
+    }
+    const int32_t newLow = from < low ? std::max(0, from - margin) : low;
+    const int32_t newHigh = to > high ? std::min(levels - 1, to + margin) : high;
+    for (int32_t l = newLow; l < low; ++l)
+      entry[l] = rows[l * 256];
+    for (int32_t l = high + 1; l <= newHigh; ++l)
+      entry[l] = rows[l * 256];
+    low = newLow;
+    high = newHigh;
+  }
+};
+
+struct NoColumn {};
+
+// Gouraud spans at least this long take the wide loop, where it runs.
+constexpr int32_t WIDE_GOURAUD_PIXELS = 16;
+
 template <Source S, Treatment T> class Pixels {
   using K = Kind<S, T>;
+  static constexpr bool columned = S == Source::Gouraud && T == Treatment::None;
 
 public:
   Pixels(const SpanState& st, uint32_t colorWord)
@@ -90,6 +130,11 @@ public:
       else if (shuffle && span.count >= 32)
         spanvector::MapInPlace32(dst, span.count, blend);
       else
+        Loop<false, false>(dst, span);
+    } else if constexpr (columned) {
+      if (!span.levelsInside)
+        Loop<true, false>(dst, span);
+      else if (!wide || span.count < WIDE_GOURAUD_PIXELS || !WideGouraud(dst, span))
         Loop<false, false>(dst, span);
     } else if constexpr (K::gouraud && K::hazed) {
       if (span.levelsInside && span.hazeInside)
@@ -122,6 +167,27 @@ public:
   const bool shuffle;
 
 private:
+  [[no_unique_address]] mutable std::conditional_t<columned, LevelColumn, NoColumn> column;
+
+  // A span whose levels all lie in its table, by the wide loop from the
+  // colour's column; false (nothing drawn) when the levels leave the column.
+  [[gnu::always_inline]] bool WideGouraud(uint8_t* dst, const Span& span) const {
+    if constexpr (columned) {
+      // The levels of a span run from its first pixel's to its last's.
+      const int32_t first = span.s >> 16;
+      const int32_t last = fxp::Add(span.s, fxp::Mul(span.count - 1, span.ds)) >> 16;
+      const int32_t low = std::min(first, last), high = std::max(first, last);
+      const int32_t levels = std::min(shadeLevels, 256);
+      if (low < 0 || high >= levels)
+        return false;
+      column.Cover(shade, low, high, levels);
+      spanvector::GouraudSpan(dst, span.count, span.s, span.ds, column.entry, low, high);
+      return true;
+    } else {
+      return false;
+    }
+  }
+
   // One pixel from its source byte (texel or colour), levels and destination.
   template <bool ClampShade, bool ClampHaze>
   static uint8_t Pixel(uint8_t x, int32_t s, int32_t h, uint8_t d, const uint8_t* shadeRows,

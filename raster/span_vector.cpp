@@ -78,6 +78,92 @@ CORV_WIDE void Fill(uint8_t* dst, uint8_t c, int32_t count) {
     _mm512_store_si512(p, v);
 }
 
+// GCC 12's own 512-bit intrinsics start from an undefined register, which its
+// uninitialised-value warning takes for a read of one.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace {
+
+// The levels of 64 pixels, as bytes, from four vectors of 16 shade values.
+CORV_WIDE inline __m512i Levels(__m512i a, __m512i b, __m512i c, __m512i d) {
+  __m512i out = _mm512_castsi128_si512(_mm512_cvtepi32_epi8(_mm512_srli_epi32(a, 16)));
+  out = _mm512_inserti32x4(out, _mm512_cvtepi32_epi8(_mm512_srli_epi32(b, 16)), 1);
+  out = _mm512_inserti32x4(out, _mm512_cvtepi32_epi8(_mm512_srli_epi32(c, 16)), 2);
+  return _mm512_inserti32x4(out, _mm512_cvtepi32_epi8(_mm512_srli_epi32(d, 16)), 3);
+}
+
+// The entries of levels in registers t0..t3 (Entries 64, 128 or 256).
+template <int Entries>
+CORV_WIDE inline __m512i Look(__m512i levels, __m512i t0, __m512i t1, __m512i t2, __m512i t3) {
+  if constexpr (Entries == 64)
+    return _mm512_permutexvar_epi8(levels, t0);
+  else if constexpr (Entries == 128)
+    return _mm512_permutex2var_epi8(t0, levels, t1);
+  else
+    return Map(levels, t0, t1, t2, t3);
+}
+
+// The span with Entries of the column, from window on, held in registers;
+// s gives the levels relative to window.
+template <int Entries>
+CORV_WIDE inline void GouraudWindow(uint8_t* dst, int32_t count, int32_t s, int32_t ds,
+                                    const uint8_t* window) {
+  const __m512i t0 = _mm512_loadu_si512(window);
+  __m512i t1 = t0, t2 = t0, t3 = t0;
+  if constexpr (Entries >= 128)
+    t1 = _mm512_loadu_si512(window + 64);
+  if constexpr (Entries >= 256) {
+    t2 = _mm512_loadu_si512(window + 128);
+    t3 = _mm512_loadu_si512(window + 192);
+  }
+  const __m512i pixel = _mm512_set1_epi32(ds);
+  __m512i a = _mm512_add_epi32(
+      _mm512_set1_epi32(s),
+      _mm512_mullo_epi32(pixel, _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)));
+  const __m512i step16 = _mm512_slli_epi32(pixel, 4);
+  __m512i b = _mm512_add_epi32(a, step16);
+  __m512i c = _mm512_add_epi32(b, step16);
+  __m512i d = _mm512_add_epi32(c, step16);
+  const __m512i step64 = _mm512_slli_epi32(pixel, 6);
+  int32_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    _mm512_storeu_si512(dst + i, Look<Entries>(Levels(a, b, c, d), t0, t1, t2, t3));
+    a = _mm512_add_epi32(a, step64);
+    b = _mm512_add_epi32(b, step64);
+    c = _mm512_add_epi32(c, step64);
+    d = _mm512_add_epi32(d, step64);
+  }
+  if (i < count) {
+    // Lanes past the span may hold any level; their bytes are not stored.
+    const __mmask64 mask = (~0ull) >> (64 - (count - i));
+    _mm512_mask_storeu_epi8(dst + i, mask, Look<Entries>(Levels(a, b, c, d), t0, t1, t2, t3));
+  }
+}
+
+} // namespace
+
+CORV_WIDE void GouraudSpan(uint8_t* dst, int32_t count, int32_t s, int32_t ds, const uint8_t* column,
+                           int32_t low, int32_t high) {
+  // Levels relative to the window's first entry: taking a whole number of
+  // levels off every sum leaves the fractions, so each level drops by as many.
+  const int32_t range = high - low;
+  if (range < 64)
+    GouraudWindow<64>(dst, count, static_cast<int32_t>(static_cast<uint32_t>(s) - (uint32_t(low) << 16)), ds,
+                      column + low);
+  else if (range < 128)
+    GouraudWindow<128>(dst, count, static_cast<int32_t>(static_cast<uint32_t>(s) - (uint32_t(low) << 16)), ds,
+                       column + low);
+  else
+    GouraudWindow<256>(dst, count, s, ds, column);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 #define CORV_SHUFFLE __attribute__((target("avx2")))
 
 namespace {
@@ -194,6 +280,14 @@ void MapInPlace32(uint8_t* dst, int32_t count, const uint8_t* row) {
 
 void Fill32(uint8_t* dst, uint8_t c, int32_t count) {
   Fill(dst, c, count);
+}
+
+void GouraudSpan(uint8_t* dst, int32_t count, int32_t s, int32_t ds, const uint8_t* column, int32_t,
+                 int32_t) {
+  for (int32_t k = 0; k < count; ++k) {
+    dst[k] = column[s >> 16];
+    s = static_cast<int32_t>(static_cast<uint32_t>(s) + static_cast<uint32_t>(ds));
+  }
 }
 
 } // namespace spanvector

@@ -40,4 +40,15 @@ void MapInPlace32(uint8_t* dst, int32_t count, const uint8_t* row);
 // count bytes of c from dst on, count >= 32, with 32-byte stores.
 void Fill32(uint8_t* dst, uint8_t c, int32_t count);
 
+// Bytes a level column holds: 256 levels and room to read a 128-byte window
+// from any of them.
+constexpr int32_t LEVEL_COLUMN_BYTES = 384;
+
+// A Gouraud span from one colour's column of shade entries, 64 pixels per
+// step: dst[k] = column[(s + k * ds) >> 16] for k < count, with the sums
+// wrapping as the portable loop's do. Every level of the span must lie in
+// [low, high], 0 <= low <= high < 256, and only those entries are read.
+void GouraudSpan(uint8_t* dst, int32_t count, int32_t s, int32_t ds, const uint8_t* column, int32_t low,
+                 int32_t high);
+
 } // namespace spanvector

@@ -177,7 +177,7 @@ private:
   uint16_t* rowBand = nullptr;     // BAND_MAX_ROWS entries: the band of each row of the viewport
   bool bandRows = false;           // the sort also puts the shapes' rows in order and lists the bands
   int sortRanges = 0;              // ranges the sort's per-range counts below have room for
-  uint32_t* digitCounts = nullptr; // sortRanges x the sort's digits x its buckets
+  uint32_t* digitCounts = nullptr; // sortRanges x the buckets of the sort's first pass
   int* bandCounts = nullptr;       // sortRanges x bandCount: shapes of a range in each band
   // After a sort for bands: the shapes' rows in drawing order, and, when
   // bandsListed, band b's shapes (as sorted positions) from bandFirst[b] to

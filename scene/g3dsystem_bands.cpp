@@ -136,12 +136,12 @@ void G3DSYSTEM::MakeBands(int count) {
   // table into as many ranges.
   const int bands = 2 * count;
   const int ranges = 2 * count;
-  constexpr size_t DIGIT_COUNTS = 3 * 2048; // the sort's digits x buckets
+  constexpr size_t TOP_BUCKETS = 2048; // the buckets of the sort's first pass
   bandDraws = new (std::nothrow) G3DDRAW*[static_cast<size_t>(bands)]();
   bandTop = new (std::nothrow) int[static_cast<size_t>(bands) + 1];
   rowWeight = new (std::nothrow) int[BAND_MAX_ROWS + 2];
   rowBand = new (std::nothrow) uint16_t[BAND_MAX_ROWS];
-  digitCounts = new (std::nothrow) uint32_t[static_cast<size_t>(ranges) * DIGIT_COUNTS];
+  digitCounts = new (std::nothrow) uint32_t[static_cast<size_t>(ranges) * TOP_BUCKETS];
   bandCounts = new (std::nothrow) int[static_cast<size_t>(ranges) * static_cast<size_t>(bands)];
   bandFirst = new (std::nothrow) int[static_cast<size_t>(bands) + 1];
   if (bandDraws == nullptr || bandTop == nullptr || rowWeight == nullptr || rowBand == nullptr ||

@@ -26,18 +26,21 @@ inline uint32_t FarthestFirst(float depth) {
   return ~ascending;
 }
 
-constexpr int DIGIT_BITS = 11;
-constexpr int DIGITS = 3; // 33 bits, covering the 32 of the depth key
-constexpr uint32_t RADIX = 1u << DIGIT_BITS;
-constexpr uint32_t DIGIT_MASK = RADIX - 1;
+// The first pass spreads the keys over at most this many buckets by their
+// top bits; each bucket is then sorted on its own, in the cache.
+constexpr int TOP_BITS = 11;
+constexpr uint32_t TOP_BUCKETS = 1u << TOP_BITS;
+// A bucket's keys are sorted by digits of this many bits, or by insertion
+// when there are few of them.
+constexpr int LOCAL_BITS = 8;
+constexpr uint32_t LOCAL_RADIX = 1u << LOCAL_BITS;
+constexpr int INSERTION_MOST = 32;
 // Below this many shapes a range the sort's passes are not worth sharing.
 constexpr int SORT_GRAIN = 4096;
+constexpr int MOST_RANGES = 2 * 256;
 
 inline uint32_t Upper(uint64_t key) {
   return static_cast<uint32_t>(key >> 32);
-}
-inline uint32_t DigitOf(uint64_t key, int d) {
-  return (Upper(key) >> (d * DIGIT_BITS)) & DIGIT_MASK;
 }
 
 // body(range, begin, end) over `ranges` ranges of [0, count): on the pool
@@ -47,6 +50,59 @@ template <typename BODY> void EachRange(FRAMEPOOL* pool, int count, int ranges, 
     body(0, 0, count);
   else
     pool->Split(count, ranges, body);
+}
+
+void InsertionSort(uint64_t* keys, int n) {
+  for (int i = 1; i < n; ++i) {
+    const uint64_t key = keys[i];
+    int j = i;
+    for (; j > 0 && keys[j - 1] > key; --j)
+      keys[j] = keys[j - 1];
+    keys[j] = key;
+  }
+}
+
+// The n keys of one bucket, whose upper halves minus `base` agree above
+// bit `bits`, in order of the whole key (the index breaks ties, as a stable
+// sort of the upper halves would); spare has room for n keys.
+void SortBucket(uint64_t* keys, uint64_t* spare, int n, uint32_t base, int bits) {
+  if (n < 2 || bits == 0)
+    return; // one upper half: already in index order
+  if (n <= INSERTION_MOST) {
+    InsertionSort(keys, n);
+    return;
+  }
+  constexpr int MOST_DIGITS = (32 + LOCAL_BITS - 1) / LOCAL_BITS;
+  const int digits = (bits + LOCAL_BITS - 1) / LOCAL_BITS;
+  uint32_t counts[MOST_DIGITS][LOCAL_RADIX];
+  for (int d = 0; d < digits; ++d)
+    std::fill(counts[d], counts[d] + LOCAL_RADIX, 0u);
+  for (int i = 0; i < n; ++i) {
+    const uint32_t v = Upper(keys[i]) - base;
+    for (int d = 0; d < digits; ++d)
+      ++counts[d][(v >> (d * LOCAL_BITS)) & (LOCAL_RADIX - 1)];
+  }
+  uint64_t* from = keys;
+  uint64_t* to = spare;
+  for (int d = 0; d < digits; ++d) {
+    const int shift = d * LOCAL_BITS;
+    uint32_t* c = counts[d];
+    if (c[((Upper(from[0]) - base) >> shift) & (LOCAL_RADIX - 1)] == static_cast<uint32_t>(n))
+      continue;
+    uint32_t sum = 0;
+    for (uint32_t& bucket : counts[d]) {
+      const uint32_t k = bucket;
+      bucket = sum;
+      sum += k;
+    }
+    for (int i = 0; i < n; ++i) {
+      const uint64_t key = from[i];
+      to[c[((Upper(key) - base) >> shift) & (LOCAL_RADIX - 1)]++] = key;
+    }
+    std::swap(from, to);
+  }
+  if (from != keys)
+    std::memcpy(keys, from, static_cast<size_t>(n) * sizeof(uint64_t));
 }
 
 // A run of keys with the same nearest depth, put in the order of the farthest
@@ -99,119 +155,125 @@ void G3DSYSTEM::PainterSort() {
   G3DSHAPE** table = shapeTable;
   const bool withRows = bandRows;
   const float nearClipZ = draw != nullptr ? draw->GetNearClipZ() : 0.0f;
-  // The passes below cut the table into the same ranges each time, one
-  // range a part of a run on the frame's threads. A least significant digit
-  // radix sort, stable across the ranges: each range counts its keys'
-  // digits, and a bucket's keys go range by range, each range's in its own
-  // order, so equal keys stay in table order whatever the number of threads.
+  // The passes over the table cut it into the same ranges each time, one
+  // range a part of a run on the frame's threads.
   const int ranges = SortRanges(count);
   FRAMEPOOL* const threads = ranges > 1 ? pool : nullptr;
-  uint32_t oneRange[DIGITS * RADIX];
+  uint32_t oneRange[TOP_BUCKETS];
   uint32_t* counts = ranges > 1 ? digitCounts : oneRange;
-  auto bucket = [&](int r, int d, uint32_t digit) -> uint32_t& {
-    return counts[(static_cast<size_t>(r) * DIGITS + static_cast<size_t>(d)) * RADIX + digit];
-  };
+  uint32_t lowest[MOST_RANGES], highest[MOST_RANGES];
 
-  // Every shape read once, in table order: its keys, the digits' counts,
-  // and the rows for a frame drawn in bands.
-  uint64_t* from = sortKeys;
-  uint64_t* to = sortWork;
+  // Every shape read once, in table order: its keys, and the rows for a
+  // frame drawn in bands.
+  uint64_t* keys = sortKeys;
+  uint64_t* spread = sortWork;
   EachRange(threads, count, ranges, [&](int r, int begin, int end) {
-    uint32_t* c = &bucket(r, 0, 0);
-    std::fill(c, c + DIGITS * RADIX, 0u);
+    uint32_t lo = ~0u, hi = 0;
     for (int i = begin; i < end; ++i) {
       const G3DSHAPE* shape = table[i];
       const uint32_t depth = FarthestFirst(shape->depthMin);
-      from[i] = static_cast<uint64_t>(depth) << 32 | static_cast<uint32_t>(i);
-      for (int d = 0; d < DIGITS; ++d)
-        ++c[static_cast<uint32_t>(d) * RADIX + ((depth >> (d * DIGIT_BITS)) & DIGIT_MASK)];
+      keys[i] = static_cast<uint64_t>(depth) << 32 | static_cast<uint32_t>(i);
+      lo = std::min(lo, depth);
+      hi = std::max(hi, depth);
       farthest[i] = FarthestFirst(shape->depthMax);
       if (withRows)
         rows[i] = ShapeRowsOf(shape, nearClipZ);
     }
+    lowest[r] = lo;
+    highest[r] = hi;
   });
-  // The upper halves sorted, one digit a pass; a digit all keys share is
-  // skipped (the counts' totals do not depend on the keys' order).
-  bool countsFit = true; // the counts are those of `from`'s ranges
-  for (int d = 0; d < DIGITS; ++d) {
-    const uint32_t first = DigitOf(from[0], d);
-    uint32_t same = 0;
-    for (int r = 0; r < ranges; ++r)
-      same += bucket(r, d, first);
-    if (same == static_cast<uint32_t>(count))
-      continue;
-    if (!countsFit)
-      EachRange(threads, count, ranges, [&](int r, int begin, int end) {
-        uint32_t* c = &bucket(r, d, 0);
-        std::fill(c, c + RADIX, 0u);
-        for (int i = begin; i < end; ++i)
-          ++c[DigitOf(from[i], d)];
-      });
-    uint32_t sum = 0;
-    for (uint32_t digit = 0; digit < RADIX; ++digit)
-      for (int r = 0; r < ranges; ++r) {
-        uint32_t& b = bucket(r, d, digit);
-        const uint32_t n = b;
-        b = sum;
-        sum += n;
-      }
-    EachRange(threads, count, ranges, [&](int r, int begin, int end) {
-      uint32_t* c = &bucket(r, d, 0);
-      for (int i = begin; i < end; ++i) {
-        const uint64_t key = from[i];
-        to[c[DigitOf(key, d)]++] = key;
-      }
-    });
-    std::swap(from, to);
-    countsFit = false;
-  }
-
-  // Runs of one nearest depth put in the order of the farthest, then the
-  // index: each run by the range it starts in (a range's start moved past a
-  // run begun before it, looked for from the last range back so that no key
-  // is looked at twice). For shapes whose depths are numbers and whose
-  // nearest depth is not past their farthest, this is CompareShape's order.
-  int runStart[2 * 256 + 2];
-  runStart[ranges] = count;
-  for (int r = ranges - 1; r >= 0; --r) {
-    int at = FRAMEPOOL::RangeStart(count, ranges, r);
-    while (at > 0 && at < runStart[r + 1] && Upper(from[at]) == Upper(from[at - 1]))
-      ++at;
-    runStart[r] = std::min(at, runStart[r + 1]);
-  }
-  uint64_t* sorted = from;
-  EachRange(threads, ranges, ranges, [&](int r, int, int) {
-    for (int start = runStart[r]; start < runStart[r + 1];) {
-      const uint32_t depth = Upper(sorted[start]);
-      int end = start + 1;
-      while (end < count && Upper(sorted[end]) == depth)
-        ++end;
-      if (end - start > 1)
-        OrderRun(sorted + start, end - start, farthest);
-      start = end;
+  const uint32_t base = *std::min_element(lowest, lowest + ranges);
+  const uint32_t span = *std::max_element(highest, highest + ranges) - base;
+  // The keys' top bits (of their distance from the least) spread them over
+  // buckets, as many as the keys justify, stably: each range counts its
+  // keys, and a bucket takes its keys range by range, each range's in table
+  // order. The rest of a bucket's bits are then sorted in the bucket.
+  const int spanBits = span == 0 ? 0 : 32 - __builtin_clz(span);
+  int topBits = 1;
+  while (topBits < TOP_BITS && (count >> (topBits + 3)) > 0)
+    ++topBits;
+  topBits = std::min(topBits, spanBits);
+  const int lowBits = spanBits - topBits;
+  const uint32_t buckets = (span >> lowBits) + 1;
+  EachRange(threads, count, ranges, [&](int r, int begin, int end) {
+    uint32_t* c = counts + static_cast<size_t>(r) * TOP_BUCKETS;
+    std::fill(c, c + buckets, 0u);
+    for (int i = begin; i < end; ++i)
+      ++c[(Upper(keys[i]) - base) >> lowBits];
+  });
+  uint32_t bucketStart[TOP_BUCKETS + 1];
+  uint32_t sum = 0;
+  for (uint32_t b = 0; b < buckets; ++b) {
+    bucketStart[b] = sum;
+    for (int r = 0; r < ranges; ++r) {
+      uint32_t& c = counts[static_cast<size_t>(r) * TOP_BUCKETS + b];
+      const uint32_t n = c;
+      c = sum;
+      sum += n;
     }
-  });
-
-  // The table put in that order through the indices: gathered into the
-  // other buffer (loads that do not wait on each other), then copied back;
-  // for bands, the rows too, into the farthest depths' buffer, done with.
-  uint64_t* gathered = to;
-  uint32_t* rowsSorted = farthest;
-  EachRange(threads, count, ranges, [&](int, int begin, int end) {
+  }
+  bucketStart[buckets] = sum;
+  EachRange(threads, count, ranges, [&](int r, int begin, int end) {
+    uint32_t* c = counts + static_cast<size_t>(r) * TOP_BUCKETS;
     for (int i = begin; i < end; ++i) {
-      const uint32_t index = static_cast<uint32_t>(sorted[i]);
-      gathered[i] = reinterpret_cast<uintptr_t>(table[index]);
-      if (withRows)
-        rowsSorted[i] = rows[index];
+      const uint64_t key = keys[i];
+      spread[c[(Upper(key) - base) >> lowBits]++] = key;
     }
   });
+
+  // The buckets in groups of about equal keys, one group a part: each
+  // bucket sorted (the first buffer, done with, as the spare), its runs of
+  // one nearest depth put in the order of the farthest, then of the index
+  // (a run never leaves its bucket), and its shapes gathered into the first
+  // buffer in that order. For shapes whose depths are numbers and whose
+  // nearest depth is not past their farthest, this is CompareShape's order.
+  int groupStart[MOST_RANGES + 1];
+  groupStart[0] = 0;
+  {
+    uint32_t b = 0;
+    for (int g = 1; g < ranges; ++g) {
+      const uint64_t share =
+          static_cast<uint64_t>(count) * static_cast<uint64_t>(g) / static_cast<uint64_t>(ranges);
+      while (b < buckets && bucketStart[b + 1] <= share)
+        ++b;
+      groupStart[g] = static_cast<int>(b);
+    }
+    groupStart[ranges] = static_cast<int>(buckets);
+  }
+  uint64_t* gathered = keys;
+  EachRange(threads, ranges, ranges, [&](int g, int, int) {
+    for (int b = groupStart[g]; b < groupStart[g + 1]; ++b) {
+      const int first = static_cast<int>(bucketStart[b]);
+      const int last = static_cast<int>(bucketStart[b + 1]);
+      uint64_t* run = spread + first;
+      SortBucket(run, gathered + first, last - first, base, lowBits);
+      for (int start = first; start < last;) {
+        const uint32_t depth = Upper(spread[start]);
+        int end = start + 1;
+        while (end < last && Upper(spread[end]) == depth)
+          ++end;
+        if (end - start > 1)
+          OrderRun(spread + start, end - start, farthest);
+        start = end;
+      }
+      for (int i = first; i < last; ++i)
+        gathered[i] = reinterpret_cast<uintptr_t>(table[static_cast<uint32_t>(spread[i])]);
+    }
+  });
+
+  // The table copied back in that order; for bands, the rows too, into the
+  // farthest depths' buffer, done with.
+  uint32_t* rowsSorted = farthest;
   EachRange(threads, count, ranges, [&](int, int begin, int end) {
     for (int i = begin; i < end; ++i)
       table[i] = reinterpret_cast<G3DSHAPE*>(static_cast<uintptr_t>(gathered[i]));
+    if (withRows)
+      for (int i = begin; i < end; ++i)
+        rowsSorted[i] = rows[static_cast<uint32_t>(spread[i])];
   });
   if (withRows) {
     sortedRows = rowsSorted;
     // The sorted keys are done with: their buffer holds the bands' lists.
-    ListBands(rowsSorted, reinterpret_cast<uint32_t*>(sorted), 2 * static_cast<int64_t>(count), ranges);
+    ListBands(rowsSorted, reinterpret_cast<uint32_t*>(spread), 2 * static_cast<int64_t>(count), ranges);
   }
 }

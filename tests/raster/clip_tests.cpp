@@ -2,6 +2,7 @@
 // polygons for the edge-table path.
 #include <gtest/gtest.h>
 
+#include "raster/edgescratch.h"
 #include "tests/raster/rasterfixture.h"
 
 using namespace rasterfixture;
@@ -67,7 +68,7 @@ TEST(ViewportClip, WhollyInsideIsTheInputItself) {
   G3DDRAW::clipRect = RECTANGLE{0, 0, 9, 9};
   const FXPVERTEX t[3] = {Vertex(0, 0), Vertex(9, 0), Vertex(0, 9)};
   EXPECT_EQ(draw.ClipFXPPolygon(t, 3, 0, 0, 1), 3);
-  EXPECT_EQ(G3DDRAW::clipResult, t);
+  EXPECT_EQ(edgescratch::clipResult, t);
 }
 
 TEST(ViewportClip, BottomSideAddsTwoIntersectionsOnTheBottomRow) {
@@ -75,7 +76,7 @@ TEST(ViewportClip, BottomSideAddsTwoIntersectionsOnTheBottomRow) {
   G3DDRAW::clipRect = RECTANGLE{0, 0, 19, 9};
   const FXPVERTEX t[3] = {Vertex(2, 0, 0, 0, 0), Vertex(12, 0, 0, 0, 100 * 65536), Vertex(2, 20, 0, 0, 0)};
   ASSERT_EQ(draw.ClipFXPPolygon(t, 3, 4, 2, 1), 4);
-  const FXPVERTEX* r = G3DDRAW::clipResult;
+  const FXPVERTEX* r = edgescratch::clipResult;
   // Walk: (C, A) A inside -> cut then A; (A, B) -> B; (B, C) -> cut.
   EXPECT_EQ(r[0].y, 9);
   EXPECT_EQ(r[0].x, 2 * 65536);
@@ -93,8 +94,8 @@ TEST(ViewportClip, TopFirstThenLeftOnTheClippedPolygon) {
   const FXPVERTEX t[3] = {Vertex(-4, -4), Vertex(8, 2), Vertex(2, 8)};
   const int n = draw.ClipFXPPolygon(t, 3, 1 | 2, 0, 1);
   ASSERT_EQ(n, 5);
-  const FXPVERTEX* r = G3DDRAW::clipResult;
-  EXPECT_EQ(r, G3DDRAW::clipBuffers[1]); // the left pass's buffer
+  const FXPVERTEX* r = edgescratch::clipResult;
+  EXPECT_EQ(r, edgescratch::clipBuffers[1]); // the left pass's buffer
   // The top pass made (C,A) -> I1 on y = 0 left of the rectangle, (A,B) -> I2
   // on y = 0, B, C; the left pass then cuts C-I1 and I1-I2.
   FXPVERTEX i1, i2, expected[2];

@@ -317,3 +317,99 @@ TEST(SpanRoutines, TextureFlatHoldsTheLeftLevelOnEveryPixelOfEveryLine) {
     for (int x = 0; x <= 20; ++x)
       EXPECT_EQ(f.image[y * W + x], ShadeEntry(5, Texel(x, y))) << x << "," << y;
 }
+
+namespace {
+
+// Gouraud sections against the rule, with the wide loops allowed and not:
+// span lengths around the vector widths, starts at every alignment, levels
+// stepping up and down across windows of the column of every size, levels
+// running out of the table, clipped starts, and lines whose levels move so
+// that a section's column grows both ways.
+struct GouraudCase {
+  const char* what;
+  int x, width;      // first line: columns x .. x + width - 1
+  int32_t dlx, drx;  // per line
+  int32_t ls, rs;    // shade at the two ends of the first line
+  int32_t dls, drs;  // per line
+  int lines, levels; // lines of the section, rows of the shade table
+  int clipLeft = 0, clipRight = 399;
+};
+
+std::vector<uint8_t> DrawGouraud(const GouraudCase& c, const Tables& tables, bool wide, int color) {
+  constexpr int width = 400;
+  std::vector<uint8_t> image(static_cast<size_t>(width) * c.lines, BACKGROUND);
+  SpanState& st = ThreadSpanState();
+  st = SpanState{};
+  st.leftX = c.x * 65536 + 100;
+  st.rightX = (c.x + c.width - 1) * 65536 + 65000;
+  st.leftStepX = c.dlx, st.rightStepX = c.drx;
+  st.leftShade = c.ls, st.rightShade = c.rs, st.leftStepShade = c.dls, st.rightStepShade = c.drs;
+  st.row = image.data();
+  st.rowStep = width;
+  st.shadeTable = tables.shade.GetTable();
+  st.shadeLevels = c.levels;
+  st.reciprocals = G3DDRAW::reciprocalTable;
+  st.SetClipColumns(c.clipLeft, c.clipRight);
+  const bool clip = c.clipLeft > 0 || c.clipRight < width - 1;
+  const bool previous = spanvector::EnableWideSpans(wide);
+  SpanGouraud(static_cast<uint32_t>(color) * 0x01010101u, c.lines, 0, clip ? 1 : 0);
+  spanvector::EnableWideSpans(previous);
+  return image;
+}
+
+std::vector<uint8_t> GouraudRule(const GouraudCase& c, int color) {
+  constexpr int width = 400;
+  std::vector<uint8_t> image(static_cast<size_t>(width) * c.lines, BACKGROUND);
+  for (int line = 0; line < c.lines; ++line) {
+    const int32_t lx = c.x * 65536 + 100 + line * c.dlx,
+                  rx = (c.x + c.width - 1) * 65536 + 65000 + line * c.drx;
+    const int32_t ls = c.ls + line * c.dls, rs = c.rs + line * c.drs;
+    const int32_t xl = lx >> 16, xr = rx >> 16, w = xr - xl + 1;
+    if (w <= 0)
+      continue;
+    const int32_t ds = static_cast<int32_t>((static_cast<int64_t>(rs) - ls) / w);
+    for (int32_t px = std::max(xl, c.clipLeft); px <= std::min(xr, c.clipRight); ++px) {
+      const int32_t level = std::clamp((ls + ds * (px - xl)) >> 16, 0, c.levels - 1);
+      image[static_cast<size_t>(line) * width + px] = ShadeEntry(level, color);
+    }
+  }
+  return image;
+}
+
+} // namespace
+
+TEST(SpanRoutines, GouraudSpansOfEveryLengthAndLevelRange) {
+  const int32_t L = 65536;
+  std::vector<GouraudCase> cases = {
+      {"levels falling across every window size", 3, 200, 0, 0, 255 * L + 65535, 0, 0, 0, 1, 256},
+      {"levels rising, window under 64", 1, 150, 0, 0, 10 * L, 70 * L, 0, 0, 1, 256},
+      {"window of 64 to 128 levels", 2, 120, 0, 0, 5 * L + 999, 130 * L, 0, 0, 1, 256},
+      {"one level for the whole span", 0, 90, 0, 0, 40 * L + 5, 40 * L + 60000, 0, 0, 1, 256},
+      {"top row of the table reached exactly", 7, 77, 0, 0, 200 * L, 255 * L + 65535, 0, 0, 1, 256},
+      {"levels beyond the table at both ends", 4, 180, 0, 0, -30 * L, 300 * L, 0, 0, 1, 256},
+      {"ends inside, steps of several levels", 0, 40, 0, 0, 0, 255 * L, 0, 0, 1, 256},
+      {"a short table", 5, 100, 0, 0, 31 * L + 500, 0, 0, 0, 1, 32},
+      {"more rows than the column holds", 1, 100, 0, 0, 0, 299 * L, 0, 0, 1, 300},
+      {"column grows down then up over the lines", 9, 70, L / 3, -L / 2, 100 * L, 140 * L, -9 * L, 7 * L, 12,
+       256},
+      {"section narrowing to nothing", 0, 130, 5 * L, -6 * L, 0, 250 * L, 3 * L, -2 * L, 14, 256},
+      {"clipped start and end", -60, 300, 0, 0, 0, 255 * L, 0, 0, 1, 256, 37, 261},
+      {"clipped start, levels falling", -5, 120, L, 0, 250 * L, 3 * L, -L, L, 6, 256, 11, 399},
+  };
+  // Every length from 0 to 70 at each of four start columns, and lengths
+  // around the larger vector multiples, levels up and down.
+  for (int x = 0; x < 4; ++x)
+    for (int width = 0; width <= 70; ++width)
+      cases.push_back({"length sweep", 16 + x, width, 0, 0, 3 * L + 77, (3 + width) * L, 0, 0, 1, 256});
+  for (int width : {127, 128, 129, 191, 192, 193, 255, 256, 257})
+    cases.push_back({"long span", 1, width, 0, 0, 255 * L + 100, 7 * L, 0, 0, 1, 256});
+
+  const Tables tables(300, 8, 1);
+  G3DDRAW draw; // fills the reciprocal table
+  for (const GouraudCase& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " x=" + std::to_string(c.x) + " width=" + std::to_string(c.width));
+    const std::vector<uint8_t> expected = GouraudRule(c, 91);
+    EXPECT_EQ(DrawGouraud(c, tables, false, 91), expected) << "portable loop";
+    EXPECT_EQ(DrawGouraud(c, tables, true, 91), expected) << "wide loops allowed";
+  }
+}
