@@ -195,33 +195,35 @@ private:
   void DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord, int32_t clip);
   void DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color);
 
-  // DrawPoly's steps. The triangle's colour and its tables: the light's shade
+  // DrawPoly's steps, inline (defined where DrawPoly is, their one caller)
+  // so that splitting it costs a triangle nothing. The triangle's colour and
+  // its tables: the light's shade
   // table, the material's blend row (none when it is the identity: asOpaque)
   // and the haze table, set in the span state.
   struct PolyLook {
     int color = 0;
     bool asOpaque = false;
   };
-  PolyLook SetPolyTables(G3DPOLYHEDRON* object, G3DPOLY* poly);
+  inline PolyLook SetPolyTables(G3DPOLYHEDRON* object, G3DPOLY* poly);
   // The shade and face modes of the mesh's current detail level within the
   // context's caps; none when the mesh has no such level.
   struct PolyModes {
     int shade = G3D_SHADE_NONE;
     int face = G3D_FACE_WIREFRAME;
   };
-  std::optional<PolyModes> PolyModesOf(G3DPOLYHEDRON* object) const;
+  inline std::optional<PolyModes> PolyModesOf(G3DPOLYHEDRON* object) const;
   // Which corners lie nearer than the near plane (bit k for corner k), or -1
   // when nothing of the triangle is drawn (a bad index, all corners beyond
   // the farthest visible distance, or all nearer than the near plane).
-  int NearCode(const GEOMETRYDATA& g, const int (&index)[3], float farthest) const;
+  inline int NearCode(const GEOMETRYDATA& g, const int (&index)[3], float farthest) const;
   // The triangle's corners on the screen, near-plane clipped when the code
   // says so: 3 or 4 corners, or 0 when the mesh has no screen points.
-  int ScreenCorners(const GEOMETRYDATA& g, const G3DPOLY& poly, const int (&index)[3], int code,
-                    int shadeMode, int faceMode, bool textured, G3DSCREENVERTEX (&screen)[4]) const;
+  inline int ScreenCorners(const GEOMETRYDATA& g, const G3DPOLY& poly, const int (&index)[3], int code,
+                           int shadeMode, int faceMode, bool textured, G3DSCREENVERTEX (&screen)[4]) const;
   // Fills the projected triangle or quadrilateral: through 16.16 corners, or
   // guarded when they lie beyond that range.
-  void FillScreenCorners(const G3DSCREENVERTEX* screen, int count, IMAGE* texture, int32_t flatShade,
-                         int color, int shadeMode, int faceMode);
+  inline void FillScreenCorners(const G3DSCREENVERTEX* screen, int count, IMAGE* texture, int32_t flatShade,
+                                int color, int shadeMode, int faceMode);
   // The direct path for a polygon given in doubles (a projected triangle or
   // near-clipped quadrilateral whose corners may lie beyond 16.16).
   void DrawScreenPolygon(const G3DSCREENVERTEX* polygon, int count, IMAGE* texture, int32_t flatShade,

@@ -1,8 +1,43 @@
 // FRAMEPOOL: workers that spin briefly for the next run (frames follow each
-// other closely), then sleep on the lock until one comes.
+// other closely), then sleep on the lock until one comes; the caller spins
+// briefly for the others' last parts the same way.
 #include "scene/framepool.h"
 
 #include <chrono>
+
+namespace {
+
+// A moment's wait in a spin, kind to the other thread of the core.
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// How long the caller looks for the others' last parts, and the workers for
+// the next run, before sleeping: a frame's runs follow each other within
+// microseconds, and frames within a millisecond or so at small scenes.
+constexpr auto CALLER_SPIN = std::chrono::microseconds(100);
+constexpr auto WORKER_SPIN = std::chrono::microseconds(1000);
+
+// Spins until done() or the time is up; true when done.
+template <typename DONE> bool SpinUntil(const DONE& done, std::chrono::microseconds most) {
+  const auto until = std::chrono::steady_clock::now() + most;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (done())
+        return true;
+      Pause();
+    }
+    if (std::chrono::steady_clock::now() >= until)
+      return done();
+    std::this_thread::yield();
+  }
+}
+
+} // namespace
 
 std::atomic<FRAMEPOOL*> FRAMEPOOL::shared{nullptr};
 
@@ -54,6 +89,8 @@ void FRAMEPOOL::Run(TASK newTask, void* newContext, int newParts) {
   // look again every millisecond whatever the notifications: a wake-up lost
   // in the C library's condition variable (seen here when a signal arrives
   // during a wait) then costs a millisecond, not the program.
+  if (SpinUntil([this] { return partsLeft.load(std::memory_order_acquire) == 0; }, CALLER_SPIN))
+    return;
   std::unique_lock<std::mutex> guard(lock);
   while (partsLeft.load(std::memory_order_acquire) != 0)
     done.wait_for(guard, std::chrono::milliseconds(1));
@@ -81,9 +118,7 @@ void FRAMEPOOL::Work() {
   uint64_t seen = 0;
   for (;;) {
     // A short spin first: the next run of a frame is usually moments away.
-    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-    while (published.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < spinUntil)
-      std::this_thread::yield();
+    SpinUntil([this, seen] { return published.load(std::memory_order_acquire) != seen; }, WORKER_SPIN);
     TASK runTask = nullptr;
     void* runContext = nullptr;
     int runParts = 0;
