@@ -98,9 +98,9 @@ G3DDRAW::PolyModesOf(G3DPOLYHEDRON* object) const {
 [[gnu::always_inline]] inline int G3DDRAW::NearCode(const GEOMETRYDATA& g, const int (&index)[3],
                                                     float farthest) const {
   for (int i : index)
-    if (i < 0 || i >= g.numPoints || g.cameraPoints == nullptr)
+    if (i < 0 || i >= g.numPoints || g.screenPoints == nullptr || g.cameraPoints == nullptr)
       return -1;
-  const float z[3] = {g.cameraPoints[index[0]].z, g.cameraPoints[index[1]].z, g.cameraPoints[index[2]].z};
+  const float z[3] = {g.screenPoints[index[0]].z, g.screenPoints[index[1]].z, g.screenPoints[index[2]].z};
   if (z[0] > farthest && z[1] > farthest && z[2] > farthest)
     return -1;
   const int code = (z[0] < nearClipZ ? 1 : 0) | (z[1] < nearClipZ ? 2 : 0) | (z[2] < nearClipZ ? 4 : 0);
@@ -114,15 +114,12 @@ G3DDRAW::PolyModesOf(G3DPOLYHEDRON* object) const {
   const float texU[3] = {poly.texU0, poly.texU1, poly.texU2};
   const float texV[3] = {poly.texV0, poly.texV1, poly.texV2};
   if (code == 0) {
-    if (g.screenPoints == nullptr)
-      return 0;
     for (int k = 0; k < 3; ++k) {
-      const int i = index[k];
-      screen[k].x = g.screenPoints[i][0];
-      screen[k].y = g.screenPoints[i][1];
-      screen[k].haze = hazing != 0 && g.pointHaze != nullptr ? g.pointHaze[i] : 0.0f;
-      screen[k].shade =
-          shadeMode == G3D_SHADE_GOURAUD && g.pointIntensity != nullptr ? g.pointIntensity[i] : 0.0f;
+      const G3DSCREENPOINT& p = g.screenPoints[index[k]];
+      screen[k].x = p.x;
+      screen[k].y = p.y;
+      screen[k].haze = hazing != 0 ? p.haze : 0.0f;
+      screen[k].shade = shadeMode == G3D_SHADE_GOURAUD ? p.shade : 0.0f;
       screen[k].u = textured ? texU[k] : 0.0f;
       screen[k].v = textured ? texV[k] : 0.0f;
     }
@@ -134,9 +131,8 @@ G3DDRAW::PolyModesOf(G3DPOLYHEDRON* object) const {
     camera[k].x = g.cameraPoints[i].x;
     camera[k].y = g.cameraPoints[i].y;
     camera[k].z = g.cameraPoints[i].z;
-    camera[k].haze = hazing != 0 && g.pointHaze != nullptr ? g.pointHaze[i] : 0.0f;
-    camera[k].shade =
-        shadeMode == G3D_SHADE_GOURAUD && g.pointIntensity != nullptr ? g.pointIntensity[i] : 0.0f;
+    camera[k].haze = hazing != 0 ? g.screenPoints[i].haze : 0.0f;
+    camera[k].shade = shadeMode == G3D_SHADE_GOURAUD ? g.screenPoints[i].shade : 0.0f;
     camera[k].u = textured ? texU[k] : 0.0f;
     camera[k].v = textured ? texV[k] : 0.0f;
   }

@@ -62,29 +62,29 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
   const FLPVECTOR* local = g.localPoints;
   const FLPPOINT* tips = g.localNormals;
   const FLPMATRIX& m = localToWorld;
-  float* intensity = g.pointIntensity;
-  float* pointHaze = g.pointHaze;
-  float(*screen)[2] = g.screenPoints;
-  FLPVECTOR* camera = g.cameraPoints;
+  G3DSCREENPOINT* screen = g.screenPoints;
+  FLPPOINT* camera = g.cameraPoints;
   FRAMEPOOL::ForRanges(g.numPoints, POINT_GRAIN, [&](int, int begin, int end) {
     for (int i = begin; i < end; ++i) {
       if (!visible[i])
         continue;
       const FLPVECTOR world = TransformPoint(local[i], m);
+      G3DSCREENPOINT& s = screen[i];
       if (gouraud) {
         const FLPVECTOR normal = TransformTip(tips[i], m, world);
-        intensity[i] = light->ComputeIntensity(&world, &normal);
+        s.shade = light->ComputeIntensity(&world, &normal);
       }
       FLPVECTOR p = TransformPoint(world, view);
       if (p.z == 0.0f)
         p.z = 0.1f;
       float inverse = 1.0f / p.z;
       if (depthCue && p.z > depthScale)
-        intensity[i] = inverse * depthScale * intensity[i];
+        s.shade = inverse * depthScale * s.shade;
       if (haze)
-        pointHaze[i] = p.z <= hazeScale ? hazeTop * 65536.0f : inverse * 65536.0f * hazeScale * hazeTop;
-      screen[i][0] = viewDistance * inverse * p.x + centerX;
-      screen[i][1] = -viewDistance * inverse * p.y + centerY;
+        s.haze = p.z <= hazeScale ? hazeTop * 65536.0f : inverse * 65536.0f * hazeScale * hazeTop;
+      s.x = viewDistance * inverse * p.x + centerX;
+      s.y = -viewDistance * inverse * p.y + centerY;
+      s.z = p.z;
       camera[i].x = p.x;
       camera[i].y = p.y;
       camera[i].z = p.z;
@@ -147,7 +147,7 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
   GEOMETRYDATA& g = geometry;
   G3DSHAPE** table = viewParams->shapeTable;
   const int capacity = viewParams->shapeCapacity;
-  const FLPVECTOR* camera = g.cameraPoints;
+  const G3DSCREENPOINT* camera = g.screenPoints; // z: the camera depth
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
     int at = faced[r];
     for (int i = begin; i < end; ++i) {
@@ -173,7 +173,7 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
 
 void G3DPOLYHEDRON::GetPolyMinMax() {
   GEOMETRYDATA& g = geometry;
-  const FLPVECTOR* camera = g.cameraPoints;
+  const G3DSCREENPOINT* camera = g.screenPoints; // z: the camera depth
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int, int begin, int end) {
     for (int i = begin; i < end; ++i) {
       G3DPOLY& poly = g.polys[i];

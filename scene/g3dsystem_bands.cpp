@@ -49,16 +49,16 @@ uint32_t G3DSYSTEM::ShapeRowsOf(const G3DSHAPE* shape, float nearClipZ, const do
     return ALL_ROWS;
   const G3DPOLY* poly = static_cast<const G3DPOLY*>(shape);
   const GEOMETRYDATA* g = static_cast<const G3DPOLYHEDRON*>(object)->GetGeometryData();
-  if (g->cameraPoints == nullptr || g->screenPoints == nullptr)
+  if (g->screenPoints == nullptr)
     return ALL_ROWS;
   double lo = 0, hi = 0;
   bool inside = true;
   for (int k = 0; k < 3; ++k) {
     const int i = poly->point[k];
-    if (i < 0 || i >= g->numPoints || !(g->cameraPoints[i].z >= nearClipZ))
+    if (i < 0 || i >= g->numPoints || !(g->screenPoints[i].z >= nearClipZ))
       return ALL_ROWS;
-    const double x = g->screenPoints[i][0];
-    const double y = g->screenPoints[i][1];
+    const double x = g->screenPoints[i].x;
+    const double y = g->screenPoints[i].y;
     if (!std::isfinite(y))
       return ALL_ROWS;
     inside = inside && x >= exact[0] && y >= exact[1] && x < exact[2] && y < exact[3];
@@ -86,17 +86,16 @@ void G3DSYSTEM::PrefetchCorners(const G3DSHAPE* shape) {
     return;
   const G3DPOLY* poly = static_cast<const G3DPOLY*>(shape);
   const GEOMETRYDATA* g = static_cast<const G3DPOLYHEDRON*>(object)->GetGeometryData();
-  if (g->screenPoints == nullptr || g->cameraPoints == nullptr || g->pointIntensity == nullptr ||
-      g->pointHaze == nullptr)
+  if (g->screenPoints == nullptr)
     return;
   for (int k = 0; k < 3; ++k) {
     const unsigned i = static_cast<unsigned>(poly->point[k]);
     if (i >= static_cast<unsigned>(g->numPoints))
       continue;
-    __builtin_prefetch(g->screenPoints + i);
-    __builtin_prefetch(g->cameraPoints + i);
-    __builtin_prefetch(g->pointIntensity + i);
-    __builtin_prefetch(g->pointHaze + i);
+    // One record a corner; it may straddle two lines.
+    const char* corner = reinterpret_cast<const char*>(g->screenPoints + i);
+    __builtin_prefetch(corner);
+    __builtin_prefetch(corner + sizeof(G3DSCREENPOINT) - 1);
   }
 }
 

@@ -41,14 +41,11 @@ int GEOMETRYDATA::CreatePoints(int count) {
   pointShare = AllocateZeroed<int>(count);
   pointVisible = AllocateZeroed<uint8_t>(count);
   localPoints = AllocateZeroed<FLPVECTOR>(count);
-  cameraPoints = AllocateZeroed<FLPVECTOR>(count);
-  screenPoints = new (std::nothrow) float[static_cast<size_t>(count)][2]();
+  cameraPoints = AllocateZeroed<FLPPOINT>(count);
+  screenPoints = AllocateZeroed<G3DSCREENPOINT>(count);
   localNormals = AllocateZeroed<FLPPOINT>(count);
-  pointIntensity = AllocateZeroed<float>(count);
-  pointHaze = AllocateZeroed<float>(count);
   if (pointShare == nullptr || pointVisible == nullptr || localPoints == nullptr || cameraPoints == nullptr ||
-      screenPoints == nullptr || localNormals == nullptr || pointIntensity == nullptr ||
-      pointHaze == nullptr) {
+      screenPoints == nullptr || localNormals == nullptr) {
     DestroyPoints();
     errorHandler.SetError(ERROR_MEMORY);
     return 0;
@@ -81,8 +78,6 @@ void GEOMETRYDATA::DestroyPoints() {
   Free(cameraPoints);
   Free(screenPoints);
   Free(localNormals);
-  Free(pointIntensity);
-  Free(pointHaze);
   numPoints = 0;
 }
 
@@ -102,7 +97,5 @@ void GEOMETRYDATA::Forget() {
   cameraPoints = nullptr;
   screenPoints = nullptr;
   localNormals = nullptr;
-  pointIntensity = nullptr;
-  pointHaze = nullptr;
   polyLocalNormals = nullptr;
 }

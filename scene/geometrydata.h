@@ -9,6 +9,7 @@
 #include "scene/flppoint.h"
 #include "scene/flpvector.h"
 #include "scene/g3dpoly.h"
+#include "scene/g3dscreenpoint.h"
 
 // The largest point or triangle count one mesh may have. A count read from a
 // damaged file can be anything; beyond this the arrays (over 100 bytes per
@@ -37,14 +38,14 @@ struct GEOMETRYDATA {
 
   int numPoints = 0;
   int numPolys = 0;
-  int* pointShare = nullptr;            // triangles using the point
-  uint8_t* pointVisible = nullptr;      // used by a front-facing triangle this frame
-  G3DPOLY* polys = nullptr;             // the triangles, by value
-  FLPVECTOR* localPoints = nullptr;     // model space, from the loader
-  FLPVECTOR* cameraPoints = nullptr;    // valid for visible points
-  float (*screenPoints)[2] = nullptr;   // projected x, y
+  int* pointShare = nullptr;        // triangles using the point
+  uint8_t* pointVisible = nullptr;  // used by a front-facing triangle this frame
+  G3DPOLY* polys = nullptr;         // the triangles, by value
+  FLPVECTOR* localPoints = nullptr; // model space, from the loader
+  FLPPOINT* cameraPoints = nullptr; // valid for visible points
+  // Screen x, y, camera z, Gouraud and haze levels of the visible points:
+  // what the drawing reads of a corner, in one record.
+  G3DSCREENPOINT* screenPoints = nullptr;
   FLPPOINT* localNormals = nullptr;     // tip of the unit point normal: point + normal
-  float* pointIntensity = nullptr;      // Gouraud level x 65536
-  float* pointHaze = nullptr;           // haze level x 65536
   FLPPOINT* polyLocalNormals = nullptr; // tip of the unit face normal: point[0] + normal
 };

@@ -60,10 +60,11 @@ struct Scene {
     for (size_t i = 0; i < points.size(); ++i) {
       const Point& p = points[i];
       g->cameraPoints[i] = FLPVECTOR{p.x, p.y, p.z, 1.0f};
-      g->screenPoints[i][0] = p.x * VIEW / p.z + 32.0f;
-      g->screenPoints[i][1] = -p.y * VIEW / p.z + 24.0f;
-      g->pointIntensity[i] = p.shade * 65536.0f;
-      g->pointHaze[i] = p.haze * 65536.0f;
+      g->screenPoints[i].x = p.x * VIEW / p.z + 32.0f;
+      g->screenPoints[i].y = -p.y * VIEW / p.z + 24.0f;
+      g->screenPoints[i].shade = p.shade * 65536.0f;
+      g->screenPoints[i].haze = p.haze * 65536.0f;
+      g->screenPoints[i].z = p.z;
     }
     for (size_t k = 0; k < tris.size(); ++k) {
       G3DPOLY& t = g->polys[k];
@@ -111,7 +112,8 @@ TEST(DrawShape, FlatSolidTriangleIsOneColourFromTheShadeTable) {
   s.DrawAll();
   const uint8_t expected = ShadeEntry(3, 33); // level 3.5 of the shape's colour
   int count = 0;
-  for (uint8_t p : Pixels(s.image)) {
+  const std::vector<uint8_t> pixels = Pixels(s.image);
+  for (uint8_t p : pixels) {
     ASSERT_TRUE(p == BACKGROUND || p == expected);
     count += p == expected;
   }
@@ -147,7 +149,7 @@ std::vector<uint8_t> ClippedByHand(Scene& s, int shadeMode, int faceMode) {
   for (int k = 0; k < 3; ++k) {
     const FLPVECTOR& c = g->cameraPoints[t.point[k]];
     in[k].x = c.x, in[k].y = c.y, in[k].z = c.z;
-    in[k].shade = g->pointIntensity[t.point[k]];
+    in[k].shade = g->screenPoints[t.point[k]].shade;
     in[k].u = u[k], in[k].v = v[k];
     if (c.z < 10.0f)
       code |= 1 << k;
@@ -207,7 +209,7 @@ TEST(DrawShape, WireframeOfAClippedTriangleOutlinesTheClippedPolygon) {
   for (int k = 0; k < 3; ++k) {
     in[k].x = g->cameraPoints[k].x, in[k].y = g->cameraPoints[k].y, in[k].z = g->cameraPoints[k].z;
   }
-  ASSERT_EQ(s.draw.ZClip(&in[0], &in[1], &in[2], out, 1, 0, 0), 4);
+  ASSERT_EQ(s.draw.ZClip(&in[0], &in[1], &in[2], out, 1, G3D_SHADE_NONE, G3D_FACE_WIREFRAME), 4);
   IMAGE expected;
   expected.Create(1, W, H);
   expected.Clear(BACKGROUND);

@@ -216,8 +216,8 @@ TEST_F(CubeScene, RegistersTheFrontFacesWithTheirDepthsAndScreenPoints) {
         Screen{5, 126.66667f, 150}, Screen{6, 126.66667f, 116.66667f}, Screen{7, 93.33333f, 116.66667f}}) {
     SCOPED_TRACE(s.point);
     EXPECT_EQ(g()->pointVisible[s.point], 1);
-    EXPECT_NEAR(g()->screenPoints[s.point][0], s.x, 1e-4);
-    EXPECT_NEAR(g()->screenPoints[s.point][1], s.y, 1e-4);
+    EXPECT_NEAR(g()->screenPoints[s.point].x, s.x, 1e-4);
+    EXPECT_NEAR(g()->screenPoints[s.point].y, s.y, 1e-4);
   }
   EXPECT_EQ(g()->cameraPoints[1].x, -20.0f);
   EXPECT_EQ(g()->cameraPoints[1].y, -30.0f);
@@ -225,7 +225,7 @@ TEST_F(CubeScene, RegistersTheFrontFacesWithTheirDepthsAndScreenPoints) {
   // The far bottom-left corner belongs to no front face: neither lit nor
   // projected.
   EXPECT_EQ(g()->pointVisible[4], 0);
-  EXPECT_EQ(g()->screenPoints[4][0], 0.0f);
+  EXPECT_EQ(g()->screenPoints[4].x, 0.0f);
   EXPECT_EQ(g()->cameraPoints[4].z, 0.0f);
 }
 
@@ -233,19 +233,19 @@ TEST_F(CubeScene, GouraudLightsPointsAndFlatLightsTriangles) {
   RunFrame(); // level 2 and view 2: Gouraud
   // Corner normals average their faces; corner 0's is (1, 1, 1)/sqrt 3, and
   // the light lies straight along -z from it: 32 x 0.57735.
-  EXPECT_NEAR(g()->pointIntensity[0], 1210791.3f, 1.0f);
-  EXPECT_NEAR(g()->pointIntensity[1], 503719.6f, 1.0f); // normal (-2, 1, 1)/sqrt 6
-  EXPECT_NEAR(g()->pointIntensity[3], 503719.6f, 1.0f);
-  EXPECT_EQ(g()->pointIntensity[5], 0.0f); // faces away from the light
+  EXPECT_NEAR(g()->screenPoints[0].shade, 1210791.3f, 1.0f);
+  EXPECT_NEAR(g()->screenPoints[1].shade, 503719.6f, 1.0f); // normal (-2, 1, 1)/sqrt 6
+  EXPECT_NEAR(g()->screenPoints[3].shade, 503719.6f, 1.0f);
+  EXPECT_EQ(g()->screenPoints[5].shade, 0.0f); // faces away from the light
   EXPECT_EQ(g()->polys[0].intensity, 0.0f);
 
   // The smaller of the mesh's level and the view's mode decides.
   frame.view.shadeFlags = 1;
-  cube->GetGeometryData()->pointIntensity[0] = -1.0f;
+  cube->GetGeometryData()->screenPoints[0].shade = -1.0f;
   RunFrame();
   EXPECT_EQ(g()->polys[0].intensity, 32.0f * LEVEL); // square on
   EXPECT_EQ(g()->polys[4].intensity, 0.0f);          // right face, turned away
-  EXPECT_EQ(g()->pointIntensity[0], -1.0f);          // points are not lit
+  EXPECT_EQ(g()->screenPoints[0].shade, -1.0f);      // points are not lit
 
   // No shading at all without a light.
   cube->SetLightSource(nullptr);
@@ -257,7 +257,7 @@ TEST_F(CubeScene, GouraudLightsPointsAndFlatLightsTriangles) {
 
 TEST_F(CubeScene, AFrameAllocatesNothingAndRepeatsExactly) {
   RunFrame();
-  float before = g()->screenPoints[6][0];
+  float before = g()->screenPoints[6].x;
   countAllocations = true;
   int* volatile probe = new int(1); // the counter itself works
   delete probe;
@@ -270,7 +270,7 @@ TEST_F(CubeScene, AFrameAllocatesNothingAndRepeatsExactly) {
   countAllocations = false;
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(frame.view.shapeCount, 6);
-  EXPECT_EQ(g()->screenPoints[6][0], before);
+  EXPECT_EQ(g()->screenPoints[6].x, before);
 }
 
 TEST_F(CubeScene, TurningTheCameraChangesWhatFacesIt) {
@@ -280,7 +280,7 @@ TEST_F(CubeScene, TurningTheCameraChangesWhatFacesIt) {
   RunFrame();
   ASSERT_EQ(frame.view.shapeCount, 2);
   EXPECT_EQ(frame.table[1], &g()->polys[1]);
-  EXPECT_NEAR(g()->screenPoints[0][0], 135.0f, 1e-4); // -10 * 100 / 40 + 160
+  EXPECT_NEAR(g()->screenPoints[0].x, 135.0f, 1e-4); // -10 * 100 / 40 + 160
 
   // Turned 90 degrees about y the cube is out of sight: nothing registers.
   camera.Rotate(0, 90, 0);
@@ -307,23 +307,23 @@ TEST(Pipeline, DepthCueingAndHazeFollowCameraDepth) {
   mesh->TransformWorldToCamera(view, &frame.view);
   ASSERT_EQ(frame.view.shapeCount, 1);
   const GEOMETRYDATA* g = mesh->GetGeometryData();
-  EXPECT_EQ(g->pointIntensity[0], 32.0f * LEVEL);
-  EXPECT_EQ(g->pointIntensity[1], 32.0f * LEVEL);       // at D itself: all of it
-  EXPECT_FLOAT_EQ(g->pointIntensity[2], 16.0f * LEVEL); // twice D: half
-  EXPECT_EQ(g->pointHaze[0], 15.0f * LEVEL);            // nearer than H: the top level
-  EXPECT_FLOAT_EQ(g->pointHaze[1], 7.5f * LEVEL);       // falls as H / z
-  EXPECT_FLOAT_EQ(g->pointHaze[2], 3.75f * LEVEL);
+  EXPECT_EQ(g->screenPoints[0].shade, 32.0f * LEVEL);
+  EXPECT_EQ(g->screenPoints[1].shade, 32.0f * LEVEL);       // at D itself: all of it
+  EXPECT_FLOAT_EQ(g->screenPoints[2].shade, 16.0f * LEVEL); // twice D: half
+  EXPECT_EQ(g->screenPoints[0].haze, 15.0f * LEVEL);        // nearer than H: the top level
+  EXPECT_FLOAT_EQ(g->screenPoints[1].haze, 7.5f * LEVEL);   // falls as H / z
+  EXPECT_FLOAT_EQ(g->screenPoints[2].haze, 3.75f * LEVEL);
   EXPECT_EQ(mesh->GetGeometryData()->polys[0].depthMin, 25.0f);
   EXPECT_EQ(mesh->GetGeometryData()->polys[0].depthMax, 200.0f);
 
   // Both off: the values are left alone.
   frame.view.depthCue = 0;
   frame.view.haze = 0;
-  mesh->GetGeometryData()->pointHaze[2] = -1.0f;
+  mesh->GetGeometryData()->screenPoints[2].haze = -1.0f;
   frame.view.shapeCount = 0;
   mesh->TransformWorldToCamera(view, &frame.view);
-  EXPECT_EQ(g->pointIntensity[2], 32.0f * LEVEL);
-  EXPECT_EQ(g->pointHaze[2], -1.0f);
+  EXPECT_EQ(g->screenPoints[2].shade, 32.0f * LEVEL);
+  EXPECT_EQ(g->screenPoints[2].haze, -1.0f);
 }
 
 TEST(Pipeline, APointAtCameraDepthZeroIsProjectedAtPointOne) {
@@ -334,8 +334,8 @@ TEST(Pipeline, APointAtCameraDepthZeroIsProjectedAtPointOne) {
   ASSERT_EQ(frame.view.shapeCount, 1);
   const GEOMETRYDATA* g = mesh->GetGeometryData();
   EXPECT_EQ(g->cameraPoints[0].z, 0.1f);
-  EXPECT_FLOAT_EQ(g->screenPoints[0][0], 5160.0f); // 100 x 10 x 5 + 160
-  EXPECT_FLOAT_EQ(g->screenPoints[0][1], 100.0f);
+  EXPECT_FLOAT_EQ(g->screenPoints[0].x, 5160.0f); // 100 x 10 x 5 + 160
+  EXPECT_FLOAT_EQ(g->screenPoints[0].y, 100.0f);
   EXPECT_FLOAT_EQ(g->polys[0].depthMin, 0.1f);
 }
 
@@ -366,13 +366,13 @@ TEST(Pipeline, OnlyTheBoundingSphereDecidesWhetherAMeshTakesPart) {
   mesh->TransformWorldToCamera(MakeViewMatrix({}, {}), &frame.view);
   EXPECT_EQ(mesh->IsObjectVisible(), 0);
   EXPECT_EQ(frame.view.shapeCount, 0);
-  EXPECT_EQ(mesh->GetGeometryData()->screenPoints[2][0], 0.0f);
+  EXPECT_EQ(mesh->GetGeometryData()->screenPoints[2].x, 0.0f);
 
   // The same mesh a little further right passes and registers.
   mesh->Move(100, 0, 0);
   mesh->TransformWorldToCamera(MakeViewMatrix({}, {}), &frame.view);
   EXPECT_EQ(frame.view.shapeCount, 1);
-  EXPECT_FLOAT_EQ(mesh->GetGeometryData()->screenPoints[2][0], 60.0f); // x -200 at z 200
+  EXPECT_FLOAT_EQ(mesh->GetGeometryData()->screenPoints[2].x, 60.0f); // x -200 at z 200
 }
 
 TEST(Pipeline, AMeshWithoutADetailLevelRegistersNothingButItsChildrenDo) {

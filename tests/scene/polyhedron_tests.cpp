@@ -22,7 +22,7 @@ TEST(GeometryData, CreateFillsZeroedArraysAndDestroyClearsThem) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(g.pointShare[i], 0);
     EXPECT_EQ(g.pointVisible[i], 0);
-    EXPECT_EQ(g.screenPoints[i][1], 0.0f);
+    EXPECT_EQ(g.screenPoints[i].y, 0.0f);
   }
   EXPECT_EQ(g.polys[1].object, nullptr);
   EXPECT_EQ(g.polys[1].material, nullptr);
