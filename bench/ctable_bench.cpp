@@ -1,9 +1,12 @@
 // ctable_bench: the colour-table builders with the exhaustive nearest-colour
 // search and with the fast one, in the same run, on one palette. Prints both
 // times and their ratio for each table and fails if the bytes differ.
-//   ctable_bench [PALETTE-SOURCE]   (default builtin:ramps)
+//   ctable_bench [PALETTE-SOURCE]   (default builtin:ramps; random:SEED makes a
+//                                    palette of random colours from the seed)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -27,22 +30,33 @@ bool SameTable(const COLORTABLE& a, const COLORTABLE& b) {
   return std::memcmp(a.GetTable(), b.GetTable(), size) == 0;
 }
 
-// Times one table both ways; the fast build is the best of three runs.
+// Times one table both ways, the two builds taken in turn three times and
+// the best time of each kept, so that a machine busy for a moment slows
+// neither side alone.
 bool Measure(const char* name, const RGBPALETTE& palette, const std::function<void(COLORTABLE&)>& build) {
   COLORTABLE exhaustive, fast;
   exhaustive.CopyPalette(&palette);
   exhaustive.SetColorSearch(COLORSEARCH::Exhaustive);
   fast.CopyPalette(&palette);
-  double slow = Seconds([&] { build(exhaustive); });
-  double quick = 1e30;
+  double slow = 1e30, quick = 1e30;
   for (int run = 0; run < 3; ++run) {
-    double t = Seconds([&] { build(fast); });
-    quick = t < quick ? t : quick;
+    slow = std::min(slow, Seconds([&] { build(exhaustive); }));
+    quick = std::min(quick, Seconds([&] { build(fast); }));
   }
   bool same = SameTable(exhaustive, fast);
   std::printf("%-18s exhaustive %9.3f ms   fast %8.3f ms   ratio %7.1fx   bytes %s\n", name, slow * 1e3,
               quick * 1e3, slow / quick, same ? "identical" : "DIFFERENT");
   return same;
+}
+
+// 768 random bytes from a 32-bit linear congruential sequence.
+RGBPALETTE RandomPalette(uint32_t seed) {
+  RGBPALETTE p;
+  for (int i = 0; i < PALETTE_BYTES; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    p.GetEntry()[i] = static_cast<uint8_t>(seed >> 24);
+  }
+  return p;
 }
 
 } // namespace
@@ -51,7 +65,9 @@ int main(int argc, char* argv[]) {
   std::string source = argc > 1 ? argv[1] : "builtin:ramps";
   RGBPALETTE palette;
   std::string error;
-  if (!LoadPaletteSource(source, palette, error)) {
+  if (source.rfind("random:", 0) == 0) {
+    palette = RandomPalette(static_cast<uint32_t>(std::strtoul(source.c_str() + 7, nullptr, 10)));
+  } else if (!LoadPaletteSource(source, palette, error)) {
     std::fprintf(stderr, "ctable_bench: %s\n", error.c_str());
     return 1;
   }

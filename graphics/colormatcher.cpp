@@ -5,8 +5,9 @@
 // the box. Some entry lies within the smallest of the greatest distances of
 // every colour in the box, so an entry whose least distance exceeds it can
 // never be nearest, nor tie with the nearest; all others are kept, in index
-// order. A block is a part of its cell, so the block's entries are sought
-// among the cell's.
+// order. A block is a part of its cell and a cell of its region, so each is
+// sought among the entries of the one it lies in: an entry kept by the
+// smaller box is kept by the larger, whose bound is no smaller.
 #include "graphics/colormatcher.h"
 
 #include <algorithm>
@@ -31,7 +32,8 @@ int FarSquare(int v, SPAN s) {
 } // namespace
 
 COLORMATCHER::COLORMATCHER(const RGBPALETTE& palette)
-    : cellStart(CELLS, -1), cellCount(CELLS, 0), blockStart(BLOCKS, -1), blockCount(BLOCKS, 0) {
+    : regionStart(REGIONS, -1), regionCount(REGIONS, 0), cellStart(CELLS, -1), cellCount(CELLS, 0),
+      blockStart(BLOCKS, -1), blockCount(BLOCKS, 0) {
   std::memcpy(entry, palette.GetEntry(), PALETTE_BYTES);
   for (int a = 0; a < (1 << CELL_BITS); ++a) {
     SPAN s{a * CELL_SIZE, a * CELL_SIZE + CELL_SIZE - 1};
@@ -42,20 +44,49 @@ COLORMATCHER::COLORMATCHER(const RGBPALETTE& palette)
   }
 }
 
-void COLORMATCHER::FillCell(int cell, const int low[3]) {
-  const int ar = low[0] / CELL_SIZE, ag = low[1] / CELL_SIZE, ab = low[2] / CELL_SIZE;
+void COLORMATCHER::FillRegion(int region, const int low[3]) {
+  const SPAN spans[3] = {{low[0], low[0] + REGION_SIZE - 1},
+                         {low[1], low[1] + REGION_SIZE - 1},
+                         {low[2], low[2] + REGION_SIZE - 1}};
   int nearest[PALETTE_ENTRIES];
   int bound = INT32_MAX;
   for (int i = 0; i < PALETTE_ENTRIES; ++i) {
     const uint8_t* e = entry + 3 * i;
-    nearest[i] = cellNear[ar][e[0]] + cellNear[ag][e[1]] + cellNear[ab][e[2]];
-    bound = std::min(bound, cellFar[ar][e[0]] + cellFar[ag][e[1]] + cellFar[ab][e[2]]);
+    nearest[i] = NearSquare(e[0], spans[0]) + NearSquare(e[1], spans[1]) + NearSquare(e[2], spans[2]);
+    bound =
+        std::min(bound, FarSquare(e[0], spans[0]) + FarSquare(e[1], spans[1]) + FarSquare(e[2], spans[2]));
   }
-  cellStart[cell] = static_cast<int32_t>(cellEntries.size());
+  regionStart[region] = static_cast<int32_t>(regionEntries.size());
   for (int i = 0; i < PALETTE_ENTRIES; ++i)
     if (nearest[i] <= bound)
-      cellEntries.push_back(
-          CANDIDATE{entry[3 * i], entry[3 * i + 1], entry[3 * i + 2], static_cast<uint8_t>(i)});
+      regionEntries.push_back(
+          ENTRY{entry[3 * i], entry[3 * i + 1], entry[3 * i + 2], static_cast<uint8_t>(i)});
+  regionCount[region] =
+      static_cast<uint16_t>(regionEntries.size() - static_cast<size_t>(regionStart[region]));
+}
+
+void COLORMATCHER::FillCell(int cell, const int low[3]) {
+  constexpr int shift = CELL_BITS - REGION_BITS;
+  const int ar = low[0] / CELL_SIZE, ag = low[1] / CELL_SIZE, ab = low[2] / CELL_SIZE;
+  const int region = ((ar >> shift) << (2 * REGION_BITS)) | ((ag >> shift) << REGION_BITS) | (ab >> shift);
+  if (regionStart[region] < 0) {
+    const int regionLow[3] = {(ar >> shift) * REGION_SIZE, (ag >> shift) * REGION_SIZE,
+                              (ab >> shift) * REGION_SIZE};
+    FillRegion(region, regionLow);
+  }
+  const ENTRY* first = regionEntries.data() + regionStart[region];
+  const int count = regionCount[region];
+  int nearest[PALETTE_ENTRIES];
+  int bound = INT32_MAX;
+  for (int n = 0; n < count; ++n) {
+    const ENTRY& e = first[n];
+    nearest[n] = cellNear[ar][e.red] + cellNear[ag][e.green] + cellNear[ab][e.blue];
+    bound = std::min(bound, cellFar[ar][e.red] + cellFar[ag][e.green] + cellFar[ab][e.blue]);
+  }
+  cellStart[cell] = static_cast<int32_t>(cellEntries.size());
+  for (int n = 0; n < count; ++n)
+    if (nearest[n] <= bound)
+      cellEntries.push_back(regionEntries[static_cast<size_t>(regionStart[region] + n)]);
   cellCount[cell] = static_cast<uint16_t>(cellEntries.size() - static_cast<size_t>(cellStart[cell]));
 }
 
@@ -81,16 +112,23 @@ void COLORMATCHER::FillBlock(int block) {
   int nearest[PALETTE_ENTRIES];
   int bound = INT32_MAX;
   for (int n = 0; n < count; ++n) {
-    const CANDIDATE& c = cellEntries[static_cast<size_t>(first + n)];
+    const ENTRY& c = cellEntries[static_cast<size_t>(first + n)];
     nearest[n] = NearSquare(c.red, spans[0]) + NearSquare(c.green, spans[1]) + NearSquare(c.blue, spans[2]);
     bound = std::min(bound,
                      FarSquare(c.red, spans[0]) + FarSquare(c.green, spans[1]) + FarSquare(c.blue, spans[2]));
   }
-  blockStart[block] = static_cast<int32_t>(blockEntries.size());
+  const size_t start = blockEntries.size();
+  blockStart[block] = static_cast<int32_t>(start);
   for (int n = 0; n < count; ++n)
-    if (nearest[n] <= bound)
-      blockEntries.push_back(cellEntries[static_cast<size_t>(first + n)]);
-  while ((blockEntries.size() - static_cast<size_t>(blockStart[block])) % GROUP != 0)
+    if (nearest[n] <= bound) {
+      const ENTRY& e = cellEntries[static_cast<size_t>(first + n)];
+      blockEntries.push_back(CANDIDATE{e.red, e.green, e.blue, e.index, nearest[n] << 8});
+    }
+  // Nearest to the block first; the order of equal bounds does not matter,
+  // the search's keys break ties by index.
+  std::sort(blockEntries.begin() + static_cast<std::ptrdiff_t>(start), blockEntries.end(),
+            [](const CANDIDATE& a, const CANDIDATE& b) { return a.bound < b.bound; });
+  while ((blockEntries.size() - start) % GROUP != 0)
     blockEntries.push_back(blockEntries.back());
-  blockCount[block] = static_cast<uint16_t>(blockEntries.size() - static_cast<size_t>(blockStart[block]));
+  blockCount[block] = static_cast<uint16_t>(blockEntries.size() - start);
 }

@@ -1,10 +1,12 @@
 // COLORMATCHER: the nearest palette entry of a colour, found quickly. The
-// colour cube is cut into cells of 16 values per axis and each cell into
-// blocks of 8; a cell, and then a block, keeps only the entries that can be
-// nearest to some colour inside it, worked out the first time a colour falls
-// there. The answer is always that of RGBPALETTE::GetClosestColor: integer
-// squared distances order the entries as the distances do, the lists keep
-// the entries in index order, and ties still go to the lowest index.
+// colour cube is cut into regions of 64 values per axis, each region into
+// cells of 16 and each cell into blocks of 8; a region, then a cell, then a
+// block keeps only the entries that can be nearest to some colour inside it,
+// worked out the first time a colour falls there. A block's entries are kept
+// nearest to the block first, so that a search stops at the first entry that
+// cannot come nearer than the best found. The answer is always that of
+// RGBPALETTE::GetClosestColor: integer squared distances order the entries
+// as the distances do, and ties still go to the lowest index.
 #pragma once
 
 #include <cstdint>
@@ -30,33 +32,41 @@ public:
       FillBlock(block);
     const CANDIDATE* c = blockEntries.data() + blockStart[block];
     const CANDIDATE* end = c + blockCount[block];
-    int best = INT32_MAX;
-    int result = 0;
-    // Lists are padded to whole groups of four (with copies of their last
-    // entry, which never win again), so the loop rarely mispredicts.
-    for (; c != end; c += GROUP)
+    // Distance and index in one key, so that ties go to the lower index
+    // whatever the order of the list. A group whose first (least) bound is
+    // not below the best key holds no entry that could win.
+    int bestKey = INT32_MAX;
+    for (; c != end && c->bound < bestKey; c += GROUP)
       for (int k = 0; k < GROUP; ++k) {
         int dr = red - c[k].red, dg = green - c[k].green, db = blue - c[k].blue;
-        int d = dr * dr + dg * dg + db * db;
-        bool nearer = d < best;
-        best = nearer ? d : best;
-        result = nearer ? c[k].index : result;
+        int key = ((dr * dr + dg * dg + db * db) << 8) | c[k].index;
+        bestKey = key < bestKey ? key : bestKey;
       }
+    int result = bestKey & 0xFF;
     lastResult = result;
     return result;
   }
 
 private:
-  static constexpr int CELL_BITS = 4;  // 16 cells per axis
-  static constexpr int BLOCK_BITS = 1; // 2 blocks per axis in a cell
+  static constexpr int REGION_BITS = 2; // 4 regions per axis
+  static constexpr int CELL_BITS = 4;   // 16 cells per axis
+  static constexpr int BLOCK_BITS = 1;  // 2 blocks per axis in a cell
   static constexpr int CELL_SIZE = 256 >> CELL_BITS;
   static constexpr int BLOCK_SIZE = CELL_SIZE >> BLOCK_BITS;
   static constexpr int CELLS = 1 << (3 * CELL_BITS);
   static constexpr int GROUP = 4;
   static constexpr int BLOCKS = CELLS << (3 * BLOCK_BITS);
+  static constexpr int REGIONS = 1 << (3 * REGION_BITS);
+  static constexpr int REGION_SIZE = 256 >> REGION_BITS;
 
+  struct ENTRY {
+    uint8_t red, green, blue, index;
+  };
+  // A block's entry with its least squared distance to the block, as a key
+  // (distance << 8): no colour of the block has a smaller key with it.
   struct CANDIDATE {
     uint8_t red, green, blue, index;
+    int32_t bound;
   };
 
   uint8_t entry[PALETTE_BYTES] = {};
@@ -66,9 +76,12 @@ private:
   // the value to the cell's interval, and to the far end of it.
   int cellNear[1 << CELL_BITS][256] = {};
   int cellFar[1 << CELL_BITS][256] = {};
+  std::vector<int32_t> regionStart;
+  std::vector<uint16_t> regionCount;
+  std::vector<ENTRY> regionEntries;
   std::vector<int32_t> cellStart;
   std::vector<uint16_t> cellCount;
-  std::vector<CANDIDATE> cellEntries;
+  std::vector<ENTRY> cellEntries;
   std::vector<int32_t> blockStart;
   std::vector<uint16_t> blockCount;
   std::vector<CANDIDATE> blockEntries;
@@ -79,6 +92,7 @@ private:
     return ((red >> shift) << (2 * (CELL_BITS + BLOCK_BITS))) |
            ((green >> shift) << (CELL_BITS + BLOCK_BITS)) | (blue >> shift);
   }
+  void FillRegion(int region, const int low[3]);
   void FillCell(int cell, const int low[3]);
   void FillBlock(int block);
 };

@@ -43,6 +43,21 @@ int Component(float value) {
   return static_cast<int>(std::min(255.0f, std::max(0.0f, value)));
 }
 
+// The palette's indices ordered along a curve through the colour cube (the
+// bits of red, green and blue interleaved), ties in index order.
+void CubeOrder(const uint8_t* entry, int order[PALETTE_ENTRIES]) {
+  uint32_t key[PALETTE_ENTRIES];
+  for (int i = 0; i < PALETTE_ENTRIES; ++i) {
+    uint32_t k = 0;
+    for (int bit = 7; bit >= 0; --bit)
+      for (int c = 0; c < 3; ++c)
+        k = (k << 1) | ((entry[3 * i + c] >> bit) & 1u);
+    key[i] = k;
+    order[i] = i;
+  }
+  std::stable_sort(order, order + PALETTE_ENTRIES, [&](int a, int b) { return key[a] < key[b]; });
+}
+
 // The file's counts are signed 32-bit numbers.
 void PutInt32(uint8_t* p, int32_t value) {
   le::Put32(p, static_cast<uint32_t>(value));
@@ -241,10 +256,16 @@ template <typename SEARCH> int COLORTABLE::BuildBlend(const SEARCH& search, int 
     float v = (1.0f - weight) * static_cast<float>(first) + weight * static_cast<float>(second);
     return v > 255.0f ? 255.0f : v;
   };
+  // The second colours taken in an order that keeps neighbours in the colour
+  // cube together, so that the mixes asked of the search one after another lie
+  // near each other (the fast search then finds its lists in the cache). Every
+  // entry is worked out on its own, so the order changes no byte.
+  int order[PALETTE_ENTRIES];
+  CubeOrder(entry, order);
   float percent = 0.0f;
   for (int i = 0; i < PALETTE_ENTRIES; ++i) {
     const uint8_t* ci = entry + 3 * i;
-    for (int j = 0; j < PALETTE_ENTRIES; ++j) {
+    for (int j : order) {
       const uint8_t* cj = entry + 3 * j;
       float run[3], step[3];
       for (int k = 0; k < 3; ++k) {

@@ -150,8 +150,8 @@ public:
   static G3DFUNCTIONPAIR functionTable[G3D_SHADE_COUNT][G3D_FACE_COUNT][4]; // [shade mode][face mode][pair]
   static RECTANGLE clipRect;
   // The direct path's split point of a general triangle (SortPolyHorz's
-  // corner opposite the middle one): one a context, as the bands' contexts
-  // sort triangles at the same time.
+  // point on the long edge at the middle corner's row): one a context, as the
+  // bands' contexts sort triangles at the same time.
   FXPVERTEX splitVertex;
 
 private:
@@ -196,10 +196,10 @@ private:
   void DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color);
 
   // DrawPoly's steps, inline (defined where DrawPoly is, their one caller)
-  // so that splitting it costs a triangle nothing. The triangle's colour and
-  // its tables: the light's shade
-  // table, the material's blend row (none when it is the identity: asOpaque)
-  // and the haze table, set in the span state.
+  // so that splitting it costs a triangle nothing.
+  // The triangle's colour and its tables: the light's shade table, the
+  // material's blend row (none when it is the identity: asOpaque) and the
+  // haze table, set in the span state.
   struct PolyLook {
     int color = 0;
     bool asOpaque = false;

@@ -15,7 +15,8 @@ namespace rasterinternal {
 inline const uint8_t* UsableTexture(IMAGE* texture) {
   if (texture == nullptr || texture->GetBuffer() == nullptr)
     return nullptr;
-  if (texture->GetFormat() != 1 || texture->GetBytesPerRow() != 256 || texture->GetHeight() < 256)
+  if (texture->GetFormat() != IMAGE_FORMAT_8BIT || texture->GetBytesPerRow() != 256 ||
+      texture->GetHeight() < 256)
     return nullptr;
   return texture->GetBuffer();
 }

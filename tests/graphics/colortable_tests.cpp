@@ -56,6 +56,17 @@ RGBPALETTE CornerTiePalette() {
   return p;
 }
 
+// Entry 200 lies inside the block of (17, 20, 20) and entry 5 outside it,
+// both 6 away from that colour: the search meets 200 first and must still
+// answer 5, the lower index.
+RGBPALETTE BlockTiePalette() {
+  RGBPALETTE p;
+  std::memset(p.GetEntry(), 250, PALETTE_BYTES);
+  p.SetEntry(5, RGBCOLOR{11, 20, 20});
+  p.SetEntry(200, RGBCOLOR{23, 20, 20});
+  return p;
+}
+
 RGBPALETTE GreyPalette() {
   RGBPALETTE p;
   for (int i = 0; i < PALETTE_ENTRIES; ++i)
@@ -317,9 +328,10 @@ TEST(ColorTable, FastSearchOnARealImagePalette) {
 }
 
 TEST(ColorTable, MatcherAgreesAtCellEdgesAndCorners) {
-  for (const RGBPALETTE& p : {RandomPalette(3), PairedPalette(), FewColorsPalette(), CornerTiePalette()}) {
+  for (const RGBPALETTE& p :
+       {RandomPalette(3), PairedPalette(), FewColorsPalette(), CornerTiePalette(), BlockTiePalette()}) {
     COLORMATCHER matcher(p);
-    const int values[] = {0, 1, 15, 16, 17, 31, 32, 127, 128, 239, 240, 254, 255};
+    const int values[] = {0, 1, 15, 16, 17, 20, 31, 32, 63, 64, 127, 128, 239, 240, 254, 255};
     for (int r : values)
       for (int g : values)
         for (int b : values)

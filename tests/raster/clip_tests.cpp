@@ -2,6 +2,7 @@
 // polygons for the edge-table path.
 #include <gtest/gtest.h>
 
+#include "raster/clipsides.h"
 #include "raster/edgescratch.h"
 #include "tests/raster/rasterfixture.h"
 
@@ -40,7 +41,8 @@ TEST(NearClip, EveryClipCodeKeepsTheWindingAndCutsAtThePlane) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     FLPVERTEX out[4];
-    ASSERT_EQ(draw.ZClip(&c.in[0], &c.in[1], &c.in[2], out, c.code, 2, 2), c.count);
+    ASSERT_EQ(draw.ZClip(&c.in[0], &c.in[1], &c.in[2], out, c.code, G3D_SHADE_GOURAUD, G3D_FACE_TEXTURED),
+              c.count);
     for (int i = 0; i < c.count; ++i) {
       if (c.copies[i] >= 0) {
         EXPECT_TRUE(Same(out[i], c.in[c.copies[i]])) << i;
@@ -51,13 +53,13 @@ TEST(NearClip, EveryClipCodeKeepsTheWindingAndCutsAtThePlane) {
   }
   // Code 1: the cut from P1 back to P0 lies a fifth of the way (z 5 -> 30 crosses 10).
   FLPVERTEX out[4];
-  draw.ZClip(&p[0], &p[1], &p[2], out, 1, 2, 2);
+  draw.ZClip(&p[0], &p[1], &p[2], out, 1, G3D_SHADE_GOURAUD, G3D_FACE_TEXTURED);
   EXPECT_FLOAT_EQ(out[0].x, 4.0f);
   EXPECT_FLOAT_EQ(out[0].shade, 400.0f);
   EXPECT_FLOAT_EQ(out[0].u, 800.0f);
   EXPECT_FLOAT_EQ(out[0].haze, 1000.0f);
   // Without Gouraud shading or texture those values are not interpolated.
-  draw.ZClip(&p[0], &p[1], &p[2], out, 1, 1, 1);
+  draw.ZClip(&p[0], &p[1], &p[2], out, 1, G3D_SHADE_FLAT, G3D_FACE_SOLID);
   EXPECT_EQ(out[0].shade, 0.0f);
   EXPECT_EQ(out[0].u, 0.0f);
   EXPECT_FLOAT_EQ(out[0].haze, 1000.0f);
@@ -67,7 +69,7 @@ TEST(ViewportClip, WhollyInsideIsTheInputItself) {
   G3DDRAW draw;
   G3DDRAW::clipRect = RECTANGLE{0, 0, 9, 9};
   const FXPVERTEX t[3] = {Vertex(0, 0), Vertex(9, 0), Vertex(0, 9)};
-  EXPECT_EQ(draw.ClipFXPPolygon(t, 3, 0, 0, 1), 3);
+  EXPECT_EQ(draw.ClipFXPPolygon(t, 3, 0, G3D_SHADE_NONE, G3D_FACE_SOLID), 3);
   EXPECT_EQ(edgescratch::clipResult, t);
 }
 
@@ -75,7 +77,7 @@ TEST(ViewportClip, BottomSideAddsTwoIntersectionsOnTheBottomRow) {
   G3DDRAW draw;
   G3DDRAW::clipRect = RECTANGLE{0, 0, 19, 9};
   const FXPVERTEX t[3] = {Vertex(2, 0, 0, 0, 0), Vertex(12, 0, 0, 0, 100 * 65536), Vertex(2, 20, 0, 0, 0)};
-  ASSERT_EQ(draw.ClipFXPPolygon(t, 3, 4, 2, 1), 4);
+  ASSERT_EQ(draw.ClipFXPPolygon(t, 3, SIDE_BOTTOM, G3D_SHADE_GOURAUD, G3D_FACE_SOLID), 4);
   const FXPVERTEX* r = edgescratch::clipResult;
   // Walk: (C, A) A inside -> cut then A; (A, B) -> B; (B, C) -> cut.
   EXPECT_EQ(r[0].y, 9);
@@ -92,17 +94,17 @@ TEST(ViewportClip, TopFirstThenLeftOnTheClippedPolygon) {
   G3DDRAW draw;
   G3DDRAW::clipRect = RECTANGLE{0, 0, 9, 9};
   const FXPVERTEX t[3] = {Vertex(-4, -4), Vertex(8, 2), Vertex(2, 8)};
-  const int n = draw.ClipFXPPolygon(t, 3, 1 | 2, 0, 1);
+  const int n = draw.ClipFXPPolygon(t, 3, SIDE_TOP | SIDE_LEFT, G3D_SHADE_NONE, G3D_FACE_SOLID);
   ASSERT_EQ(n, 5);
   const FXPVERTEX* r = edgescratch::clipResult;
   EXPECT_EQ(r, edgescratch::clipBuffers[1]); // the left pass's buffer
   // The top pass made (C,A) -> I1 on y = 0 left of the rectangle, (A,B) -> I2
   // on y = 0, B, C; the left pass then cuts C-I1 and I1-I2.
   FXPVERTEX i1, i2, expected[2];
-  draw.XYIntersect(&t[2], &t[0], &i1, 1, 0, 1);
-  draw.XYIntersect(&t[1], &t[0], &i2, 1, 0, 1);
-  draw.XYIntersect(&t[2], &i1, &expected[0], 2, 0, 1);
-  draw.XYIntersect(&i2, &i1, &expected[1], 2, 0, 1);
+  draw.XYIntersect(&t[2], &t[0], &i1, SIDE_TOP, G3D_SHADE_NONE, G3D_FACE_SOLID);
+  draw.XYIntersect(&t[1], &t[0], &i2, SIDE_TOP, G3D_SHADE_NONE, G3D_FACE_SOLID);
+  draw.XYIntersect(&t[2], &i1, &expected[0], SIDE_LEFT, G3D_SHADE_NONE, G3D_FACE_SOLID);
+  draw.XYIntersect(&i2, &i1, &expected[1], SIDE_LEFT, G3D_SHADE_NONE, G3D_FACE_SOLID);
   EXPECT_EQ(r[0].x, expected[0].x);
   EXPECT_EQ(r[0].y, expected[0].y);
   EXPECT_EQ(r[1].x, expected[1].x);
@@ -121,14 +123,14 @@ TEST(ViewportClip, APassLeavingFewerThanThreeStopsAtOnce) {
   G3DDRAW::clipRect = RECTANGLE{0, 0, 9, 9};
   // Wholly above the top: the top pass leaves nothing.
   const FXPVERTEX t[3] = {Vertex(-5, -9), Vertex(20, -8), Vertex(3, -1)};
-  EXPECT_EQ(draw.ClipFXPPolygon(t, 3, 1 | 2 | 8, 0, 1), 0);
+  EXPECT_EQ(draw.ClipFXPPolygon(t, 3, SIDE_TOP | SIDE_LEFT | SIDE_RIGHT, G3D_SHADE_NONE, G3D_FACE_SOLID), 0);
 }
 
 TEST(EdgeTable, TriangleCrossingTheTopStartsAtTheViewportsTopRow) {
   G3DDRAW draw;
   G3DDRAW::clipRect = RECTANGLE{0, 3, 19, 15};
   const FXPVERTEX t[3] = {Vertex(5, 0), Vertex(15, 10), Vertex(1, 12)};
-  ASSERT_EQ(draw.CreateFXPEdgeTable(t, 3, 0, 1), 1);
+  ASSERT_EQ(draw.CreateFXPEdgeTable(t, 3, G3D_SHADE_NONE, G3D_FACE_SOLID), 1);
   EXPECT_EQ(G3DDRAW::edgeTable.topLine, 3);
   EXPECT_EQ(G3DDRAW::edgeTable.numLines, 10);
   // Left of right on every line.
@@ -138,7 +140,7 @@ TEST(EdgeTable, TriangleCrossingTheTopStartsAtTheViewportsTopRow) {
   const FXPVERTEX above[3] = {Vertex(5, 0), Vertex(15, 1), Vertex(1, 2)};
   const FXPVERTEX right[3] = {Vertex(25, 4), Vertex(30, 9), Vertex(21, 12)};
   const FXPVERTEX flat[3] = {Vertex(2, 6), Vertex(9, 6), Vertex(5, 6)};
-  EXPECT_EQ(draw.CreateFXPEdgeTable(above, 3, 0, 1), 0);
-  EXPECT_EQ(draw.CreateFXPEdgeTable(right, 3, 0, 1), 0);
-  EXPECT_EQ(draw.CreateFXPEdgeTable(flat, 3, 0, 1), 0);
+  EXPECT_EQ(draw.CreateFXPEdgeTable(above, 3, G3D_SHADE_NONE, G3D_FACE_SOLID), 0);
+  EXPECT_EQ(draw.CreateFXPEdgeTable(right, 3, G3D_SHADE_NONE, G3D_FACE_SOLID), 0);
+  EXPECT_EQ(draw.CreateFXPEdgeTable(flat, 3, G3D_SHADE_NONE, G3D_FACE_SOLID), 0);
 }

@@ -25,9 +25,11 @@ struct Canvas {
   }
   void Flat(bool edgeTable, const FXPVERTEX& a, const FXPVERTEX& b, const FXPVERTEX& c) {
     if (edgeTable)
-      draw.TestDrawTriangle2(&a, &b, &c, &tables.texture, 0, COLOR, 0, 1, nullptr, &tables.shade, nullptr);
+      draw.TestDrawTriangle2(&a, &b, &c, &tables.texture, 0, COLOR, G3D_SHADE_NONE, G3D_FACE_SOLID, nullptr,
+                             &tables.shade, nullptr);
     else
-      draw.TestDrawTriangle(&a, &b, &c, nullptr, 0, COLOR, 0, 1, nullptr, nullptr, nullptr);
+      draw.TestDrawTriangle(&a, &b, &c, nullptr, 0, COLOR, G3D_SHADE_NONE, G3D_FACE_SOLID, nullptr, nullptr,
+                            nullptr);
   }
 };
 
@@ -204,13 +206,15 @@ TEST(DrawPaths, ViewportClippingKeepsEveryVisiblePixelOfEveryRoutine) {
 TEST(DrawPaths, TexturedFaceWithoutTextureIsFilledWithItsColour) {
   Canvas canvas(12, 6);
   const FXPVERTEX a = Vertex(2, 1, 0, 0), b = Vertex(8, 1, 90 * 65536, 0), c = Vertex(5, 4, 0, 70 * 65536);
-  canvas.draw.TestDrawTriangle(&a, &b, &c, nullptr, 0, COLOR, 0, 2, nullptr, nullptr, nullptr);
+  canvas.draw.TestDrawTriangle(&a, &b, &c, nullptr, 0, COLOR, G3D_SHADE_NONE, G3D_FACE_TEXTURED, nullptr,
+                               nullptr, nullptr);
   EXPECT_EQ(Picture(canvas.image, COLOR), Join(PICTURES[0].rows));
   // A texture the routines cannot index counts as none.
   IMAGE small;
   small.Create(1, 16, 16);
   canvas.image.Clear(BACKGROUND);
-  canvas.draw.TestDrawTriangle(&a, &b, &c, &small, 0, COLOR, 0, 2, nullptr, nullptr, nullptr);
+  canvas.draw.TestDrawTriangle(&a, &b, &c, &small, 0, COLOR, G3D_SHADE_NONE, G3D_FACE_TEXTURED, nullptr,
+                               nullptr, nullptr);
   EXPECT_EQ(Picture(canvas.image, COLOR), Join(PICTURES[0].rows));
 }
 
@@ -223,8 +227,8 @@ TEST(DrawPaths, FlatShadeLevelsOutsideTheTableReadTheNearestRow) {
   };
   for (const Case& k : {Case{3 * 65536 + 5, 3}, Case{8 * 65536, 7}, Case{40 * 65536, 7}, Case{-65536, 0}}) {
     Canvas canvas(12, 6);
-    canvas.draw.TestDrawTriangle(&PICTURES[0].a, &PICTURES[0].b, &PICTURES[0].c, nullptr, k.level, COLOR, 1,
-                                 1, nullptr, &canvas.tables.shade, nullptr);
+    canvas.draw.TestDrawTriangle(&PICTURES[0].a, &PICTURES[0].b, &PICTURES[0].c, nullptr, k.level, COLOR,
+                                 G3D_SHADE_FLAT, G3D_FACE_SOLID, nullptr, &canvas.tables.shade, nullptr);
     EXPECT_EQ(Picture(canvas.image, ShadeEntry(k.row, COLOR)), Join(PICTURES[0].rows)) << k.level;
   }
 }
@@ -232,14 +236,14 @@ TEST(DrawPaths, FlatShadeLevelsOutsideTheTableReadTheNearestRow) {
 TEST(DrawPaths, TransparencyWithoutBlendTableIsOpaque) {
   Canvas canvas(12, 6);
   Pattern(canvas.image);
-  canvas.draw.TestDrawTriangle(&PICTURES[0].a, &PICTURES[0].b, &PICTURES[0].c, nullptr, 0, COLOR, 0, 1,
-                               nullptr, nullptr, nullptr);
+  canvas.draw.TestDrawTriangle(&PICTURES[0].a, &PICTURES[0].b, &PICTURES[0].c, nullptr, 0, COLOR,
+                               G3D_SHADE_NONE, G3D_FACE_SOLID, nullptr, nullptr, nullptr);
   EXPECT_EQ(canvas.image.SetOffset(2, 1)[0], COLOR);
   // With one, the colour is blended over what was there.
   Pattern(canvas.image);
   const uint8_t under = canvas.image.SetOffset(2, 1)[0];
-  canvas.draw.TestDrawTriangle(&PICTURES[0].a, &PICTURES[0].b, &PICTURES[0].c, nullptr, 0, COLOR, 0, 1,
-                               &canvas.tables.blend, nullptr, nullptr);
+  canvas.draw.TestDrawTriangle(&PICTURES[0].a, &PICTURES[0].b, &PICTURES[0].c, nullptr, 0, COLOR,
+                               G3D_SHADE_NONE, G3D_FACE_SOLID, &canvas.tables.blend, nullptr, nullptr);
   EXPECT_EQ(canvas.image.SetOffset(2, 1)[0], BlendEntry(0, COLOR, under));
 }
 
@@ -250,7 +254,8 @@ TEST(DrawPaths, CornersFarOutsideStayCorrectInsideTheViewport) {
   Canvas canvas(64, 48);
   // Half-plane x <= y (approximately): corners far out along the diagonal.
   const FXPVERTEX a = Vertex(-30000, -30000), b = Vertex(32000, 32000), c = Vertex(-30000, 32000);
-  canvas.draw.TestDrawTriangle(&a, &b, &c, nullptr, 0, COLOR, 0, 1, nullptr, nullptr, nullptr);
+  canvas.draw.TestDrawTriangle(&a, &b, &c, nullptr, 0, COLOR, G3D_SHADE_NONE, G3D_FACE_SOLID, nullptr,
+                               nullptr, nullptr);
   int wrong = 0;
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x) {
@@ -263,19 +268,20 @@ TEST(DrawPaths, CornersFarOutsideStayCorrectInsideTheViewport) {
   EXPECT_EQ(wrong, 0) << Picture(canvas.image, COLOR);
   // A triangle covering the whole viewport from far away fills every pixel,
   // textured and shaded too.
-  for (int face : {1, 2}) {
+  for (int face : {G3D_FACE_SOLID, G3D_FACE_TEXTURED}) {
     canvas.image.Clear(BACKGROUND);
     const FXPVERTEX p = Vertex(-25000, -20000, 0, 0, 0), q = Vertex(31000, -9000, 65536 * 100, 0, 7 * 65536),
                     r = Vertex(10, 31000, 0, 65536 * 100, 3 * 65536);
-    canvas.draw.TestDrawTriangle(&p, &q, &r, &canvas.tables.texture, 0, COLOR, 2, face, nullptr,
-                                 &canvas.tables.shade, nullptr);
+    canvas.draw.TestDrawTriangle(&p, &q, &r, &canvas.tables.texture, 0, COLOR, G3D_SHADE_GOURAUD, face,
+                                 nullptr, &canvas.tables.shade, nullptr);
     for (int y = 0; y < 48; ++y)
       for (int x = 0; x < 64; ++x)
         ASSERT_NE(canvas.image.SetOffset(x, y)[0], BACKGROUND) << x << "," << y;
   }
   // The edge-table path too.
   canvas.image.Clear(BACKGROUND);
-  canvas.draw.TestDrawTriangle2(&a, &b, &c, nullptr, 0, COLOR, 0, 1, nullptr, nullptr, nullptr);
+  canvas.draw.TestDrawTriangle2(&a, &b, &c, nullptr, 0, COLOR, G3D_SHADE_NONE, G3D_FACE_SOLID, nullptr,
+                                nullptr, nullptr);
   wrong = 0;
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x) {
@@ -309,7 +315,7 @@ TEST(EdgeTablePath, GradientsOfAPlane) {
   FXPGRADIENT g;
   const FXPVERTEX a = Vertex(0, 0, 0, 0, 0), b = Vertex(10, 0, 0, 20 * 65536, 10 * 65536),
                   c = Vertex(0, 10, 5 * 65536, 0, 0);
-  canvas.draw.CreateFXPGradient(&g, &a, &b, &c, 2, 2);
+  canvas.draw.CreateFXPGradient(&g, &a, &b, &c, G3D_SHADE_GOURAUD, G3D_FACE_TEXTURED);
   EXPECT_EQ(g.dSdx, 65536);
   EXPECT_EQ(g.dSdy, 0);
   EXPECT_EQ(g.dUdx, 0);
@@ -319,13 +325,13 @@ TEST(EdgeTablePath, GradientsOfAPlane) {
   EXPECT_EQ(ThreadSpanState().dVdx, 2 * 65536);
   // Collinear corners: all zero.
   const FXPVERTEX d = Vertex(20, 0, 9, 9, 9);
-  canvas.draw.CreateFXPGradient(&g, &a, &b, &d, 2, 2);
+  canvas.draw.CreateFXPGradient(&g, &a, &b, &d, G3D_SHADE_GOURAUD, G3D_FACE_TEXTURED);
   EXPECT_EQ(g.dSdx, 0);
   EXPECT_EQ(g.dUdy, 0);
   EXPECT_EQ(g.dVdx, 0);
   // Neither shading nor texture: the record is left alone.
   g.dSdx = 1234;
-  canvas.draw.CreateFXPGradient(&g, &a, &b, &c, 0, 0);
+  canvas.draw.CreateFXPGradient(&g, &a, &b, &c, G3D_SHADE_NONE, G3D_FACE_WIREFRAME);
   EXPECT_EQ(g.dSdx, 1234);
 }
 
@@ -334,13 +340,13 @@ TEST(EdgeTablePath, FillersFollowThePlaneGradients) {
   // Shade one level per pixel to the right; texture u one texel per pixel, v one per line.
   const FXPVERTEX a = Vertex(0, 0, 0, 0, 0), b = Vertex(7, 0, 7 * 65536, 0, 7 * 65536),
                   c = Vertex(0, 5, 0, 5 * 65536, 0);
-  canvas.draw.TestDrawTriangle2(&a, &b, &c, &canvas.tables.texture, 0, COLOR, 2, 1, nullptr,
-                                &canvas.tables.shade, nullptr);
+  canvas.draw.TestDrawTriangle2(&a, &b, &c, &canvas.tables.texture, 0, COLOR, G3D_SHADE_GOURAUD,
+                                G3D_FACE_SOLID, nullptr, &canvas.tables.shade, nullptr);
   for (int x = 0; x <= 7; ++x)
     EXPECT_EQ(canvas.image.SetOffset(x, 0)[0], ShadeEntry(x, COLOR)) << x;
   canvas.image.Clear(BACKGROUND);
-  canvas.draw.TestDrawTriangle2(&a, &b, &c, &canvas.tables.texture, 0, COLOR, 0, 2, nullptr,
-                                &canvas.tables.shade, nullptr);
+  canvas.draw.TestDrawTriangle2(&a, &b, &c, &canvas.tables.texture, 0, COLOR, G3D_SHADE_NONE,
+                                G3D_FACE_TEXTURED, nullptr, &canvas.tables.shade, nullptr);
   for (int y = 0; y <= 5; ++y) {
     const int last = 7 - (7 * y + 4) / 5; // roughly where the slanted edge is
     for (int x = 0; x < last; ++x)
@@ -349,7 +355,8 @@ TEST(EdgeTablePath, FillersFollowThePlaneGradients) {
   // Shade levels past the table read its last row.
   const FXPVERTEX p = Vertex(0, 0, 0, 0, 0), q = Vertex(12, 0, 0, 0, 12 * 65536), r = Vertex(0, 3, 0, 0, 0);
   canvas.image.Clear(BACKGROUND);
-  canvas.draw.TestDrawTriangle2(&p, &q, &r, nullptr, 0, COLOR, 2, 1, nullptr, &canvas.tables.shade, nullptr);
+  canvas.draw.TestDrawTriangle2(&p, &q, &r, nullptr, 0, COLOR, G3D_SHADE_GOURAUD, G3D_FACE_SOLID, nullptr,
+                                &canvas.tables.shade, nullptr);
   for (int x = 0; x <= 12; ++x)
     EXPECT_EQ(canvas.image.SetOffset(x, 0)[0], ShadeEntry(std::min(x, 7), COLOR)) << x;
 }

@@ -209,7 +209,7 @@ TEST(DrawShape, WireframeOfAClippedTriangleOutlinesTheClippedPolygon) {
   for (int k = 0; k < 3; ++k) {
     in[k].x = g->cameraPoints[k].x, in[k].y = g->cameraPoints[k].y, in[k].z = g->cameraPoints[k].z;
   }
-  ASSERT_EQ(s.draw.ZClip(&in[0], &in[1], &in[2], out, 1, 0, 0), 4);
+  ASSERT_EQ(s.draw.ZClip(&in[0], &in[1], &in[2], out, 1, G3D_SHADE_NONE, G3D_FACE_WIREFRAME), 4);
   IMAGE expected;
   expected.Create(1, W, H);
   expected.Clear(BACKGROUND);
