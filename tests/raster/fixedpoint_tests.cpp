@@ -22,14 +22,14 @@ TEST(FixedPoint, TruncOfAFloatSaturatesAndTakesNaNAsZero) {
     float in;
     int32_t out;
   };
-  for (const Case& c : {Case{0.0f, 0}, Case{-0.0f, 0}, Case{1.9f, 1}, Case{-1.9f, -1},
-                        Case{65535.99f, 65535}, Case{-8355840.5f, -8355840},
-                        Case{2147483520.0f, 2147483520},    // the largest float below 2^31
-                        Case{2147483648.0f, INT32_MAX},     // 2^31
-                        Case{-2147483648.0f, INT32_MIN},    // -2^31 itself
-                        Case{-2147483904.0f, INT32_MIN},    // the next float below
-                        Case{3e38f, INT32_MAX}, Case{-3e38f, INT32_MIN}, Case{FINF, INT32_MAX},
-                        Case{-FINF, INT32_MIN}, Case{FNAN, 0}, Case{-FNAN, 0}}) {
+  for (const Case& c :
+       {Case{0.0f, 0}, Case{-0.0f, 0}, Case{1.9f, 1}, Case{-1.9f, -1}, Case{65535.99f, 65535},
+        Case{-8355840.5f, -8355840}, Case{2147483520.0f, 2147483520}, // the largest float below 2^31
+        Case{2147483648.0f, INT32_MAX},                               // 2^31
+        Case{-2147483648.0f, INT32_MIN},                              // -2^31 itself
+        Case{-2147483904.0f, INT32_MIN},                              // the next float below
+        Case{3e38f, INT32_MAX}, Case{-3e38f, INT32_MIN}, Case{FINF, INT32_MAX}, Case{-FINF, INT32_MIN},
+        Case{FNAN, 0}, Case{-FNAN, 0}}) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(fxp::Trunc(c.in), c.out);
   }
@@ -40,13 +40,12 @@ TEST(FixedPoint, TruncOfADoubleSaturatesAndTakesNaNAsZero) {
     double in;
     int32_t out;
   };
-  for (const Case& c : {Case{0.0, 0}, Case{-0.0, 0}, Case{1.9999, 1}, Case{-1.9999, -1},
-                        Case{2147483647.0, INT32_MAX}, Case{2147483647.75, INT32_MAX},
-                        Case{2147483648.0, INT32_MAX}, Case{1e300, INT32_MAX},
-                        Case{-2147483648.0, INT32_MIN}, Case{-2147483648.75, INT32_MIN},
-                        Case{-2147483649.0, INT32_MIN}, Case{-1e300, INT32_MIN}, Case{DINF, INT32_MAX},
-                        Case{-DINF, INT32_MIN}, Case{DNAN, 0}, Case{-DNAN, 0},
-                        Case{std::nextafter(-2147483649.0, 0.0), INT32_MIN}}) {
+  for (const Case& c :
+       {Case{0.0, 0}, Case{-0.0, 0}, Case{1.9999, 1}, Case{-1.9999, -1}, Case{2147483647.0, INT32_MAX},
+        Case{2147483647.75, INT32_MAX}, Case{2147483648.0, INT32_MAX}, Case{1e300, INT32_MAX},
+        Case{-2147483648.0, INT32_MIN}, Case{-2147483648.75, INT32_MIN}, Case{-2147483649.0, INT32_MIN},
+        Case{-1e300, INT32_MIN}, Case{DINF, INT32_MAX}, Case{-DINF, INT32_MIN}, Case{DNAN, 0}, Case{-DNAN, 0},
+        Case{std::nextafter(-2147483649.0, 0.0), INT32_MIN}}) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(fxp::Trunc(c.in), c.out);
   }
