@@ -39,6 +39,7 @@ HEADLESSHOST::~HEADLESSHOST() {
 
 void HEADLESSHOST::Stop() {
   pc.SetListener(nullptr);
+  pc.SetPicturesWanted(true);
   {
     std::lock_guard<std::mutex> guard(timerLock);
     stopping = true;
@@ -52,6 +53,9 @@ void HEADLESSHOST::Stop() {
 
 void HEADLESSHOST::Start() {
   pc.SetListener(this);
+  // Only captures and videos look at the monitor here: without them a frame
+  // shown is not copied into its picture.
+  pc.SetPicturesWanted(!settings.capturePattern.empty() || video != nullptr);
   if (!timeEvents.empty())
     timer = std::thread([this] { RunTimeEvents(); });
   watcher = std::thread([this] { Watch(); });

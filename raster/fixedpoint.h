@@ -26,23 +26,23 @@ inline int32_t Shl16(int32_t a) {
 
 // Truncation towards zero; NaN becomes 0 and values beyond the int32 range the
 // nearest representable one.
+// The usual value takes one range test (false for NaN too); the rare ones
+// are sorted out after it. Called for every corner value of every triangle.
 inline int32_t Trunc(float f) {
+  if (f > -2147483648.0f && f < 2147483648.0f) [[likely]]
+    return static_cast<int32_t>(f);
   if (!(f == f))
     return 0;
-  if (f >= 2147483648.0f)
-    return INT32_MAX;
-  if (f <= -2147483648.0f)
-    return INT32_MIN;
-  return static_cast<int32_t>(f);
+  return f > 0.0f ? INT32_MAX : INT32_MIN;
 }
 inline int32_t Trunc(double f) {
+  // Values from -2147483649 (exclusive) to 2147483648 (exclusive) truncate
+  // into range: the ends give INT32_MIN and INT32_MAX themselves.
+  if (f > -2147483649.0 && f < 2147483648.0) [[likely]]
+    return static_cast<int32_t>(f);
   if (!(f == f))
     return 0;
-  if (f >= 2147483647.0)
-    return INT32_MAX;
-  if (f <= -2147483648.0)
-    return INT32_MIN;
-  return static_cast<int32_t>(f);
+  return f > 0.0 ? INT32_MAX : INT32_MIN;
 }
 
 // Truncation of a value known to lie inside the int32 range (a per-line step

@@ -224,6 +224,12 @@ private:
   // guarded when they lie beyond that range.
   inline void FillScreenCorners(const G3DSCREENVERTEX* screen, int count, IMAGE* texture, int32_t flatShade,
                                 int color, int shadeMode, int faceMode);
+  // A triangle wholly beyond the near plane filled straight from its
+  // corners' screen records (no corner doubles in between), when it lies
+  // inside the 16.16 range; false, having drawn nothing, when it does not.
+  inline bool DrawFrontCorners(const GEOMETRYDATA& g, const G3DPOLY& poly, const int (&index)[3],
+                               IMAGE* texture, int32_t flatShade, const PolyLook& look, int shadeMode,
+                               int faceMode, bool textured);
   // The direct path for a polygon given in doubles (a projected triangle or
   // near-clipped quadrilateral whose corners may lie beyond 16.16).
   void DrawScreenPolygon(const G3DSCREENVERTEX* polygon, int count, IMAGE* texture, int32_t flatShade,

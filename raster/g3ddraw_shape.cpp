@@ -171,6 +171,39 @@ G3DDRAW::PolyModesOf(G3DPOLYHEDRON* object) const {
     DrawPolyFast(&v[0], &v[2], &v[3], texture, flatShade, color, shadeMode, faceMode);
 }
 
+[[gnu::always_inline]] inline bool G3DDRAW::DrawFrontCorners(const GEOMETRYDATA& g, const G3DPOLY& poly,
+                                                             const int (&index)[3], IMAGE* texture,
+                                                             int32_t flatShade, const PolyLook& look,
+                                                             int shadeMode, int faceMode, bool textured) {
+  const G3DSCREENPOINT* corner[3] = {&g.screenPoints[index[0]], &g.screenPoints[index[1]],
+                                     &g.screenPoints[index[2]]};
+  // The test and the truncations of FillScreenCorners, on the same values:
+  // a float widened to double compares and truncates as the float does.
+  const Bounds b = SafeBounds(viewPort);
+  for (const G3DSCREENPOINT* p : corner) {
+    const double x = p->x, y = p->y;
+    if (!(x >= b.left && x < b.right + 1.0 && y >= b.top && y < b.bottom + 1.0))
+      return false;
+  }
+  const float texU[3] = {poly.texU0, poly.texU1, poly.texU2};
+  const float texV[3] = {poly.texV0, poly.texV1, poly.texV2};
+  const bool gouraud = shadeMode == G3D_SHADE_GOURAUD;
+  FXPVERTEX v[3];
+  for (int k = 0; k < 3; ++k) {
+    const G3DSCREENPOINT& p = *corner[k];
+    v[k].x = fxp::Shl16(fxp::Trunc(p.x));
+    v[k].y = fxp::Trunc(p.y);
+    v[k].u = textured ? fxp::Trunc(texU[k]) : 0;
+    v[k].v = textured ? fxp::Trunc(texV[k]) : 0;
+    v[k].shade = gouraud ? fxp::Trunc(p.shade) : 0;
+    v[k].haze = hazing != 0 ? fxp::Trunc(p.haze) : 0;
+  }
+  blendAsOpaque = look.asOpaque;
+  DrawPolyFast(&v[0], &v[1], &v[2], texture, flatShade, look.color, shadeMode, faceMode);
+  blendAsOpaque = false;
+  return true;
+}
+
 void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
   const PolyLook look = SetPolyTables(object, poly);
   const std::optional<PolyModes> modes = PolyModesOf(object);
@@ -186,6 +219,9 @@ void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
   const bool textured = faceMode == G3D_FACE_TEXTURED && material != nullptr;
   IMAGE* texture = textured ? material->GetTexture() : nullptr;
   const int32_t flatShade = fxp::Trunc(poly->intensity);
+  if (code == 0 && faceMode != G3D_FACE_WIREFRAME &&
+      DrawFrontCorners(*g, *poly, index, texture, flatShade, look, shadeMode, faceMode, textured))
+    return;
   G3DSCREENVERTEX screen[4];
   const int count = ScreenCorners(*g, *poly, index, code, shadeMode, faceMode, textured, screen);
   if (count == 0)

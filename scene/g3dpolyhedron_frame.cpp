@@ -120,15 +120,18 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
       const FLPVECTOR normal = TransformTip(g.polyLocalNormals[i], m, p0);
       FLPVECTOR sight;
       FLPVectorSub(eye, p0, sight);
-      if (FLPVectorDot(normal, sight) > 0.0f) {
-        poly.visible = 1;
+      // The mark is written only when it changes: most triangles face the
+      // same way as in the frame before, and an unchanged record is not
+      // written back to memory.
+      const int faces = FLPVectorDot(normal, sight) > 0.0f ? 1 : 0;
+      if (poly.visible != faces)
+        poly.visible = faces;
+      if (faces) {
         ++count;
         for (int k = 0; k < 3; ++k)
           __atomic_store_n(&pointVisible[poly.point[k]], static_cast<uint8_t>(1), __ATOMIC_RELAXED);
         if (flat)
           poly.intensity = light->ComputeIntensity(&p0, &normal);
-      } else {
-        poly.visible = 0;
       }
     }
     faced[r + 1] = count;

@@ -144,8 +144,9 @@ public:
 
 private:
   // The rows a shape may touch, packed (top << 16 | bottom, both biased by
-  // BAND_ROW_BIAS); all rows where it cannot tell.
-  static uint32_t ShapeRowsOf(const G3DSHAPE* shape, float nearClipZ);
+  // BAND_ROW_BIAS); all rows where it cannot tell. exact: the box (left,
+  // top, right, bottom) within which a triangle's rows are its corners'.
+  static uint32_t ShapeRowsOf(const G3DSHAPE* shape, float nearClipZ, const double* exact);
   // Asks the processor for what drawing a shape soon will read, in two
   // steps: the shape's record first; once that has arrived, its corners.
   static void PrefetchShape(const G3DSHAPE* shape);

@@ -36,10 +36,14 @@ inline int RowBottomOf(uint32_t rows) {
 
 } // namespace
 
-// The rows a shape may draw, one row wider on each side than its projected
-// corners (which the rasterizer truncates); every row for a shape drawn
-// through the near plane, or one this cannot tell.
-uint32_t G3DSYSTEM::ShapeRowsOf(const G3DSHAPE* shape, float nearClipZ) {
+// The rows a shape may draw. A triangle whose corners all lie in `exact`
+// (left, top, right, bottom; well inside the range in which the rasterizer
+// draws straight from its truncated corners, with no clipping) draws the
+// rows from its top corner's truncation to its bottom one's; any other one
+// row wider on each side than its projected corners, as clipping moves
+// corners by a rounding; every row for a shape drawn through the near plane,
+// or one this cannot tell.
+uint32_t G3DSYSTEM::ShapeRowsOf(const G3DSHAPE* shape, float nearClipZ, const double* exact) {
   const G3DOBJECT* object = shape->object;
   if (object == nullptr || object->GetObjectType() != G3D_OBJECT_POLYHEDRON)
     return ALL_ROWS;
@@ -48,16 +52,21 @@ uint32_t G3DSYSTEM::ShapeRowsOf(const G3DSHAPE* shape, float nearClipZ) {
   if (g->screenPoints == nullptr)
     return ALL_ROWS;
   double lo = 0, hi = 0;
+  bool inside = true;
   for (int k = 0; k < 3; ++k) {
     const int i = poly->point[k];
     if (i < 0 || i >= g->numPoints || !(g->screenPoints[i].z >= nearClipZ))
       return ALL_ROWS;
+    const double x = g->screenPoints[i].x;
     const double y = g->screenPoints[i].y;
     if (!std::isfinite(y))
       return ALL_ROWS;
+    inside = inside && x >= exact[0] && y >= exact[1] && x < exact[2] && y < exact[3];
     lo = k == 0 ? y : std::min(lo, y);
     hi = k == 0 ? y : std::max(hi, y);
   }
+  if (inside)
+    return Biased(std::trunc(lo)) << 16 | Biased(std::trunc(hi));
   return Biased(std::floor(lo) - 1.0) << 16 | Biased(std::floor(hi) + 1.0);
 }
 

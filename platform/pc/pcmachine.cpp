@@ -297,6 +297,8 @@ void PCMACHINE::FrameShown() {
 }
 
 void PCMACHINE::PublishPicture() {
+  if (!picturesWanted.load(std::memory_order_relaxed))
+    return;
   const DISPLAYSTATE& state = videoBios.State();
   monitor.Publish([&](MONITORPICTURE& p) {
     p.modeNumber = state.mode.number;

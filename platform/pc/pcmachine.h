@@ -109,6 +109,9 @@ public:
   // The bytes of a key going down or up, one interrupt each.
   void SendKey(PCKEY key, bool pressed);
   MONITOR& Monitor() { return monitor; }
+  // False: no host looks at the monitor, so frames shown are not copied into
+  // its picture (a headless run that captures nothing). True by default.
+  void SetPicturesWanted(bool wanted) { picturesWanted.store(wanted); }
   // Null goes back to the host's own clock. The clock must outlive its use.
   void SetClock(PCCLOCK* newClock);
   int64_t ClockMicroseconds() { return clock->NowMicroseconds(); }
@@ -174,6 +177,7 @@ private:
   std::atomic<uint64_t> keyStateReads[KEY_STATE_COUNT] = {};
 
   std::atomic<uint64_t> framesShown{0};
+  std::atomic<bool> picturesWanted{true};
   int64_t lastRetraceFrame = -1;
 };
 

@@ -223,6 +223,26 @@ TEST_F(PcDpmi, DescriptorAndDosMemoryErrorsSetTheCarry) {
   }
 }
 
+// A host that looks at no picture spares the copy; once it wants them again
+// the next frame shown is published as ever.
+TEST_F(PcPicture, FramesShownAreNotPublishedWhileNoHostWantsPictures) {
+  Bios(0x0013);
+  pc.Linear(0xA0000, 64000)[5] = 7;
+  pc.SetPicturesWanted(false);
+  const uint64_t before = pc.Monitor().Generation();
+  pc.FrameShown();
+  pc.FrameShown();
+  EXPECT_EQ(pc.Monitor().Generation(), before);
+  EXPECT_EQ(pc.FramesShown(), 2u);
+  pc.SetPicturesWanted(true);
+  pc.FrameShown();
+  EXPECT_NE(pc.Monitor().Generation(), before);
+  MONITORPICTURE p;
+  pc.Monitor().Read(p);
+  EXPECT_EQ(p.pixels[5], 7);
+  EXPECT_EQ(p.framesShown, 3u);
+}
+
 TEST_F(PcPicture, AFrameShownPublishesScreenMemoryAndTheDac) {
   Bios(0x0013);
   uint8_t* screen = pc.Linear(0xA0000, 64000);
