@@ -1,7 +1,11 @@
 // The pixel loops of the direct span routines: what one span writes for each
 // colour source and treatment, by the wide loops where they run, else by
-// blocks of eight (span_blocks.h) and single pixels of the definition
-// (span_scalar.h). Internal to span_direct.cpp.
+// blocks of eight (span_blocks.h) and single pixels (span_scalar.h).
+// Internal to span_direct.cpp.
+//
+// The scalar loop is the definition of every routine's bytes; the blocks and
+// the wide loops are faster ways to the same bytes. The tests' per-pixel
+// reference (tests/raster/spans_tests.cpp) is its oracle.
 #pragma once
 
 #include <algorithm>
