@@ -11,6 +11,7 @@
 #include "platform/globals.h"
 #include "raster/g3ddraw.h"
 #include "scene/framepool.h"
+#include "scene/frametimes.h"
 #include "scene/g3dcamera.h"
 #include "scene/g3dmateriallib.h"
 #include "scene/g3dmath.h"
@@ -188,7 +189,9 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
     view.hazeLevels = hazeTable->GetNumLevels();
   }
 
+  FRAMETIMES::StartFrame();
   world->TransformWorldToCamera(viewMatrix, &view);
+  FRAMETIMES::Mark(0, "transform");
   numShapes = view.shapeCount;
   const bool bands = pool != nullptr && view.outlines == 0 && numShapes > 1 && numShapes <= sortCapacity;
   bandRows = bands;
@@ -203,6 +206,7 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
   draw->ForgetBlendRow();
   if (bands) {
     DrawBands();
+    FRAMETIMES::Mark(9, "draw");
     return;
   }
   // The shapes come in depth order, scattered over the meshes: their
@@ -214,6 +218,7 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
       PrefetchCorners(shapeTable[i + 12]);
     draw->DrawShape(shapeTable[i]);
   }
+  FRAMETIMES::Mark(9, "draw");
 }
 
 int G3DSYSTEM::CompareShape(const void* a, const void* b) {

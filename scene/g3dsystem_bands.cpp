@@ -10,6 +10,7 @@
 #include "graphics/image.h"
 #include "raster/g3ddraw.h"
 #include "scene/framepool.h"
+#include "scene/frametimes.h"
 #include "scene/g3dpoly.h"
 #include "scene/g3dpolyhedron.h"
 #include "scene/g3dshape.h"
@@ -282,6 +283,7 @@ void G3DSYSTEM::ListBands(const uint32_t* rowsSorted, uint32_t* sortedAt, int64_
   });
   bandShapes = sortedAt;
   bandsListed = true;
+  FRAMETIMES::Mark(5, "band-lists");
 }
 
 void G3DSYSTEM::DrawBands() {

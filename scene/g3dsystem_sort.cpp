@@ -6,6 +6,7 @@
 
 #include "raster/g3ddraw.h"
 #include "scene/framepool.h"
+#include "scene/frametimes.h"
 #include "scene/g3dshape.h"
 #include "scene/g3dsystem.h"
 #include "scene/heapsort.h"
@@ -196,6 +197,7 @@ void G3DSYSTEM::PainterSort() {
     lowest[r] = lo;
     highest[r] = hi;
   });
+  FRAMETIMES::Mark(1, "sort-keys");
   const uint32_t base = *std::min_element(lowest, lowest + ranges);
   const uint32_t span = *std::max_element(highest, highest + ranges) - base;
   // The keys' top bits (of their distance from the least) spread them over
@@ -241,6 +243,7 @@ void G3DSYSTEM::PainterSort() {
   // (a run never leaves its bucket), and its shapes gathered into the first
   // buffer in that order. For shapes whose depths are numbers and whose
   // nearest depth is not past their farthest, this is CompareShape's order.
+  FRAMETIMES::Mark(2, "sort-spread");
   int groupStart[MOST_RANGES + 1];
   groupStart[0] = 0;
   {
@@ -277,6 +280,7 @@ void G3DSYSTEM::PainterSort() {
 
   // The table copied back in that order; for bands, the rows too, into the
   // farthest depths' buffer, done with.
+  FRAMETIMES::Mark(3, "sort-buckets");
   uint32_t* rowsSorted = farthest;
   EachRange(threads, count, ranges, [&](int, int begin, int end) {
     for (int i = begin; i < end; ++i)
@@ -285,6 +289,7 @@ void G3DSYSTEM::PainterSort() {
       for (int i = begin; i < end; ++i)
         rowsSorted[i] = rows[static_cast<uint32_t>(spread[i])];
   });
+  FRAMETIMES::Mark(4, "sort-copy");
   if (withRows) {
     sortedRows = rowsSorted;
     // The sorted keys are done with: their buffer holds the bands' lists.
