@@ -110,6 +110,7 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
   GEOMETRYDATA& g = geometry;
   const FLPMATRIX& m = localToWorld;
   uint8_t* pointVisible = g.pointVisible;
+  uint8_t* facing = g.polyFacing;
   // Ranges share points, whose marks are therefore atomic stores of the same 1.
   const int ranges = FRAMEPOOL::Ranges(g.numPolys, POLY_GRAIN);
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
@@ -126,6 +127,7 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
       const int faces = FLPVectorDot(normal, sight) > 0.0f ? 1 : 0;
       if (poly.visible != faces)
         poly.visible = faces;
+      facing[i] = static_cast<uint8_t>(faces);
       if (faces) {
         ++count;
         for (int k = 0; k < 3; ++k)
@@ -151,12 +153,13 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
   G3DSHAPE** table = viewParams->shapeTable;
   const int capacity = viewParams->shapeCapacity;
   const G3DSCREENPOINT* camera = g.screenPoints; // z: the camera depth
+  const uint8_t* facing = g.polyFacing;
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
     int at = faced[r];
     for (int i = begin; i < end; ++i) {
-      G3DPOLY& poly = g.polys[i];
-      if (!poly.visible)
+      if (!facing[i])
         continue;
+      G3DPOLY& poly = g.polys[i];
       // A mesh added after the table was sized finds it full: what does not
       // fit is not drawn this frame (the table is never grown during one).
       if (at < capacity)

@@ -62,7 +62,8 @@ int GEOMETRYDATA::CreatePolys(int count) {
     return 1;
   polys = new (std::nothrow) G3DPOLY[static_cast<size_t>(count)];
   polyLocalNormals = AllocateZeroed<FLPPOINT>(count);
-  if (polys == nullptr || polyLocalNormals == nullptr) {
+  polyFacing = AllocateZeroed<uint8_t>(count);
+  if (polys == nullptr || polyLocalNormals == nullptr || polyFacing == nullptr) {
     DestroyPolys();
     errorHandler.SetError(ERROR_MEMORY);
     return 0;
@@ -84,6 +85,7 @@ void GEOMETRYDATA::DestroyPoints() {
 void GEOMETRYDATA::DestroyPolys() {
   Free(polys);
   Free(polyLocalNormals);
+  Free(polyFacing);
   numPolys = 0;
 }
 
@@ -98,4 +100,5 @@ void GEOMETRYDATA::Forget() {
   screenPoints = nullptr;
   localNormals = nullptr;
   polyLocalNormals = nullptr;
+  polyFacing = nullptr;
 }

@@ -48,4 +48,7 @@ struct GEOMETRYDATA {
   G3DSCREENPOINT* screenPoints = nullptr;
   FLPPOINT* localNormals = nullptr;     // tip of the unit point normal: point + normal
   FLPPOINT* polyLocalNormals = nullptr; // tip of the unit face normal: point[0] + normal
+  // The triangles' `visible` marks of the frame, one byte each, side by side:
+  // registration reads these and touches only the records of front faces.
+  uint8_t* polyFacing = nullptr;
 };
