@@ -35,7 +35,8 @@ inline bool LevelsInside(int32_t a, int32_t b, int32_t levels) {
   return static_cast<uint32_t>(a >> 16) < limit && static_cast<uint32_t>(b >> 16) < limit;
 }
 
-template <Source S, Treatment T, bool Clip>
+// Wide: the section may draw its long Gouraud spans by the wide loop.
+template <Source S, Treatment T, bool Clip, bool Wide>
 void DrawSection(uint32_t colorWord, int32_t lines, int32_t skip) {
   using K = Kind<S, T>;
   SpanState& st = ThreadSpanState();
@@ -71,20 +72,9 @@ void DrawSection(uint32_t colorWord, int32_t lines, int32_t skip) {
   }
 
   if (st.lineCount > 0) {
-    // The Gouraud routine's column of shade entries (unused by the others).
-    // Laying it out costs up to a table read a level, which only a section of
-    // many pixels repays: smaller ones keep to the portable loop.
+    // The Gouraud routine's column of shade entries, in sections that may use it.
     [[maybe_unused]] LevelColumn column;
-    LevelColumn* columnUsed = nullptr;
-    if constexpr (S == Source::Gouraud && T == Treatment::None) {
-      const int64_t last = st.lineCount - 1;
-      const int64_t first = std::max<int64_t>(0, (static_cast<int64_t>(rx) - lx) >> 16);
-      const int64_t end =
-          std::max<int64_t>(0, (static_cast<int64_t>(rx) + drx * last - lx - dlx * last) >> 16);
-      if ((first + end) * st.lineCount >= 2 * WIDE_GOURAUD_SECTION_PIXELS)
-        columnUsed = &column;
-    }
-    Pixels<S, T> pixels(st, colorWord, columnUsed);
+    Pixels<S, T> pixels(st, colorWord, Wide ? &column : nullptr);
     const float* recip = st.reciprocals;
     const int32_t clipLeft = st.clipLeft, clipRight = st.clipRight;
     for (int32_t n = st.lineCount; n > 0; --n) {
@@ -178,12 +168,38 @@ void DrawSection(uint32_t colorWord, int32_t lines, int32_t skip) {
   st.row = row;
 }
 
+// Whether a section is large enough for the wide Gouraud loop: laying out
+// the colour's column costs up to a table read a level, which only a section
+// of many pixels repays (its drawn lines times its mean width).
+bool LargeSection(const SpanState& st, int32_t lines, int32_t skip) {
+  if (lines <= skip)
+    return false;
+  const int64_t first = skip, last = lines - 1;
+  const int64_t left = st.leftX, right = st.rightX;
+  const int64_t top =
+      std::max<int64_t>(0, (right + st.rightStepX * first - left - st.leftStepX * first) >> 16);
+  const int64_t bottom =
+      std::max<int64_t>(0, (right + st.rightStepX * last - left - st.leftStepX * last) >> 16);
+  return (top + bottom) * (lines - skip) >= 2 * WIDE_GOURAUD_SECTION_PIXELS;
+}
+
 template <Source S, Treatment T> void Section(uint32_t colorWord, int32_t lines, int32_t skip, int32_t clip) {
-  ThreadSpanState().colorWord = colorWord;
+  SpanState& st = ThreadSpanState();
+  st.colorWord = colorWord;
+  if constexpr (S == Source::Gouraud && T == Treatment::None) {
+    // Large sections apart, so that the small ones' loop carries none of it.
+    if (spanvector::HaveBytePermute() && LargeSection(st, lines, skip)) {
+      if (clip != 0)
+        DrawSection<S, T, true, true>(colorWord, lines, skip);
+      else
+        DrawSection<S, T, false, true>(colorWord, lines, skip);
+      return;
+    }
+  }
   if (clip != 0)
-    DrawSection<S, T, true>(colorWord, lines, skip);
+    DrawSection<S, T, true, false>(colorWord, lines, skip);
   else
-    DrawSection<S, T, false>(colorWord, lines, skip);
+    DrawSection<S, T, false, false>(colorWord, lines, skip);
 }
 
 } // namespace
