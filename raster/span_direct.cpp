@@ -71,7 +71,20 @@ void DrawSection(uint32_t colorWord, int32_t lines, int32_t skip) {
   }
 
   if (st.lineCount > 0) {
-    Pixels<S, T> pixels(st, colorWord);
+    // The Gouraud routine's column of shade entries (unused by the others).
+    // Laying it out costs up to a table read a level, which only a section of
+    // many pixels repays: smaller ones keep to the portable loop.
+    [[maybe_unused]] LevelColumn column;
+    LevelColumn* columnUsed = nullptr;
+    if constexpr (S == Source::Gouraud && T == Treatment::None) {
+      const int64_t last = st.lineCount - 1;
+      const int64_t first = std::max<int64_t>(0, (static_cast<int64_t>(rx) - lx) >> 16);
+      const int64_t end =
+          std::max<int64_t>(0, (static_cast<int64_t>(rx) + drx * last - lx - dlx * last) >> 16);
+      if ((first + end) * st.lineCount >= 2 * WIDE_GOURAUD_SECTION_PIXELS)
+        columnUsed = &column;
+    }
+    Pixels<S, T> pixels(st, colorWord, columnUsed);
     const float* recip = st.reciprocals;
     const int32_t clipLeft = st.clipLeft, clipRight = st.clipRight;
     for (int32_t n = st.lineCount; n > 0; --n) {

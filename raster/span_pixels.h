@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -56,20 +55,22 @@ struct LevelColumn {
   }
 };
 
-struct NoColumn {};
-
 // Gouraud spans at least this long take the wide loop, where it runs.
 constexpr int32_t WIDE_GOURAUD_PIXELS = 16;
+// and only in sections of about this many pixels or more.
+constexpr int64_t WIDE_GOURAUD_SECTION_PIXELS = 512;
 
 template <Source S, Treatment T> class Pixels {
   using K = Kind<S, T>;
   static constexpr bool columned = S == Source::Gouraud && T == Treatment::None;
 
 public:
-  Pixels(const SpanState& st, uint32_t colorWord)
+  // column: where a Gouraud span routine lays out its colour's shade entries
+  // (kept outside this object, whose address then never leaves the section).
+  Pixels(const SpanState& st, uint32_t colorWord, LevelColumn* levelColumn = nullptr)
       : color(static_cast<uint8_t>(colorWord)), texture(st.texture), shade(st.shadeTable),
         blend(st.blendTable), haze(st.hazeTable), shadeLevels(st.shadeLevels), hazeLevels(st.hazeLevels),
-        wide(spanvector::HaveBytePermute()), shuffle(spanvector::HaveByteShuffle()) {
+        wide(spanvector::HaveBytePermute()), shuffle(spanvector::HaveByteShuffle()), column(levelColumn) {
     if constexpr (S == Source::TextureFlat) {
       // The section's one level: the left edge's, never stepped.
       const int32_t level = std::clamp(st.leftShade >> 16, 0, std::max(shadeLevels - 1, 0));
@@ -94,7 +95,7 @@ public:
     } else if constexpr (columned) {
       if (!span.levelsInside)
         Loop<true, false>(dst, span);
-      else if (!wide || span.count < WIDE_GOURAUD_PIXELS || !WideGouraud(dst, span))
+      else if (!wide || span.count < WIDE_GOURAUD_PIXELS || column == nullptr || !WideGouraud(dst, span))
         Loop<false, false>(dst, span);
     } else if constexpr (K::gouraud && K::hazed) {
       if (span.levelsInside && span.hazeInside)
@@ -127,7 +128,7 @@ public:
   const bool shuffle;
 
 private:
-  [[no_unique_address]] mutable std::conditional_t<columned, LevelColumn, NoColumn> column;
+  LevelColumn* const column;
 
   // A span whose levels all lie in its table, by the wide loop from the
   // colour's column; false (nothing drawn) when the levels leave the column.
@@ -140,8 +141,8 @@ private:
       const int32_t levels = std::min(shadeLevels, 256);
       if (low < 0 || high >= levels)
         return false;
-      column.Cover(shade, low, high, levels);
-      spanvector::GouraudSpan(dst, span.count, span.s, span.ds, column.entry, low, high);
+      column->Cover(shade, low, high, levels);
+      spanvector::GouraudSpan(dst, span.count, span.s, span.ds, column->entry, low, high);
       return true;
     } else {
       return false;

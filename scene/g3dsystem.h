@@ -161,10 +161,15 @@ private:
   // The first row of `band` (bands + 1 entries), from the shapes' rows (in
   // table order: only how many cover each row matters), and every row's band.
   void CutBands(int top, int bottom);
+  // The bands cut for this frame's shapes (their rows in table order);
+  // true when their lists can be made, for the sort's `ranges`.
+  bool StartBands(int ranges);
+  // How many of the shapes from begin to end (in drawing order, their rows
+  // in sortedRows) each band lists, for range `range` of the sort's passes.
+  void CountBands(int range, const uint32_t* sortedRows, int begin, int end);
   // The sorted table's shapes listed by the bands they may touch, in
-  // drawing order, into sortedAt; false (and no lists) when the lists would
-  // not fit in its `room` entries. sortedRows: the shapes' rows in drawing
-  // order; ranges as the sort's passes cut the table.
+  // drawing order, into sortedAt, after CountBands for every range; no
+  // lists when they would not fit in its `room` entries.
   void ListBands(const uint32_t* sortedRows, uint32_t* sortedAt, int64_t room, int ranges);
   // How many ranges the sort's passes cut `count` shapes into: 1 on one thread.
   int SortRanges(int count) const;
@@ -187,6 +192,7 @@ private:
   const uint32_t* bandShapes = nullptr;
   int* bandFirst = nullptr; // bandCount + 1 entries
   bool bandsListed = false;
+  int listTop = 0, listBottom = -1; // the viewport's rows the lists were made for
 
 public:
   static constexpr int BAND_ROW_BIAS = 2;

@@ -220,18 +220,39 @@ void G3DSYSTEM::CutBands(int top, int bottom) {
       rowBand[r - top] = static_cast<uint16_t>(b);
 }
 
-void G3DSYSTEM::ListBands(const uint32_t* rowsSorted, uint32_t* sortedAt, int64_t room, int ranges) {
+bool G3DSYSTEM::StartBands(int ranges) {
   const RECTANGLE port = draw->GetViewPort();
+  listTop = port.top;
+  listBottom = port.bottom;
   if (port.bottom < port.top)
-    return;
-  const int top = port.top;
-  const int bottom = port.bottom;
-  CutBands(top, bottom);
-  // A shape in every band its rows meet: most shapes of a large mesh meet
-  // one. Counted by range and band, then each range's shapes written after
-  // those of the ranges before it, so a band's list is in drawing order.
-  if (bottom - top + 1 > BAND_MAX_ROWS || ranges > sortRanges)
-    return;
+    return false;
+  CutBands(port.top, port.bottom);
+  return port.bottom - port.top + 1 <= BAND_MAX_ROWS && ranges <= sortRanges;
+}
+
+// A shape in every band its rows meet: most shapes of a large mesh meet
+// one. Counted by range and band, then each range's shapes written after
+// those of the ranges before it, so a band's list is in drawing order.
+void G3DSYSTEM::CountBands(int range, const uint32_t* rowsSorted, int begin, int end) {
+  const int top = listTop;
+  const int bottom = listBottom;
+  const uint16_t* bandOf = rowBand;
+  int* c = bandCounts + static_cast<size_t>(range) * static_cast<size_t>(bandCount);
+  std::fill(c, c + bandCount, 0);
+  for (int i = begin; i < end; ++i) {
+    const uint32_t rows = rowsSorted[i];
+    const int t = std::max(RowTopOf(rows), top);
+    const int b = std::min(RowBottomOf(rows), bottom);
+    if (t > b)
+      continue;
+    for (int k = bandOf[t - top]; k <= bandOf[b - top]; ++k)
+      ++c[k];
+  }
+}
+
+void G3DSYSTEM::ListBands(const uint32_t* rowsSorted, uint32_t* sortedAt, int64_t room, int ranges) {
+  const int top = listTop;
+  const int bottom = listBottom;
   const int count = numShapes;
   const int bands = bandCount;
   FRAMEPOOL* const threads = ranges > 1 ? pool : nullptr;
@@ -243,19 +264,6 @@ void G3DSYSTEM::ListBands(const uint32_t* rowsSorted, uint32_t* sortedAt, int64_
   };
   const uint16_t* bandOf = rowBand;
   int* counts = bandCounts;
-  each([&](int r, int begin, int end) {
-    int* c = counts + static_cast<size_t>(r) * static_cast<size_t>(bands);
-    std::fill(c, c + bands, 0);
-    for (int i = begin; i < end; ++i) {
-      const uint32_t rows = rowsSorted[i];
-      const int t = std::max(RowTopOf(rows), top);
-      const int b = std::min(RowBottomOf(rows), bottom);
-      if (t > b)
-        continue;
-      for (int k = bandOf[t - top]; k <= bandOf[b - top]; ++k)
-        ++c[k];
-    }
-  });
   int64_t sum = 0;
   for (int k = 0; k < bands; ++k) {
     bandFirst[k] = static_cast<int>(std::min<int64_t>(sum, room));

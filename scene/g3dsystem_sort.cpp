@@ -278,21 +278,25 @@ void G3DSYSTEM::PainterSort() {
     }
   });
 
-  // The table copied back in that order; for bands, the rows too, into the
-  // farthest depths' buffer, done with.
   FRAMETIMES::Mark(3, "sort-buckets");
+  // The table copied back in that order; for bands, the rows too, into the
+  // farthest depths' buffer, done with, and the shapes of each band counted.
   uint32_t* rowsSorted = farthest;
-  EachRange(threads, count, ranges, [&](int, int begin, int end) {
+  const bool listing = withRows && StartBands(ranges);
+  EachRange(threads, count, ranges, [&](int r, int begin, int end) {
     for (int i = begin; i < end; ++i)
       table[i] = reinterpret_cast<G3DSHAPE*>(static_cast<uintptr_t>(gathered[i]));
     if (withRows)
       for (int i = begin; i < end; ++i)
         rowsSorted[i] = rows[static_cast<uint32_t>(spread[i])];
+    if (listing)
+      CountBands(r, rowsSorted, begin, end);
   });
   FRAMETIMES::Mark(4, "sort-copy");
   if (withRows) {
     sortedRows = rowsSorted;
     // The sorted keys are done with: their buffer holds the bands' lists.
-    ListBands(rowsSorted, reinterpret_cast<uint32_t*>(spread), 2 * static_cast<int64_t>(count), ranges);
+    if (listing)
+      ListBands(rowsSorted, reinterpret_cast<uint32_t*>(spread), 2 * static_cast<int64_t>(count), ranges);
   }
 }

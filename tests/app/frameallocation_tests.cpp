@@ -1,7 +1,7 @@
 // The frame loop allocates nothing: frames of a scene that uses every
 // per-frame step (background copy, turning mesh, animated texture, keys held,
 // haze, transparency, the light following the camera, a painter's sort of
-// hundreds of shapes) are drawn while every allocation of the process is
+// hundreds and of thousands of shapes) are drawn while every allocation of the process is
 // counted. The count wraps the C library's malloc, calloc and realloc, which
 // operator new also reaches, so allocations inside the C library count too.
 #include <gtest/gtest.h>
@@ -64,41 +64,49 @@ TEST_P(FrameAllocation, FramesAllocateNothing) {
 #if defined(CORV_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer keeps malloc to itself";
 #endif
-  renderThreads = GetParam();
-  scenefiles::SCENE scene;
-  scene.object = "grid.geo";
-  scene.rotate = "0.0 0.0 2.0";
-  scene.texture = "frames.flc";
-  scene.type = "FLIC";
-  scene.background = "sky.bmp";
-  scene.haze = "YES";
-  scene.transparent = "YES";
-  scene.follow = "YES";
-  const std::string config = scenefiles::WriteConfig(scene, "allocation");
+  // Hundreds of shapes, and enough that the sort's and the bands' passes
+  // are shared among the threads.
+  const struct {
+    const char* model;
+    int leastShapes;
+  } models[] = {{"grid.geo", 200}, {"finegrid.geo", 8192}};
+  for (const auto& m : models) {
+    SCOPED_TRACE(m.model);
+    renderThreads = GetParam();
+    scenefiles::SCENE scene;
+    scene.object = m.model;
+    scene.rotate = "0.0 0.0 2.0";
+    scene.texture = "frames.flc";
+    scene.type = "FLIC";
+    scene.background = "sky.bmp";
+    scene.haze = "YES";
+    scene.transparent = "YES";
+    scene.follow = "YES";
+    const std::string config = scenefiles::WriteConfig(scene, "allocation");
 
-  RENDERER renderer;
-  ASSERT_EQ(scenefiles::StartScene(config, renderer), 1);
+    RENDERER renderer;
+    ASSERT_EQ(scenefiles::StartScene(config, renderer), 1);
 
-  DrawFrame(renderer);
-  for (PCKEY key : {PCKEY::A, PCKEY::LEFT, PCKEY::LEFTSHIFT, PCKEY::MINUS, PCKEY::F})
-    pc.SendKey(key, true);
-  allocations = 0;
-  counting = true;
-  for (int i = 0; i < 8; ++i)
     DrawFrame(renderer);
-  counting = false;
-  for (PCKEY key : {PCKEY::A, PCKEY::LEFT, PCKEY::LEFTSHIFT, PCKEY::MINUS, PCKEY::F})
-    pc.SendKey(key, false);
+    for (PCKEY key : {PCKEY::A, PCKEY::LEFT, PCKEY::LEFTSHIFT, PCKEY::MINUS, PCKEY::F})
+      pc.SendKey(key, true);
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 8; ++i)
+      DrawFrame(renderer);
+    counting = false;
+    for (PCKEY key : {PCKEY::A, PCKEY::LEFT, PCKEY::LEFTSHIFT, PCKEY::MINUS, PCKEY::F})
+      pc.SendKey(key, false);
 
-  EXPECT_EQ(allocations.load(), 0);
-  // Enough shapes that a sort with a work buffer past a kilobyte would need one.
-  EXPECT_GT(renderer.system->numShapes, 200);
-  EXPECT_EQ(renderer.frames, 9);
-  EXPECT_EQ(appState.textureFrame, 9 % scenefiles::ANIMATION_FRAMES);
-  EXPECT_EQ(renderer.system->GetThreads(), GetParam());
-  StopRenderer(renderer);
-  ReleaseRenderer(renderer);
-  renderThreads = 0;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_GT(renderer.system->numShapes, m.leastShapes);
+    EXPECT_EQ(renderer.frames, 9);
+    EXPECT_EQ(appState.textureFrame, 9 % scenefiles::ANIMATION_FRAMES);
+    EXPECT_EQ(renderer.system->GetThreads(), GetParam());
+    StopRenderer(renderer);
+    ReleaseRenderer(renderer);
+    renderThreads = 0;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, FrameAllocation, ::testing::Values(1, 4));

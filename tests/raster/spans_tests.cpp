@@ -404,6 +404,11 @@ TEST(SpanRoutines, GouraudSpansOfEveryLengthAndLevelRange) {
   for (int width : {127, 128, 129, 191, 192, 193, 255, 256, 257})
     cases.push_back({"long span", 1, width, 0, 0, 255 * L + 100, 7 * L, 0, 0, 1, 256});
 
+  // A single span becomes forty identical lines: a section of enough pixels
+  // for the wide loop to be worth its set-up.
+  for (GouraudCase& c : cases)
+    if (c.lines == 1)
+      c.lines = 40;
   const Tables tables(300, 8, 1);
   G3DDRAW draw; // fills the reciprocal table
   for (const GouraudCase& c : cases) {
