@@ -19,11 +19,12 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 SETS = ["bench", "small", "medium", "large", "fullscreen"]
-# Direct-path modes with a peer; GCOL is reported but not bound (the peer
-# writes the interpolated index without a table look-up).
+# Direct-path modes with a peer, all held to the goals: every case at least
+# TARGET times the peer, none below FLOOR in any run (GCOL too, though the
+# peer writes the interpolated index without a table look-up).
 PAIRED = ["FLAT", "FLAT_TRANS", "GCOL", "ATEX", "ATEX_LIT_CONST", "ATEX_LIT", "ATEX_TRANS"]
-BOUND = [m for m in PAIRED if m != "GCOL"]
-GOAL = 1.5
+TARGET = 2.0
+FLOOR = 1.5
 
 
 def fields(line):
@@ -78,19 +79,18 @@ def main():
     for key in sorted(limits):
         print(limits[key][1] + "  # " + key[0])
 
-    failed = []
+    failed, short = [], []
     for s in SETS:
         for m in PAIRED:
             if (m, s) not in best_peer or (m, s) not in best_ours:
                 continue
             ratio = best_ours[(m, s)][0] / best_peer[(m, s)][0]
-            bound = m in BOUND
-            ok = ratio >= GOAL
-            if bound and not ok:
+            if ratio < FLOOR:
                 failed.append("%s/%s" % (m, s))
-            print("ratio mode=%s size=%s corvandel_tris_per_s=%.0f peer_tris_per_s=%.0f ratio=%.2f%s"
-                  % (m, s, best_ours[(m, s)][0], best_peer[(m, s)][0], ratio,
-                     "" if bound else " (not bound)"))
+            elif ratio < TARGET:
+                short.append("%s/%s" % (m, s))
+            print("ratio mode=%s size=%s corvandel_tris_per_s=%.0f peer_tris_per_s=%.0f ratio=%.2f"
+                  % (m, s, best_ours[(m, s)][0], best_peer[(m, s)][0], ratio))
     for s, target in (("fullscreen", "1024x768"),):
         key = ("FLAT", s)
         lim = max((v[0] for k, v in limits.items() if k[1] == "memset" and k[2] == target), default=0)
@@ -101,7 +101,11 @@ def main():
                 failed.append("FLAT/%s memset share" % s)
             print("share mode=FLAT size=%s mpix_per_s=%.1f memset_mpix_per_s=%.1f share=%.2f"
                   % (s, mpix, lim, share))
-    print("goals: %s" % ("met" if not failed else "missed: " + ", ".join(failed)))
+    if not failed and not short:
+        print("goals: met")
+    else:
+        print("goals: missed: below %.1f: %s; below %.1f: %s"
+              % (FLOOR, ", ".join(failed) or "none", TARGET, ", ".join(short) or "none"))
 
 
 if __name__ == "__main__":

@@ -17,18 +17,3 @@ void G3DLIGHT::SetShadeTable(COLORTABLE* table) {
   maxIntensity = static_cast<float>(table->GetNumLevels() * 65536.0);
   intensityScale = maxIntensity;
 }
-
-float G3DLIGHT::ComputeIntensity(const FLPVECTOR* point, const FLPVECTOR* normal) const {
-  FLPVECTOR toPoint;
-  FLPVectorSub(worldPosition, *point, toPoint);
-  FLPVectorNormalize(toPoint);
-  float d = FLPVectorDot(toPoint, *normal);
-  if (d < 0.0f)
-    return minIntensity;
-  float level = intensityScale * d;
-  if (level < minIntensity)
-    return minIntensity;
-  if (level > maxIntensity)
-    return maxIntensity;
-  return level;
-}

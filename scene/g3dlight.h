@@ -3,6 +3,7 @@
 // row of its shade table that the rasterizer uses.
 #pragma once
 
+#include "scene/g3dmath.h"
 #include "scene/g3dobject.h"
 
 class COLORTABLE;
@@ -24,8 +25,21 @@ public:
 
   // Shade level x 65536 for a world-space point and normal. The normal is
   // taken as it is (its length scales the result); only the direction from
-  // the light is normalised.
-  float ComputeIntensity(const FLPVECTOR* point, const FLPVECTOR* normal) const;
+  // the light is normalised. Inline: called for every lit point or face.
+  float ComputeIntensity(const FLPVECTOR* point, const FLPVECTOR* normal) const {
+    FLPVECTOR toPoint;
+    FLPVectorSub(worldPosition, *point, toPoint);
+    FLPVectorNormalize(toPoint);
+    float d = FLPVectorDot(toPoint, *normal);
+    if (d < 0.0f)
+      return minIntensity;
+    float level = intensityScale * d;
+    if (level < minIntensity)
+      return minIntensity;
+    if (level > maxIntensity)
+      return maxIntensity;
+    return level;
+  }
 
   float minIntensity = 0.0f;
   float maxIntensity = 0.0f;

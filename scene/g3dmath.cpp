@@ -113,10 +113,6 @@ void RotateYXZ(FLPMATRIX& m, float ax, float ay, float az) {
   PostMultiply(m, t);
 }
 
-float FLPVectorMagnitude(const FLPVECTOR& v) {
-  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
 float FLPVectorDistance(const FLPVECTOR& a, const FLPVECTOR& b) {
   float dx = b.x - a.x;
   float dy = b.y - a.y;
@@ -137,14 +133,4 @@ void FLPVectorCross(const FLPVECTOR& a, const FLPVECTOR& b, FLPVECTOR& out) {
   r.z = a.x * b.y - a.y * b.x;
   r.w = out.w;
   out = r;
-}
-
-void FLPVectorNormalize(FLPVECTOR& v) {
-  float length = FLPVectorMagnitude(v);
-  if (length == 0.0f)
-    return;
-  float inverse = 1.0f / length;
-  v.x *= inverse;
-  v.y *= inverse;
-  v.z *= inverse;
 }

@@ -3,6 +3,8 @@
 // -a * 6.281 / 360 (the system's own constant, kept on purpose).
 #pragma once
 
+#include <cmath>
+
 #include "scene/flpmatrix.h"
 #include "scene/flpvector.h"
 
@@ -25,7 +27,9 @@ void RotateYXZ(FLPMATRIX& m, float ax, float ay, float az);
 inline float FLPVectorDot(const FLPVECTOR& a, const FLPVECTOR& b) {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-float FLPVectorMagnitude(const FLPVECTOR& v);
+inline float FLPVectorMagnitude(const FLPVECTOR& v) {
+  return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 float FLPVectorDistance(const FLPVECTOR& a, const FLPVECTOR& b);
 void FLPVectorAdd(const FLPVECTOR& a, const FLPVECTOR& b, FLPVECTOR& out);
 // out := b - a, the vector from a to b.
@@ -36,7 +40,16 @@ inline void FLPVectorSub(const FLPVECTOR& a, const FLPVECTOR& b, FLPVECTOR& out)
 }
 void FLPVectorCross(const FLPVECTOR& a, const FLPVECTOR& b, FLPVECTOR& out);
 // Scales v to length 1; a vector of length exactly 0 is left unchanged.
-void FLPVectorNormalize(FLPVECTOR& v);
+// Inline: every lit point or face normalises its direction to the light.
+inline void FLPVectorNormalize(FLPVECTOR& v) {
+  float length = FLPVectorMagnitude(v);
+  if (length == 0.0f)
+    return;
+  float inverse = 1.0f / length;
+  v.x *= inverse;
+  v.y *= inverse;
+  v.z *= inverse;
+}
 
 // The first argument unless it is larger than the second.
 template <typename T> constexpr T MinValue(T a, T b) {
