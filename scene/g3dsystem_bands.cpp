@@ -23,9 +23,21 @@ constexpr uint32_t ALL_ROWS = 0x0000FFFFu; // top 0, bottom 65535 (biased)
 constexpr int PREFETCH_RECORD = 32;
 constexpr int PREFETCH_CORNERS = 12;
 
-inline uint32_t Biased(double row) {
-  const double biased = std::clamp(row + G3DSYSTEM::BAND_ROW_BIAS, 0.0, 65535.0);
-  return static_cast<uint32_t>(biased);
+inline uint32_t Biased(int row) {
+  return static_cast<uint32_t>(std::clamp(row + G3DSYSTEM::BAND_ROW_BIAS, 0, 65535));
+}
+
+// A row's truncation and floor for a finite y, as integers without the C
+// library's calls; y is first held to a range whose every row Biased takes
+// to the same value as the unheld one's.
+constexpr double ROW_LOW = -8.0, ROW_HIGH = 70000.0;
+inline int TruncRow(double y) {
+  return static_cast<int>(std::clamp(y, ROW_LOW, ROW_HIGH));
+}
+inline int FloorRow(double y) {
+  const double held = std::clamp(y, ROW_LOW, ROW_HIGH);
+  const int row = static_cast<int>(held);
+  return held < row ? row - 1 : row;
 }
 
 inline int RowTopOf(uint32_t rows) {
@@ -67,8 +79,8 @@ uint32_t G3DSYSTEM::ShapeRowsOf(const G3DSHAPE* shape, float nearClipZ, const do
     hi = k == 0 ? y : std::max(hi, y);
   }
   if (inside)
-    return Biased(std::trunc(lo)) << 16 | Biased(std::trunc(hi));
-  return Biased(std::floor(lo) - 1.0) << 16 | Biased(std::floor(hi) + 1.0);
+    return Biased(TruncRow(lo)) << 16 | Biased(TruncRow(hi));
+  return Biased(FloorRow(lo) - 1) << 16 | Biased(FloorRow(hi) + 1);
 }
 
 void G3DSYSTEM::PrefetchShape(const G3DSHAPE* shape) {
