@@ -146,8 +146,8 @@ bool Prepare(const std::string& build, const std::string& dir, const std::vector
 double RunCase(const std::string& build, const std::string& dir, const SCENE& s, const std::string& mode,
                const std::string& shading, int threads, int frames) {
   std::string command = "cd " + Quote(dir) + " && " + Quote(build + "/host/corvandel") + " --headless";
-  if (threads != 1)
-    command += " --threads " + std::to_string(threads);
+  // Always said: the renderer's own default is every core.
+  command += " --threads " + std::to_string(threads);
   command += " --frames " + std::to_string(frames);
   if (shading == "flat")
     command += " --keys flat.keys";
