@@ -47,6 +47,17 @@ inline int RowBottomOf(uint32_t rows) {
   return static_cast<int>(rows & 0xFFFFu) - G3DSYSTEM::BAND_ROW_BIAS;
 }
 
+// Calls band(k) for every band that a shape's rows meet within top..bottom.
+template <typename BAND>
+inline void ForBandsOf(uint32_t rows, int top, int bottom, const uint16_t* bandOf, BAND band) {
+  const int t = std::max(RowTopOf(rows), top);
+  const int b = std::min(RowBottomOf(rows), bottom);
+  if (t > b)
+    return;
+  for (int k = bandOf[t - top]; k <= bandOf[b - top]; ++k)
+    band(k);
+}
+
 } // namespace
 
 // The rows a shape may draw. A triangle whose corners all lie in `exact`
@@ -251,15 +262,8 @@ void G3DSYSTEM::CountBands(int range, const uint32_t* rowsSorted, int begin, int
   const uint16_t* bandOf = rowBand;
   int* c = bandCounts + static_cast<size_t>(range) * static_cast<size_t>(bandCount);
   std::fill(c, c + bandCount, 0);
-  for (int i = begin; i < end; ++i) {
-    const uint32_t rows = rowsSorted[i];
-    const int t = std::max(RowTopOf(rows), top);
-    const int b = std::min(RowBottomOf(rows), bottom);
-    if (t > b)
-      continue;
-    for (int k = bandOf[t - top]; k <= bandOf[b - top]; ++k)
-      ++c[k];
-  }
+  for (int i = begin; i < end; ++i)
+    ForBandsOf(rowsSorted[i], top, bottom, bandOf, [c](int k) { ++c[k]; });
 }
 
 void G3DSYSTEM::ListBands(const uint32_t* rowsSorted, uint32_t* sortedAt, int64_t room, int ranges) {
@@ -291,15 +295,9 @@ void G3DSYSTEM::ListBands(const uint32_t* rowsSorted, uint32_t* sortedAt, int64_
   bandFirst[bands] = static_cast<int>(sum);
   each([&](int r, int begin, int end) {
     int* c = counts + static_cast<size_t>(r) * static_cast<size_t>(bands);
-    for (int i = begin; i < end; ++i) {
-      const uint32_t rows = rowsSorted[i];
-      const int t = std::max(RowTopOf(rows), top);
-      const int b = std::min(RowBottomOf(rows), bottom);
-      if (t > b)
-        continue;
-      for (int k = bandOf[t - top]; k <= bandOf[b - top]; ++k)
-        sortedAt[c[k]++] = static_cast<uint32_t>(i);
-    }
+    for (int i = begin; i < end; ++i)
+      ForBandsOf(rowsSorted[i], top, bottom, bandOf,
+                 [c, sortedAt, i](int k) { sortedAt[c[k]++] = static_cast<uint32_t>(i); });
   });
   bandShapes = sortedAt;
   bandsListed = true;

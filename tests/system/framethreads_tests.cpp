@@ -32,6 +32,12 @@ struct RANDOM {
   float Range(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(Next() % 100000) / 100000.0f; }
 };
 
+// Texture coordinates anywhere in the texture, in 16.16, drawn in order.
+void RandomTexturePlace(RANDOM& random, G3DPOLY& poly) {
+  for (float* c : {&poly.texU0, &poly.texV0, &poly.texU1, &poly.texV1, &poly.texU2, &poly.texV2})
+    *c = random.Range(0, 255) * 65536.0f;
+}
+
 struct SETTING {
   const char* what;
   uint32_t seed;
@@ -125,12 +131,7 @@ struct SCENE {
         G3DPOLY& poly = g->polys[t];
         for (int c = 0; c < 3; ++c)
           poly.point[c] = 3 * t + c;
-        poly.texU0 = random.Range(0, 255) * 65536.0f;
-        poly.texV0 = random.Range(0, 255) * 65536.0f;
-        poly.texU1 = random.Range(0, 255) * 65536.0f;
-        poly.texV1 = random.Range(0, 255) * 65536.0f;
-        poly.texU2 = random.Range(0, 255) * 65536.0f;
-        poly.texV2 = random.Range(0, 255) * 65536.0f;
+        RandomTexturePlace(random, poly);
       }
       mesh->SetLightSource(light);
       mesh->SetMaterial(library->GetMaterial(k == 1 ? 1 : 0));
@@ -162,12 +163,7 @@ struct SCENE {
       G3DPOLY& poly = g->polys[t];
       for (int c = 0; c < 3; ++c)
         poly.point[c] = 3 * t + c;
-      poly.texU0 = random.Range(0, 255) * 65536.0f;
-      poly.texV0 = random.Range(0, 255) * 65536.0f;
-      poly.texU1 = random.Range(0, 255) * 65536.0f;
-      poly.texV1 = random.Range(0, 255) * 65536.0f;
-      poly.texU2 = random.Range(0, 255) * 65536.0f;
-      poly.texV2 = random.Range(0, 255) * 65536.0f;
+      RandomTexturePlace(random, poly);
     }
     mesh->SetLightSource(light);
     mesh->SetMaterial(material);
