@@ -83,6 +83,10 @@ void G3DSYSTEM::AllocateShapeTable(int count) {
 void G3DSYSTEM::FreeShapeTable() {
   std::free(shapeTable);
   shapeTable = nullptr;
+  FreeSortBuffers();
+}
+
+void G3DSYSTEM::FreeSortBuffers() {
   delete[] sortKeys;
   delete[] sortWork;
   delete[] sortFar;
@@ -119,12 +123,7 @@ void G3DSYSTEM::AllocateShapeTable(int count, int sortCount) {
   if (sortKeys != nullptr && sortWork != nullptr && sortFar != nullptr && shapeRows != nullptr) {
     sortCapacity = sortCount;
   } else {
-    delete[] sortKeys;
-    delete[] sortWork;
-    delete[] sortFar;
-    delete[] shapeRows;
-    sortKeys = sortWork = nullptr;
-    sortFar = shapeRows = nullptr;
+    FreeSortBuffers();
   }
 }
 

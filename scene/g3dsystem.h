@@ -82,6 +82,7 @@ public:
   void AllocateShapeTable(int count, int sortCount);
   // Frees the shape table and its sort buffers.
   void FreeShapeTable();
+  void FreeSortBuffers(); // the sort's buffers only (the table stays)
   int CountNumShapes();
   G3DOBJECT* FindObjectByName(const char* text);
   G3DOBJECT* FindObjectByID(int value);
