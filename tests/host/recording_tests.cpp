@@ -27,19 +27,6 @@ namespace {
 
 constexpr int kWaitMs = 30000; // generous: the machine may be busy
 
-std::vector<std::string> WindowEnvironment(const std::string& display) {
-  std::vector<std::string> env = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"};
-#ifdef CORV_ADDRESS_SANITIZER
-  // As in window_tests.cpp: SDL's own drawing, and its suppressions.
-  env.push_back("SDL_RENDER_DRIVER=software");
-  env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
-  const char* lsan = std::getenv("LSAN_OPTIONS");
-  env.push_back("LSAN_OPTIONS=suppressions=" CORV_SOURCE_DIR "/tests/host/sdl-leaks.supp" +
-                std::string(lsan != nullptr && *lsan != '\0' ? std::string(":") + lsan : ""));
-#endif
-  return env;
-}
-
 void Sleep(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -57,7 +44,7 @@ protected:
 
   void Start(const std::string& program, const std::vector<std::string>& args, const std::string& folder) {
     ASSERT_TRUE(
-        child.Start(program, args, WindowEnvironment(server->Display()), {"WAYLAND_DISPLAY"}, folder));
+        child.Start(program, args, WindowProgramEnvironment(server->Display()), {"WAYLAND_DISPLAY"}, folder));
   }
 
   // A key held for a while, as a person would.

@@ -50,22 +50,6 @@ const MODEINFO& Mode(int mode) {
   return kModes[0];
 }
 
-// What a viewer in a window runs with.
-std::vector<std::string> ViewerEnvironment(const std::string& display) {
-  std::vector<std::string> env = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"};
-#ifdef CORV_ADDRESS_SANITIZER
-  // The OpenGL driver is unloaded before the leak check, so its one-time
-  // allocations could be neither named nor suppressed: SDL's own drawing
-  // instead. The rest is in the suppression file.
-  env.push_back("SDL_RENDER_DRIVER=software");
-  env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
-  const char* lsan = std::getenv("LSAN_OPTIONS");
-  env.push_back("LSAN_OPTIONS=suppressions=" CORV_SOURCE_DIR "/tests/host/sdl-leaks.supp" +
-                std::string(lsan != nullptr && *lsan != '\0' ? std::string(":") + lsan : ""));
-#endif
-  return env;
-}
-
 // One X server for the test program; each test opens its own connection.
 class WindowTest : public ::testing::Test {
 protected:
@@ -80,8 +64,8 @@ protected:
 
   // pcview on the window host of the X server; args after the program name.
   void StartViewer(const std::vector<std::string>& args, const std::string& folder = "") {
-    ASSERT_TRUE(
-        viewer.Start(PCVIEW_EXE, args, ViewerEnvironment(server->Display()), {"WAYLAND_DISPLAY"}, folder));
+    ASSERT_TRUE(viewer.Start(PCVIEW_EXE, args, WindowProgramEnvironment(server->Display()),
+                             {"WAYLAND_DISPLAY"}, folder));
   }
 
   unsigned long WaitForViewer(int mode) {

@@ -363,3 +363,15 @@ void FULLSCREENSERVICE::Serve() {
     XFlush(d);
   }
 }
+
+std::vector<std::string> WindowProgramEnvironment(const std::string& display) {
+  std::vector<std::string> env = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"};
+#ifdef CORV_ADDRESS_SANITIZER
+  env.push_back("SDL_RENDER_DRIVER=software");
+  env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  env.push_back("LSAN_OPTIONS=suppressions=" CORV_SOURCE_DIR "/tests/host/sdl-leaks.supp" +
+                std::string(lsan != nullptr && *lsan != '\0' ? std::string(":") + lsan : ""));
+#endif
+  return env;
+}

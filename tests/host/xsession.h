@@ -95,3 +95,9 @@ private:
   std::atomic<bool> stopping{false};
   std::thread worker;
 };
+
+// The environment of a program run in a window on display: SDL on X11 and,
+// under AddressSanitizer, SDL's own drawing with the suppressions of
+// tests/host/sdl-leaks.supp (the OpenGL driver is unloaded before the leak
+// check, so its one-time allocations could be neither named nor suppressed).
+std::vector<std::string> WindowProgramEnvironment(const std::string& display);
