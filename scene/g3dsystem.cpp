@@ -192,7 +192,8 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
   world->TransformWorldToCamera(viewMatrix, &view);
   FRAMETIMES::Mark(0, "transform");
   numShapes = view.shapeCount;
-  const bool bands = pool != nullptr && view.outlines == 0 && numShapes > 1 && numShapes <= sortCapacity;
+  const bool bands = pool != nullptr && view.outlines == 0 && numShapes > 1 && numShapes <= sortCapacity &&
+                     numShapes >= 4 * static_cast<int64_t>(bandWork);
   bandRows = bands;
   PainterSort();
   bandRows = false;
@@ -203,7 +204,7 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
   draw->hazing = haze;
   draw->hazeTable = hazeTable;
   draw->ForgetBlendRow();
-  if (bands) {
+  if (bands && frameBands > 1) {
     DrawBands();
     FRAMETIMES::Mark(9, "draw");
     return;
