@@ -332,8 +332,8 @@ void G3DSYSTEM::DrawBands() {
     d->blendTable = draw->blendTable;
     d->hazing = draw->hazing;
     d->hazeTable = draw->hazeTable;
-    d->ForgetBlendRow();
     d->SetBand(bandTop[b], bandTop[b + 1] - 1);
+    d->BeginShapes();
     d->SetBandRowZero(rowZero);
   }
   pool->Run(DrawBand, this, frameBands);
