@@ -10,6 +10,7 @@
 #include "scene/g3dlight.h"
 #include "scene/g3dmath.h"
 #include "scene/g3dpolyhedron.h"
+#include "scene/shaperows.h"
 
 namespace {
 
@@ -159,6 +160,9 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
   const int capacity = viewParams->shapeCapacity;
   const G3DSCREENPOINT* camera = g.screenPoints; // z: the camera depth
   const uint8_t* facing = g.polyFacing;
+  // The rows for the bands, while the corners are at hand.
+  uint32_t* rows = viewParams->shapeRows;
+  const int rowsCapacity = viewParams->rowsCapacity;
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
     int at = faced[r];
     for (int i = begin; i < end; ++i) {
@@ -169,6 +173,8 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
       // fit is not drawn this frame (the table is never grown during one).
       if (at < capacity)
         table[at] = &poly;
+      if (rows != nullptr && at < rowsCapacity)
+        rows[at] = SHAPEROWS::Of(camera, g.numPoints, poly.point, viewParams->nearClipZ, viewParams->rowBox);
       ++at;
       if (minMax) {
         float z0 = camera[poly.point[0]].z;

@@ -1,6 +1,8 @@
 // G3DVIEW: the view parameters of one frame, passed down the object tree.
 #pragma once
 
+#include <cstdint>
+
 #include "scene/flpvector.h"
 
 class G3DSHAPE;
@@ -23,4 +25,9 @@ struct G3DVIEW {
   float hazeScale = 0.0f;
   int hazeLevels = 0; // levels of the haze table, 0 without one
   int outlines = 0;   // set when a mesh of this frame draws wireframe faces
+  // When set, registration also writes the rows each shape may draw
+  // (SHAPEROWS::Of, with rowBox), by table index, below rowsCapacity.
+  uint32_t* shapeRows = nullptr;
+  int rowsCapacity = 0;
+  float rowBox[4] = {0, 0, -1, -1};
 };
