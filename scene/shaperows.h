@@ -11,9 +11,9 @@
 
 class SHAPEROWS {
 public:
-  static constexpr int BIAS = 2;                    // rows are stored plus BIAS, held to 0 .. 65535
-  static constexpr uint32_t ALL = 0x0000FFFFu;      // top 0, bottom 65535 (biased)
-  static constexpr float EXACT_MARGIN = 1024.0f;    // see Box
+  static constexpr int BIAS = 2;                 // rows are stored plus BIAS, held to 0 .. 65535
+  static constexpr uint32_t ALL = 0x0000FFFFu;   // top 0, bottom 65535 (biased)
+  static constexpr float EXACT_MARGIN = 1024.0f; // see Box
   static constexpr float EXACT_MOST = 12000.0f;
 
   // The box (left, top, right, bottom) around a viewport within which a
