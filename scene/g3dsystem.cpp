@@ -201,7 +201,8 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
   keysMade = view.sortKeys != nullptr && view.keysMade && numShapes <= view.keyRoom;
   madeLow = view.keyLow;
   madeHigh = view.keyHigh;
-  const bool bands = pool != nullptr && view.outlines == 0 && numShapes > 1 && numShapes <= sortCapacity;
+  const bool bands = pool != nullptr && view.outlines == 0 && numShapes > 1 && numShapes <= sortCapacity &&
+                     numShapes >= 4 * static_cast<int64_t>(bandWork);
   bandRows = bands;
   PainterSort();
   bandRows = false;
@@ -211,7 +212,7 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
   draw->blendTable = blendTable;
   draw->hazing = haze;
   draw->hazeTable = hazeTable;
-  if (bands) {
+  if (bands && frameBands > 1) {
     DrawBands();
     FRAMETIMES::Mark(9, "draw");
     return;
