@@ -26,6 +26,7 @@ class COLORTABLE;
 class G3DSHAPE;
 class G3DPOLY;
 class G3DPOLYHEDRON;
+class G3DMATERIAL;
 struct GEOMETRYDATA;
 
 // A screen vertex in doubles, for polygons whose corners lie too far out for
@@ -76,7 +77,24 @@ public:
   void DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly);
   // Forgets which blend row was last found to be the identity; the rendering
   // system calls it at the start of every frame, as tables may change between.
-  void ForgetBlendRow() { knownBlendRow = nullptr; }
+  void ForgetBlendRow() {
+    knownBlendRow = nullptr;
+    lookKept = false;
+  }
+  // A frame's shapes are drawn between these two calls: the meshes, their
+  // materials and detail levels, the tables, the caps and the viewport stay
+  // as they are meanwhile, so what DrawPoly takes from a mesh and material
+  // is worked out at its first triangle and kept for the others. Outside,
+  // every triangle works it out afresh.
+  void BeginShapes() {
+    ForgetBlendRow();
+    viewPort = GetViewPort();
+    keepLooks = true;
+  }
+  void EndShapes() {
+    keepLooks = false;
+    lookKept = false;
+  }
 
   // Rows this context draws, within the viewport: a band of the frame when
   // several threads share it (all rows by default). Only the rows drawn are
@@ -200,22 +218,46 @@ private:
   // The triangle's colour and its tables: the light's shade table, the
   // material's blend row (none when it is the identity: asOpaque) and the
   // haze table, set in the span state.
+  // What a triangle takes from its mesh and material (the same for every
+  // triangle of the mesh with that material): the tables to set, the colour,
+  // the modes of the mesh's detail level within the caps (drawn: there is
+  // such a level), the texture, the point arrays, and the masks and bounds
+  // DrawFrontCorners uses.
   struct PolyLook {
-    int color = 0;
+    const G3DPOLYHEDRON* object = nullptr;
+    const G3DMATERIAL* material = nullptr;
+    COLORTABLE* shadeTable = nullptr;
+    const uint8_t* blendRow = nullptr; // the span state's blend table
+    const uint8_t* hazeRow = nullptr;  // the span state's haze table
+    bool hasMaterial = false;
+    int materialColor = 0;
     bool asOpaque = false;
+    bool drawn = false;
+    int shadeMode = G3D_SHADE_NONE;
+    int faceMode = G3D_FACE_WIREFRAME;
+    bool textured = false;
+    IMAGE* texture = nullptr;
+    const GEOMETRYDATA* geometry = nullptr;
+    bool pointsKnown = false; // the mesh has screen and camera points
+    float farthest = 0.0f;    // the mesh's farthest visible distance
+    // All bits where a corner value is taken, none where it is 0: texture
+    // coordinates, then Gouraud level and haze level.
+    int32_t texMask = 0, shadeMask = 0, hazeMask = 0;
+    // The 16.16 range (SafeBounds) as floats: a corner is inside when
+    // left <= x < right and top <= y < bottom.
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
   };
-  inline PolyLook SetPolyTables(G3DPOLYHEDRON* object, G3DPOLY* poly);
-  // The shade and face modes of the mesh's current detail level within the
-  // context's caps; none when the mesh has no such level.
-  struct PolyModes {
-    int shade = G3D_SHADE_NONE;
-    int face = G3D_FACE_WIREFRAME;
-  };
-  inline std::optional<PolyModes> PolyModesOf(G3DPOLYHEDRON* object) const;
+  // The look of a triangle with this mesh and material: kept from the last
+  // triangle between BeginShapes and EndShapes when they are the same.
+  inline const PolyLook& LookOf(G3DPOLYHEDRON* object, G3DMATERIAL* material);
+  void MakeLook(G3DPOLYHEDRON* object, G3DMATERIAL* material);
+  PolyLook look;
+  bool keepLooks = false; // within BeginShapes ... EndShapes
+  bool lookKept = false;  // look holds its mesh's and material's values
   // Which corners lie nearer than the near plane (bit k for corner k), or -1
   // when nothing of the triangle is drawn (a bad index, all corners beyond
   // the farthest visible distance, or all nearer than the near plane).
-  inline int NearCode(const GEOMETRYDATA& g, const int (&index)[3], float farthest) const;
+  inline int NearCode(const PolyLook& l, const int (&index)[3]) const;
   // The triangle's corners on the screen, near-plane clipped when the code
   // says so: 3 or 4 corners, or 0 when the mesh has no screen points.
   inline int ScreenCorners(const GEOMETRYDATA& g, const G3DPOLY& poly, const int (&index)[3], int code,
@@ -227,9 +269,8 @@ private:
   // A triangle wholly beyond the near plane filled straight from its
   // corners' screen records (no corner doubles in between), when it lies
   // inside the 16.16 range; false, having drawn nothing, when it does not.
-  inline bool DrawFrontCorners(const GEOMETRYDATA& g, const G3DPOLY& poly, const int (&index)[3],
-                               IMAGE* texture, int32_t flatShade, const PolyLook& look, int shadeMode,
-                               int faceMode, bool textured);
+  inline bool DrawFrontCorners(const PolyLook& l, const G3DPOLY& poly, const int (&index)[3],
+                               int32_t flatShade, int color);
   // The direct path for a polygon given in doubles (a projected triangle or
   // near-clipped quadrilateral whose corners may lie beyond 16.16).
   void DrawScreenPolygon(const G3DSCREENVERTEX* polygon, int count, IMAGE* texture, int32_t flatShade,

@@ -7,6 +7,13 @@
 #include <cstddef>
 #include <optional>
 
+#if defined(__SSE2__) && !defined(__EMSCRIPTEN__)
+#include <emmintrin.h>
+#define CORV_CORNER_VECTORS 1
+#else
+#define CORV_CORNER_VECTORS 0
+#endif
+
 #include "graphics/animimage.h"
 #include "graphics/colortable.h"
 #include "graphics/grafix.h"
@@ -40,7 +47,9 @@ bool G3DDRAW::IsIdentityBlendRow(const uint8_t* row) {
 void G3DDRAW::DrawShape(G3DSHAPE* shape) {
   if (shape == nullptr || destination == nullptr)
     return;
-  viewPort = GetViewPort();
+  // Within a frame's shapes the viewport was taken at their start.
+  if (!keepLooks)
+    viewPort = GetViewPort();
   G3DOBJECT* object = shape->object;
   if (object == nullptr || object->GetObjectType() != G3D_OBJECT_POLYHEDRON)
     return;
@@ -59,48 +68,72 @@ void G3DDRAW::DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color) 
   grafix.penColor = saved;
 }
 
-[[gnu::always_inline]] inline G3DDRAW::PolyLook G3DDRAW::SetPolyTables(G3DPOLYHEDRON* object, G3DPOLY* poly) {
-  SpanState& st = ThreadSpanState();
+void G3DDRAW::MakeLook(G3DPOLYHEDRON* object, G3DMATERIAL* material) {
+  PolyLook l;
+  l.object = object;
+  l.material = material;
   G3DLIGHT* light = object->GetLightSource();
-  shadeTable = light != nullptr ? light->GetShadeTable() : nullptr;
-  st.blendTable = nullptr;
-  G3DMATERIAL* material = poly->material;
-  PolyLook look;
-  look.color = poly->color;
+  l.shadeTable = light != nullptr ? light->GetShadeTable() : nullptr;
   if (material != nullptr) {
-    look.color = material->GetColor();
+    l.hasMaterial = true;
+    l.materialColor = material->GetColor();
     if (material->IsTransparent() && blendTable != nullptr && blendTable->GetTable() != nullptr &&
         blendTable->GetNumLevels() > 0 && blendTable->GetLevelSize() == 65536) {
       // A level past the table's rows uses its last one.
       const int level = std::clamp(material->GetBlendLevel(), 0, blendTable->GetNumLevels() - 1);
-      st.blendTable = blendTable->GetTable() + static_cast<std::ptrdiff_t>(level) * 65536;
+      l.blendRow = blendTable->GetTable() + static_cast<std::ptrdiff_t>(level) * 65536;
     }
   }
-  look.asOpaque = st.blendTable != nullptr && IsIdentityBlendRow(st.blendTable);
-  if (look.asOpaque)
-    st.blendTable = nullptr;
-  st.hazeTable = hazing != 0 && hazeTable != nullptr ? hazeTable->GetTable() : nullptr;
+  l.asOpaque = l.blendRow != nullptr && IsIdentityBlendRow(l.blendRow);
+  if (l.asOpaque)
+    l.blendRow = nullptr;
+  l.hazeRow = hazing != 0 && hazeTable != nullptr ? hazeTable->GetTable() : nullptr;
+  // The shade and face modes of the mesh's current detail level within the
+  // caps; a mesh without such a level draws nothing.
+  const int detailIndex = object->GetCurDetail();
+  const DETAILDATA* detail = detailIndex >= 0 ? object->GetDetailData(detailIndex) : nullptr;
+  if (detail != nullptr) {
+    l.drawn = true;
+    l.shadeMode = std::clamp(std::min(detail->shadeFlags, shadeFlags), G3D_SHADE_NONE, G3D_SHADE_GOURAUD);
+    l.faceMode = std::clamp(std::min(detail->faceFlags, faceFlags), G3D_FACE_WIREFRAME, G3D_FACE_TEXTURED);
+  }
+  l.textured = l.faceMode == G3D_FACE_TEXTURED && material != nullptr;
+  l.texture = l.textured ? material->GetTexture() : nullptr;
+  const GEOMETRYDATA* g = object->GetGeometryData();
+  l.geometry = g;
+  l.pointsKnown = g->screenPoints != nullptr && g->cameraPoints != nullptr;
+  l.farthest = object->GetMaxVisibleDistance();
+  l.texMask = l.textured ? -1 : 0;
+  l.shadeMask = l.shadeMode == G3D_SHADE_GOURAUD ? -1 : 0;
+  l.hazeMask = hazing != 0 ? -1 : 0;
+  // Whole numbers far below 2^24: exact as floats, so that a float corner
+  // compares with them as it does, widened, with the integer bounds.
+  const Bounds b = SafeBounds(viewPort);
+  l.left = static_cast<float>(b.left);
+  l.top = static_cast<float>(b.top);
+  l.right = static_cast<float>(b.right + 1);
+  l.bottom = static_cast<float>(b.bottom + 1);
+  look = l;
+  lookKept = keepLooks;
+}
+
+[[gnu::always_inline]] inline const G3DDRAW::PolyLook& G3DDRAW::LookOf(G3DPOLYHEDRON* object,
+                                                                       G3DMATERIAL* material) {
+  if (!lookKept || look.object != object || look.material != material) [[unlikely]]
+    MakeLook(object, material);
   return look;
 }
 
-[[gnu::always_inline]] inline std::optional<G3DDRAW::PolyModes>
-G3DDRAW::PolyModesOf(G3DPOLYHEDRON* object) const {
-  const int detailIndex = object->GetCurDetail();
-  if (detailIndex < 0)
-    return std::nullopt;
-  const DETAILDATA* detail = object->GetDetailData(detailIndex);
-  if (detail == nullptr)
-    return std::nullopt;
-  return PolyModes{std::clamp(std::min(detail->shadeFlags, shadeFlags), G3D_SHADE_NONE, G3D_SHADE_GOURAUD),
-                   std::clamp(std::min(detail->faceFlags, faceFlags), G3D_FACE_WIREFRAME, G3D_FACE_TEXTURED)};
-}
-
-[[gnu::always_inline]] inline int G3DDRAW::NearCode(const GEOMETRYDATA& g, const int (&index)[3],
-                                                    float farthest) const {
-  for (int i : index)
-    if (i < 0 || i >= g.numPoints || g.screenPoints == nullptr || g.cameraPoints == nullptr)
-      return -1;
+[[gnu::always_inline]] inline int G3DDRAW::NearCode(const PolyLook& l, const int (&index)[3]) const {
+  if (!l.pointsKnown)
+    return -1;
+  const GEOMETRYDATA& g = *l.geometry;
+  const unsigned points = static_cast<unsigned>(g.numPoints);
+  if (static_cast<unsigned>(index[0]) >= points || static_cast<unsigned>(index[1]) >= points ||
+      static_cast<unsigned>(index[2]) >= points)
+    return -1;
   const float z[3] = {g.screenPoints[index[0]].z, g.screenPoints[index[1]].z, g.screenPoints[index[2]].z};
+  const float farthest = l.farthest;
   if (z[0] > farthest && z[1] > farthest && z[2] > farthest)
     return -1;
   const int code = (z[0] < nearClipZ ? 1 : 0) | (z[1] < nearClipZ ? 2 : 0) | (z[2] < nearClipZ ? 4 : 0);
@@ -171,66 +204,123 @@ G3DDRAW::PolyModesOf(G3DPOLYHEDRON* object) const {
     DrawPolyFast(&v[0], &v[2], &v[3], texture, flatShade, color, shadeMode, faceMode);
 }
 
-[[gnu::always_inline]] inline bool G3DDRAW::DrawFrontCorners(const GEOMETRYDATA& g, const G3DPOLY& poly,
-                                                             const int (&index)[3], IMAGE* texture,
-                                                             int32_t flatShade, const PolyLook& look,
-                                                             int shadeMode, int faceMode, bool textured) {
-  const G3DSCREENPOINT* corner[3] = {&g.screenPoints[index[0]], &g.screenPoints[index[1]],
-                                     &g.screenPoints[index[2]]};
-  // The test and the truncations of FillScreenCorners, on the same values:
-  // a float widened to double compares and truncates as the float does.
-  const Bounds b = SafeBounds(viewPort);
-  for (const G3DSCREENPOINT* p : corner) {
-    const double x = p->x, y = p->y;
-    if (!(x >= b.left && x < b.right + 1.0 && y >= b.top && y < b.bottom + 1.0))
+namespace {
+
+#if CORV_CORNER_VECTORS
+// fxp::Trunc in four lanes: the processor's truncation gives INT32_MIN for
+// NaN and for every value beyond the int32 range; NaN becomes 0 and values
+// from 2^31 up INT32_MAX.
+inline __m128i TruncLanes(__m128 f) {
+  const __m128i t = _mm_cvttps_epi32(f);
+  const __m128i high = _mm_castps_si128(_mm_cmpge_ps(f, _mm_set1_ps(2147483648.0f)));
+  const __m128i number = _mm_castps_si128(_mm_cmpord_ps(f, f));
+  return _mm_and_si128(_mm_xor_si128(t, high), number);
+}
+
+// Two adjacent floats into the low lanes (the others 0).
+inline __m128 LoadPair(const float* f) {
+  return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f)));
+}
+#endif
+
+} // namespace
+
+[[gnu::always_inline]] inline bool G3DDRAW::DrawFrontCorners(const PolyLook& l, const G3DPOLY& poly,
+                                                             const int (&index)[3], int32_t flatShade,
+                                                             int color) {
+  const G3DSCREENPOINT* points = l.geometry->screenPoints;
+  const G3DSCREENPOINT& a = points[index[0]];
+  const G3DSCREENPOINT& b = points[index[1]];
+  const G3DSCREENPOINT& c = points[index[2]];
+  FXPVERTEX v[3];
+#if CORV_CORNER_VECTORS
+  // The test and the truncations of FillScreenCorners, on the same values,
+  // all corners at once: x, y of the first two corners in one register, of
+  // the third in both halves of another.
+  const __m128 ab = _mm_loadh_pi(LoadPair(&a.x), reinterpret_cast<const __m64*>(&b.x));
+  const __m128 cc = _mm_movelh_ps(LoadPair(&c.x), LoadPair(&c.x));
+  const __m128 low = _mm_setr_ps(l.left, l.top, l.left, l.top);
+  const __m128 high = _mm_setr_ps(l.right, l.bottom, l.right, l.bottom);
+  const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(ab, low), _mm_cmplt_ps(ab, high)),
+                                   _mm_and_ps(_mm_cmpge_ps(cc, low), _mm_cmplt_ps(cc, high)));
+  if (_mm_movemask_ps(inside) != 0xF)
+    return false;
+  // Inside the range x and y truncate plainly; x moves to 16.16.
+  const __m128i columns = _mm_setr_epi32(-1, 0, -1, 0);
+  auto fixedXY = [&](__m128 xy) {
+    const __m128i t = _mm_cvttps_epi32(xy);
+    return _mm_or_si128(_mm_and_si128(_mm_slli_epi32(t, 16), columns), _mm_andnot_si128(columns, t));
+  };
+  const __m128i xyAB = fixedXY(ab);
+  const __m128i xyC = fixedXY(cc);
+  const __m128i texMask = _mm_set1_epi32(l.texMask);
+  // The triangle's texture coordinates lie side by side: u0 v0 u1 v1 u2 v2.
+  const __m128i uv01 = _mm_and_si128(TruncLanes(_mm_loadu_ps(&poly.texU0)), texMask);
+  const __m128i uv2 = _mm_and_si128(TruncLanes(LoadPair(&poly.texU2)), texMask);
+  const __m128i levelMask = _mm_setr_epi32(l.shadeMask, l.hazeMask, 0, 0);
+  auto levels = [&](const G3DSCREENPOINT& p) {
+    return _mm_and_si128(TruncLanes(LoadPair(&p.shade)), levelMask);
+  };
+  static_assert(offsetof(FXPVERTEX, u) == 8 && offsetof(FXPVERTEX, shade) == 16 && sizeof(FXPVERTEX) == 24);
+  static_assert(offsetof(G3DSCREENPOINT, y) == 4 &&
+                offsetof(G3DSCREENPOINT, haze) == offsetof(G3DSCREENPOINT, shade) + 4);
+  auto store = [](FXPVERTEX& out, __m128i xyuv, __m128i sh) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&out.x), xyuv);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&out.shade), sh);
+  };
+  store(v[0], _mm_unpacklo_epi64(xyAB, uv01), levels(a));
+  store(v[1], _mm_unpackhi_epi64(xyAB, uv01), levels(b));
+  store(v[2], _mm_unpacklo_epi64(xyC, uv2), levels(c));
+#else
+  // The test and the truncations of FillScreenCorners, on the same values.
+  const G3DSCREENPOINT* corner[3] = {&a, &b, &c};
+  for (const G3DSCREENPOINT* p : corner)
+    if (!(p->x >= l.left && p->x < l.right && p->y >= l.top && p->y < l.bottom))
       return false;
-  }
   const float texU[3] = {poly.texU0, poly.texU1, poly.texU2};
   const float texV[3] = {poly.texV0, poly.texV1, poly.texV2};
-  const bool gouraud = shadeMode == G3D_SHADE_GOURAUD;
-  FXPVERTEX v[3];
   for (int k = 0; k < 3; ++k) {
     const G3DSCREENPOINT& p = *corner[k];
     v[k].x = fxp::Shl16(fxp::Trunc(p.x));
     v[k].y = fxp::Trunc(p.y);
-    v[k].u = textured ? fxp::Trunc(texU[k]) : 0;
-    v[k].v = textured ? fxp::Trunc(texV[k]) : 0;
-    v[k].shade = gouraud ? fxp::Trunc(p.shade) : 0;
-    v[k].haze = hazing != 0 ? fxp::Trunc(p.haze) : 0;
+    v[k].u = fxp::Trunc(texU[k]) & l.texMask;
+    v[k].v = fxp::Trunc(texV[k]) & l.texMask;
+    v[k].shade = fxp::Trunc(p.shade) & l.shadeMask;
+    v[k].haze = fxp::Trunc(p.haze) & l.hazeMask;
   }
-  blendAsOpaque = look.asOpaque;
-  DrawPolyFast(&v[0], &v[1], &v[2], texture, flatShade, look.color, shadeMode, faceMode);
+#endif
+  blendAsOpaque = l.asOpaque;
+  DrawPolyFast(&v[0], &v[1], &v[2], l.texture, flatShade, color, l.shadeMode, l.faceMode);
   blendAsOpaque = false;
   return true;
 }
 
 void G3DDRAW::DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly) {
-  const PolyLook look = SetPolyTables(object, poly);
-  const std::optional<PolyModes> modes = PolyModesOf(object);
-  if (!modes)
+  const PolyLook& l = LookOf(object, poly->material);
+  shadeTable = l.shadeTable;
+  SpanState& st = ThreadSpanState();
+  st.blendTable = l.blendRow;
+  st.hazeTable = l.hazeRow;
+  if (!l.drawn)
     return;
-  const int shadeMode = modes->shade, faceMode = modes->face;
-  const GEOMETRYDATA* g = object->GetGeometryData();
+  const int shadeMode = l.shadeMode, faceMode = l.faceMode;
   const int index[3] = {poly->point[0], poly->point[1], poly->point[2]};
-  const int code = NearCode(*g, index, object->GetMaxVisibleDistance());
+  const int code = NearCode(l, index);
   if (code < 0)
     return;
-  G3DMATERIAL* material = poly->material;
-  const bool textured = faceMode == G3D_FACE_TEXTURED && material != nullptr;
-  IMAGE* texture = textured ? material->GetTexture() : nullptr;
+  const int color = l.hasMaterial ? l.materialColor : poly->color;
   const int32_t flatShade = fxp::Trunc(poly->intensity);
-  if (code == 0 && faceMode != G3D_FACE_WIREFRAME &&
-      DrawFrontCorners(*g, *poly, index, texture, flatShade, look, shadeMode, faceMode, textured))
+  if (code == 0 && faceMode != G3D_FACE_WIREFRAME && DrawFrontCorners(l, *poly, index, flatShade, color))
     return;
   G3DSCREENVERTEX screen[4];
-  const int count = ScreenCorners(*g, *poly, index, code, shadeMode, faceMode, textured, screen);
+  const int count = ScreenCorners(*l.geometry, *poly, index, code, shadeMode, faceMode, l.textured, screen);
   if (count == 0)
     return;
   if (faceMode == G3D_FACE_WIREFRAME) {
-    DrawOutline(screen, count, look.color);
+    DrawOutline(screen, count, color);
     return;
   }
-  blendAsOpaque = look.asOpaque;
-  FillScreenCorners(screen, count, texture, flatShade, look.color, shadeMode, faceMode);
+  blendAsOpaque = l.asOpaque;
+  FillScreenCorners(screen, count, l.texture, flatShade, color, shadeMode, faceMode);
   blendAsOpaque = false;
 }

@@ -1,6 +1,7 @@
 // FRAMEPOOL: workers that spin briefly for the next run (frames follow each
 // other closely), then sleep on the lock until one comes; the caller spins
-// briefly for the others' last parts the same way.
+// briefly for the others' last parts the same way. Between threads that are
+// awake a run takes no lock and makes no system call.
 #include "scene/framepool.h"
 
 #include <chrono>
@@ -43,21 +44,22 @@ std::atomic<FRAMEPOOL*> FRAMEPOOL::shared{nullptr};
 
 FRAMEPOOL::FRAMEPOOL(int threads) {
   const int started = threads > 1 ? threads - 1 : 0;
+  slots.reset(new SLOT[static_cast<size_t>(started > 0 ? started : 1)]);
   workers.reserve(static_cast<size_t>(started));
   for (int i = 0; i < started; ++i)
-    workers.emplace_back([this] { Work(); });
+    workers.emplace_back([this, i] { Work(i); });
 }
 
 FRAMEPOOL::~FRAMEPOOL() {
   FRAMEPOOL* self = this;
   shared.compare_exchange_strong(self, nullptr);
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    stopping = true;
-    ++generation;
-    published.store(generation, std::memory_order_release);
+  stopping.store(true, std::memory_order_seq_cst);
+  for (size_t i = 0; i < workers.size(); ++i) {
+    SLOT& slot = slots[i];
+    slot.call.fetch_add(1, std::memory_order_seq_cst);
+    std::lock_guard<std::mutex> guard(slot.lock);
+    slot.wake.notify_one();
   }
-  wake.notify_all();
   for (std::thread& t : workers)
     t.join();
 }
@@ -71,19 +73,32 @@ void FRAMEPOOL::Run(TASK newTask, void* newContext, int newParts) {
     return;
   }
   std::lock_guard<std::mutex> one(runLock);
-  uint32_t run = 0;
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    task = newTask;
-    context = newContext;
-    parts = newParts;
-    ++generation;
-    run = static_cast<uint32_t>(generation);
-    partsLeft.store(newParts, std::memory_order_relaxed);
-    claim.store(static_cast<uint64_t>(run) << 32, std::memory_order_release);
-    published.store(generation, std::memory_order_release);
+  // Every part of the run before is done, but a worker may still be reading
+  // its description: the odd value tells it to read again.
+  const uint64_t before = sequence.load(std::memory_order_relaxed);
+  sequence.store(before + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  task.store(newTask, std::memory_order_relaxed);
+  context.store(newContext, std::memory_order_relaxed);
+  parts.store(newParts, std::memory_order_relaxed);
+  const uint32_t run = static_cast<uint32_t>((before + 2) / 2);
+  partsLeft.store(newParts, std::memory_order_relaxed);
+  claim.store(static_cast<uint64_t>(run) << 32, std::memory_order_relaxed);
+  sequence.store(before + 2, std::memory_order_release);
+  // As many workers as the run has parts besides the caller's, always the
+  // first ones, so that the same threads see the same data frame after
+  // frame. A worker says it sleeps before it looks at its call a last
+  // time, so either it sees this call or this sees it asleep.
+  const int asked =
+      newParts - 1 < static_cast<int>(workers.size()) ? newParts - 1 : static_cast<int>(workers.size());
+  for (int i = 0; i < asked; ++i) {
+    SLOT& slot = slots[static_cast<size_t>(i)];
+    slot.call.store(before + 2, std::memory_order_seq_cst);
+    if (slot.asleep.load(std::memory_order_seq_cst)) {
+      std::lock_guard<std::mutex> guard(slot.lock);
+      slot.wake.notify_one();
+    }
   }
-  wake.notify_all();
   DoParts(run, newTask, newContext, newParts);
   // The others' last parts are usually moments from done. The waits below
   // look again every millisecond whatever the notifications: a wake-up lost
@@ -92,8 +107,10 @@ void FRAMEPOOL::Run(TASK newTask, void* newContext, int newParts) {
   if (SpinUntil([this] { return partsLeft.load(std::memory_order_acquire) == 0; }, CALLER_SPIN))
     return;
   std::unique_lock<std::mutex> guard(lock);
-  while (partsLeft.load(std::memory_order_acquire) != 0)
+  callerWaiting.store(true, std::memory_order_seq_cst);
+  while (partsLeft.load(std::memory_order_seq_cst) != 0)
     done.wait_for(guard, std::chrono::milliseconds(1));
+  callerWaiting.store(false, std::memory_order_relaxed);
 }
 
 void FRAMEPOOL::DoParts(uint32_t run, TASK runTask, void* runContext, int runParts) {
@@ -106,33 +123,49 @@ void FRAMEPOOL::DoParts(uint32_t run, TASK runTask, void* runContext, int runPar
       continue;
     runTask(runContext, static_cast<int>(static_cast<uint32_t>(value)));
     value = claim.load(std::memory_order_acquire);
-    if (partsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      // The last part: wake the caller under the lock, so it cannot miss it.
+    if (partsLeft.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+        callerWaiting.load(std::memory_order_seq_cst)) {
+      // The last part, and the caller has gone to sleep: wake it under the
+      // lock, so that it cannot miss it.
       std::lock_guard<std::mutex> guard(lock);
       done.notify_all();
     }
   }
 }
 
-void FRAMEPOOL::Work() {
+void FRAMEPOOL::Work(int index) {
+  SLOT& slot = slots[static_cast<size_t>(index)];
   uint64_t seen = 0;
   for (;;) {
     // A short spin first: the next run of a frame is usually moments away.
-    SpinUntil([this, seen] { return published.load(std::memory_order_acquire) != seen; }, WORKER_SPIN);
-    TASK runTask = nullptr;
-    void* runContext = nullptr;
-    int runParts = 0;
-    {
-      std::unique_lock<std::mutex> guard(lock);
-      while (generation == seen)
-        wake.wait_for(guard, std::chrono::milliseconds(10));
-      seen = generation;
-      if (stopping)
-        return;
-      runTask = task;
-      runContext = context;
-      runParts = parts;
+    auto called = [&slot, &seen] { return slot.call.load(std::memory_order_acquire) != seen; };
+    if (!SpinUntil(called, WORKER_SPIN)) {
+      std::unique_lock<std::mutex> guard(slot.lock);
+      slot.asleep.store(true, std::memory_order_seq_cst);
+      while (slot.call.load(std::memory_order_seq_cst) == seen)
+        slot.wake.wait_for(guard, std::chrono::milliseconds(10));
+      slot.asleep.store(false, std::memory_order_relaxed);
     }
-    DoParts(static_cast<uint32_t>(seen), runTask, runContext, runParts);
+    seen = slot.call.load(std::memory_order_acquire);
+    if (stopping.load(std::memory_order_acquire))
+      return;
+    // The latest run's description, read whole. It may be a later run than
+    // the one that called: any run this thread joins is one it may help.
+    for (;;) {
+      const uint64_t at = sequence.load(std::memory_order_acquire);
+      if ((at & 1) != 0) {
+        Pause();
+        continue;
+      }
+      const TASK runTask = task.load(std::memory_order_relaxed);
+      void* const runContext = context.load(std::memory_order_relaxed);
+      const int runParts = parts.load(std::memory_order_relaxed);
+      std::atomic_thread_fence(std::memory_order_acquire);
+      if (sequence.load(std::memory_order_relaxed) != at)
+        continue;
+      if (runTask != nullptr)
+        DoParts(static_cast<uint32_t>(at / 2), runTask, runContext, runParts);
+      break;
+    }
   }
 }

@@ -1,12 +1,13 @@
 // FRAMEPOOL: the worker threads a frame's work is shared among, started once
 // and kept; a run hands out numbered parts of one task to the workers and
 // the calling thread, and returns when every part is done. A run allocates
-// nothing and starts no thread.
+// nothing and starts no thread; a run of few parts wakes only as many workers.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -77,25 +78,40 @@ public:
   void Run(TASK task, void* context, int parts);
 
 private:
-  void Work();
+  // A worker's own line: the last run that asked for it, and whether it
+  // sleeps, with the lock and the condition it sleeps on. A worker spins on
+  // its own line only, and a run wakes only the sleepers it needs.
+  struct alignas(64) SLOT {
+    std::atomic<uint64_t> call{0};
+    std::atomic<bool> asleep{false};
+    std::mutex lock;
+    std::condition_variable wake;
+  };
+
+  void Work(int index);
   // Takes and does parts of run `run` until none is left.
   void DoParts(uint32_t run, TASK runTask, void* runContext, int runParts);
 
   static std::atomic<FRAMEPOOL*> shared;
 
   std::vector<std::thread> workers;
-  std::mutex runLock; // one run at a time, whoever calls
+  std::unique_ptr<SLOT[]> slots; // one a worker
+  std::mutex runLock;            // one run at a time, whoever calls
+  // Only a caller about to sleep, or a worker waking it, takes the lock:
+  // a run between busy threads goes through the atomics alone.
   std::mutex lock;
-  std::condition_variable wake; // a new run, or the end
-  std::condition_variable done; // the last part of a run finished
-  uint64_t generation = 0;      // runs started, under the lock
-  bool stopping = false;
-  TASK task = nullptr;
-  void* context = nullptr;
-  int parts = 0;
+  std::condition_variable done;           // the last part of a run finished
+  std::atomic<bool> callerWaiting{false}; // the caller waits on `done`
+  std::atomic<bool> stopping{false};
+  // The run's description, written between an odd and the next even value
+  // of `sequence` (run n is published as 2n): a worker reads it between two
+  // equal even values, so never half of one run and half of the next.
+  std::atomic<uint64_t> sequence{0};
+  std::atomic<TASK> task{nullptr};
+  std::atomic<void*> context{nullptr};
+  std::atomic<int> parts{0};
   // The run's number (above) and its next part to take (below): a thread
   // still leaving one run can never take a part of the next.
   std::atomic<uint64_t> claim{0};
   std::atomic<int> partsLeft{0};
-  std::atomic<uint64_t> published{0}; // generation, for the workers' short spin
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "scene/framepool.h"
+#include "scene/frametimes.h"
 #include "scene/g3dlight.h"
 #include "scene/g3dmath.h"
 #include "scene/g3dpolyhedron.h"
@@ -43,7 +44,9 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
   if (MinValue(level->faceFlags, viewParams->faceFlags) <= 0)
     viewParams->outlines = 1;
   int faced[MAX_RANGES + 1] = {};
+  FRAMETIMES::Mark(0, "transform");
   const int faceRanges = TestFaces(viewParams, faced);
+  FRAMETIMES::Mark(5, "faces");
 
   const G3DLIGHT* light = lightSource;
   const bool gouraud =
@@ -90,8 +93,10 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
       camera[i].z = p.z;
     }
   });
+  FRAMETIMES::Mark(6, "points");
   // The front faces registered, and their depth ranges, in one pass.
   RegisterFaces(viewParams, faceRanges, faced, true);
+  FRAMETIMES::Mark(7, "register");
 }
 
 void G3DPOLYHEDRON::CheckMeshVisibility(G3DVIEW* viewParams) {

@@ -192,7 +192,8 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
   world->TransformWorldToCamera(viewMatrix, &view);
   FRAMETIMES::Mark(0, "transform");
   numShapes = view.shapeCount;
-  const bool bands = pool != nullptr && view.outlines == 0 && numShapes > 1 && numShapes <= sortCapacity;
+  const bool bands = pool != nullptr && view.outlines == 0 && numShapes > 1 && numShapes <= sortCapacity &&
+                     numShapes >= 4 * static_cast<int64_t>(bandWork);
   bandRows = bands;
   PainterSort();
   bandRows = false;
@@ -202,12 +203,12 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
   draw->blendTable = blendTable;
   draw->hazing = haze;
   draw->hazeTable = hazeTable;
-  draw->ForgetBlendRow();
-  if (bands) {
+  if (bands && frameBands > 1) {
     DrawBands();
     FRAMETIMES::Mark(9, "draw");
     return;
   }
+  draw->BeginShapes();
   // The shapes come in depth order, scattered over the meshes: their
   // records and corners are asked for a few shapes ahead.
   for (int i = 0; i < numShapes; ++i) {
@@ -217,6 +218,7 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
       PrefetchCorners(shapeTable[i + 12]);
     draw->DrawShape(shapeTable[i]);
   }
+  draw->EndShapes();
   FRAMETIMES::Mark(9, "draw");
 }
 

@@ -55,6 +55,8 @@ public:
   // Frames with wireframe faces are drawn by the caller alone.
   void SetThreads(int count);
   int GetThreads() const { return threads; }
+  // The bands the last frame was drawn in; 0: by the caller alone.
+  int GetFrameBands() const { return frameBands; }
   void SetShadeFlags(int value) { shadeFlags = value; }
   void SetFaceFlags(int value) { faceFlags = value; }
   void SetDepthCueing(int flag, float distance) {
@@ -179,6 +181,7 @@ private:
   FRAMEPOOL* pool = nullptr;
   G3DDRAW** bandDraws = nullptr; // one draw context a band
   int bandCount = 0;
+  int frameBands = 0;              // the bands of this frame (2 .. bandCount), 0: drawn by the caller
   int* bandTop = nullptr;          // bandCount + 1 entries
   int* rowWeight = nullptr;        // BAND_MAX_ROWS + 2 entries
   uint16_t* rowBand = nullptr;     // BAND_MAX_ROWS entries: the band of each row of the viewport
@@ -196,6 +199,14 @@ private:
   int listTop = 0, listBottom = -1; // the viewport's rows the lists were made for
 
 public:
+  // The least work a band of a frame is given, in shapes (a shape's rows
+  // count as one shape every BAND_ROWS_PER_SHAPE): a frame of fewer than
+  // 4 x bandWork shapes, or with less than two bands' worth of work, is
+  // drawn by the caller alone, which is faster. 0: every frame of several
+  // shapes in all the bands (for tests).
+  static constexpr int BAND_WORK = 2048;
+  static constexpr int BAND_ROWS_PER_SHAPE = 8;
+  int bandWork = BAND_WORK;
   static constexpr int BAND_ROW_BIAS = 2;
   static constexpr int BAND_MAX_ROWS = 16384;
   int shadeFlags = 2;

@@ -204,8 +204,9 @@ void G3DSYSTEM::MakeBands(int count) {
 void G3DSYSTEM::CutBands(int top, int bottom) {
   const int height = bottom - top + 1;
   if (height > BAND_MAX_ROWS) {
-    for (int b = 0; b <= bandCount; ++b)
-      bandTop[b] = top + static_cast<int>(static_cast<int64_t>(height) * b / bandCount);
+    frameBands = bandCount;
+    for (int b = 0; b <= frameBands; ++b)
+      bandTop[b] = top + static_cast<int>(static_cast<int64_t>(height) * b / frameBands);
     return;
   }
   // How many shapes cover each row (from a sample of them), plus one a row
@@ -228,17 +229,25 @@ void G3DSYSTEM::CutBands(int top, int bottom) {
     rowWeight[r] = cover + 1;
     total += rowWeight[r];
   }
+  // A frame of little work is drawn in fewer bands, or by the caller alone:
+  // waking the other threads and moving the shapes' records into their
+  // caches would cost more than they save. The picture is the same.
+  const int64_t work = numShapes + (total - height) * step / BAND_ROWS_PER_SHAPE;
+  const int64_t bands = bandWork > 0 ? work / bandWork : bandCount;
+  frameBands = bands < 2 ? 0 : static_cast<int>(std::min<int64_t>(bands, bandCount));
+  if (frameBands == 0)
+    return;
   bandTop[0] = top;
   int band = 1;
   int64_t sum = 0;
-  for (int r = 0; r < height && band < bandCount; ++r) {
+  for (int r = 0; r < height && band < frameBands; ++r) {
     sum += rowWeight[r];
-    while (band < bandCount && sum * bandCount >= total * band)
+    while (band < frameBands && sum * frameBands >= total * band)
       bandTop[band++] = top + r + 1;
   }
-  for (; band <= bandCount; ++band)
+  for (; band <= frameBands; ++band)
     bandTop[band] = bottom + 1;
-  for (int b = 0; b < bandCount; ++b)
+  for (int b = 0; b < frameBands; ++b)
     for (int r = bandTop[b]; r < bandTop[b + 1]; ++r)
       rowBand[r - top] = static_cast<uint16_t>(b);
 }
@@ -250,7 +259,7 @@ bool G3DSYSTEM::StartBands(int ranges) {
   if (port.bottom < port.top)
     return false;
   CutBands(port.top, port.bottom);
-  return port.bottom - port.top + 1 <= BAND_MAX_ROWS && ranges <= sortRanges;
+  return frameBands > 0 && port.bottom - port.top + 1 <= BAND_MAX_ROWS && ranges <= sortRanges;
 }
 
 // A shape in every band its rows meet: most shapes of a large mesh meet
@@ -260,8 +269,8 @@ void G3DSYSTEM::CountBands(int range, const uint32_t* rowsSorted, int begin, int
   const int top = listTop;
   const int bottom = listBottom;
   const uint16_t* bandOf = rowBand;
-  int* c = bandCounts + static_cast<size_t>(range) * static_cast<size_t>(bandCount);
-  std::fill(c, c + bandCount, 0);
+  int* c = bandCounts + static_cast<size_t>(range) * static_cast<size_t>(frameBands);
+  std::fill(c, c + frameBands, 0);
   for (int i = begin; i < end; ++i)
     ForBandsOf(rowsSorted[i], top, bottom, bandOf, [c](int k) { ++c[k]; });
 }
@@ -270,7 +279,7 @@ void G3DSYSTEM::ListBands(const uint32_t* rowsSorted, uint32_t* sortedAt, int64_
   const int top = listTop;
   const int bottom = listBottom;
   const int count = numShapes;
-  const int bands = bandCount;
+  const int bands = frameBands;
   FRAMEPOOL* const threads = ranges > 1 ? pool : nullptr;
   auto each = [&](const auto& body) {
     if (threads == nullptr)
@@ -312,7 +321,7 @@ void G3DSYSTEM::DrawBands() {
   // Row 0 taken here, once: the band threads must not move the image's own
   // row position, which taking it does.
   uint8_t* rowZero = draw->destination->SetOffset(0, 0);
-  for (int b = 0; b < bandCount; ++b) {
+  for (int b = 0; b < frameBands; ++b) {
     G3DDRAW* d = bandDraws[b];
     d->SetDestination(draw->destination);
     d->SetViewDistance(draw->viewDistance);
@@ -323,11 +332,11 @@ void G3DSYSTEM::DrawBands() {
     d->blendTable = draw->blendTable;
     d->hazing = draw->hazing;
     d->hazeTable = draw->hazeTable;
-    d->ForgetBlendRow();
     d->SetBand(bandTop[b], bandTop[b + 1] - 1);
+    d->BeginShapes();
     d->SetBandRowZero(rowZero);
   }
-  pool->Run(DrawBand, this, bandCount);
+  pool->Run(DrawBand, this, frameBands);
 }
 
 void G3DSYSTEM::DrawBand(void* context, int band) {

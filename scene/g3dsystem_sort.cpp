@@ -144,6 +144,7 @@ int G3DSYSTEM::SortRanges(int count) const {
 void G3DSYSTEM::PainterSort() {
   bandsListed = false;
   sortedRows = nullptr;
+  frameBands = 0;
   if (shapeTable == nullptr || numShapes < 2)
     return;
   const int count = numShapes;

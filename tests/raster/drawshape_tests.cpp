@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "graphics/grafix.h"
+#include "raster/fixedpoint.h"
 #include "scene/g3dlight.h"
 #include "scene/g3dmaterial.h"
 #include "scene/g3dpolyhedron.h"
@@ -406,4 +409,133 @@ TEST(DrawShapeGolden, TexturedLitHazedMesh) {
     s.DrawAll();
     ExpectGolden(st.name, Pixels(s.image));
   }
+}
+
+// A triangle wholly beyond the near plane and inside the 16.16 range is
+// drawn from its corners' records as the direct path draws the vertices
+// that truncating each value gives: random corners on and off the screen,
+// on the range's edges, and levels and texture coordinates that saturate or
+// are not numbers, in every shade and face mode, with and without haze.
+TEST(DrawShape, FrontCornersDrawAsTheirTruncatedVertices) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // Safe range at this viewport: columns -8192 to 8255, rows -8192 to 8239.
+  const float columns[] = {-8192.0f, 8255.999f, -3.5f, 0.0f, 63.99f, 70.2f, -0.75f};
+  const float rows[] = {-8192.0f, 8239.999f, -2.25f, 0.0f, 47.5f, 50.0f};
+  const float odd[] = {3e9f, -3e9f, 2147483648.0f, -2147483648.0f, 2147483520.0f, nan, inf, -inf, -0.5f};
+  std::mt19937 random(18);
+  auto pick = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  auto chance = [&](int in) { return std::uniform_int_distribution<int>(0, in - 1)(random) == 0; };
+  int compared = 0;
+  for (int shade = 0; shade <= 2; ++shade)
+    for (int face = 1; face <= 2; ++face)
+      for (int hazing = 0; hazing <= 1; ++hazing)
+        for (int round = 0; round < 40; ++round) {
+          Scene s;
+          s.Build({{-10, 5, 20, 2, 0}, {10, 5, 20, 6, 0}, {0, -5, 20, 1, 0}}, {{0, 1, 2}});
+          s.Modes(shade, face);
+          s.draw.hazing = hazing;
+          s.draw.hazeTable = &s.tables.haze;
+          GEOMETRYDATA* g = s.mesh.GetGeometryData();
+          G3DPOLY& poly = g->polys[0];
+          poly.material = chance(2) ? &s.material : nullptr;
+          float uv[6];
+          for (float& t : uv)
+            t = chance(6) ? odd[random() % std::size(odd)] : pick(-20.0f, 300.0f) * 65536.0f;
+          poly.texU0 = uv[0], poly.texV0 = uv[1], poly.texU1 = uv[2];
+          poly.texV1 = uv[3], poly.texU2 = uv[4], poly.texV2 = uv[5];
+          poly.intensity = pick(0.0f, 9.0f) * 65536.0f;
+          for (int k = 0; k < 3; ++k) {
+            G3DSCREENPOINT& p = g->screenPoints[k];
+            p.x = chance(8) ? columns[random() % std::size(columns)] : pick(-20.0f, 84.0f);
+            p.y = chance(8) ? rows[random() % std::size(rows)] : pick(-20.0f, 68.0f);
+            p.shade = chance(6) ? odd[random() % std::size(odd)] : pick(-1.0f, 9.0f) * 65536.0f;
+            p.haze = chance(6) ? odd[random() % std::size(odd)] : pick(-1.0f, 9.0f) * 65536.0f;
+          }
+          s.DrawAll();
+          // The same triangle as vertices, through the direct path's entry.
+          const bool textured = face == 2 && poly.material != nullptr;
+          FXPVERTEX v[3];
+          for (int k = 0; k < 3; ++k) {
+            const G3DSCREENPOINT& p = g->screenPoints[k];
+            v[k].x = fxp::Shl16(fxp::Trunc(p.x));
+            v[k].y = fxp::Trunc(p.y);
+            v[k].u = textured ? fxp::Trunc(uv[2 * k]) : 0;
+            v[k].v = textured ? fxp::Trunc(uv[2 * k + 1]) : 0;
+            v[k].shade = shade == 2 ? fxp::Trunc(p.shade) : 0;
+            v[k].haze = hazing != 0 ? fxp::Trunc(p.haze) : 0;
+          }
+          IMAGE expected;
+          expected.Create(1, W, H);
+          expected.Clear(BACKGROUND);
+          G3DDRAW reference;
+          reference.SetDestination(&expected);
+          reference.hazing = hazing;
+          reference.TestDrawTriangle(&v[0], &v[1], &v[2], textured ? &s.tables.texture : nullptr,
+                                     fxp::Trunc(poly.intensity), poly.material != nullptr ? 60 : 33, shade,
+                                     face, nullptr, &s.tables.shade, &s.tables.haze);
+          ASSERT_EQ(Pixels(s.image), Pixels(expected))
+              << "shade " << shade << " face " << face << " haze " << hazing << " round " << round;
+          compared += Pixels(expected) != std::vector<uint8_t>(W * H, BACKGROUND);
+        }
+  EXPECT_GT(compared, 100); // most triangles show on the screen
+}
+
+// Within a frame's shapes (BeginShapes ... EndShapes) what a triangle takes
+// from its mesh and material is kept from triangle to triangle: triangles
+// whose materials, blend rows and meshes alternate come out as when each is
+// worked out afresh; and a material or cap changed between frames is seen.
+TEST(DrawShape, LooksKeptWithinAFrameDrawAsWorkedOutPerTriangle) {
+  std::mt19937 random(7);
+  std::vector<Point> points;
+  for (int i = 0; i < 30; ++i)
+    points.push_back({static_cast<float>(random() % 40) - 20.0f, static_cast<float>(random() % 30) - 15.0f,
+                      15.0f + static_cast<float>(random() % 20), static_cast<float>(random() % 7),
+                      static_cast<float>(random() % 7)});
+  std::vector<std::array<int, 3>> tris;
+  for (int k = 0; k < 60; ++k)
+    tris.push_back(
+        {static_cast<int>(random() % 30), static_cast<int>(random() % 30), static_cast<int>(random() % 30)});
+  Scene s;
+  Scene other; // a second mesh, with its own light, material and modes
+  s.Build(points, tris);
+  other.Build(points, tris);
+  s.Modes(2, 1);
+  other.Modes(2, 2);
+  s.draw.blendTable = &s.tables.blend;
+  s.draw.hazing = 1;
+  s.draw.hazeTable = &s.tables.haze;
+  G3DMATERIAL glass;
+  glass.SetColor(90);
+  glass.SetFlags(G3D_MATERIAL_TRANSPARENT);
+  glass.SetBlendLevel(1);
+  std::vector<G3DPOLY*> order;
+  for (int k = 0; k < 60; ++k) {
+    G3DPOLY& a = s.mesh.GetGeometryData()->polys[k];
+    G3DPOLY& b = other.mesh.GetGeometryData()->polys[k];
+    a.material = k % 3 == 0 ? nullptr : k % 3 == 1 ? &s.material : &glass;
+    b.material = k % 2 == 0 ? &other.material : nullptr;
+    order.push_back(k % 4 == 3 ? &b : &a);
+  }
+  auto frame = [&](bool kept) {
+    for (int i = 0; i < W * H; ++i)
+      s.image.GetBuffer()[i] = static_cast<uint8_t>(i & 255);
+    if (kept)
+      s.draw.BeginShapes();
+    for (G3DPOLY* poly : order)
+      s.draw.DrawShape(poly);
+    if (kept)
+      s.draw.EndShapes();
+    return Pixels(s.image);
+  };
+  const std::vector<uint8_t> fresh = frame(false);
+  EXPECT_EQ(frame(true), fresh);
+  s.material.SetColor(61);
+  const std::vector<uint8_t> recoloured = frame(true);
+  EXPECT_NE(recoloured, fresh);
+  EXPECT_EQ(recoloured, frame(false));
+  s.draw.shadeFlags = 1;
+  const std::vector<uint8_t> capped = frame(true);
+  EXPECT_NE(capped, recoloured);
+  EXPECT_EQ(capped, frame(false));
 }

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -64,6 +66,33 @@ TEST(FramePool, RunsFromSeveralCallersDoNotMix) {
   for (std::thread& t : callers)
     t.join();
   EXPECT_FALSE(failed.load());
+}
+
+// A run of few parts asks for as few workers, and always the same ones, so
+// the others sleep and the data stays in the same caches frame after frame.
+TEST(FramePool, RunsOfFewPartsUseTheSameFewThreads) {
+  FRAMEPOOL pool(8);
+  for (const int parts : {2, 3}) {
+    SCOPED_TRACE(testing::Message() << parts << " parts");
+    std::mutex lock;
+    std::set<std::thread::id> seen;
+    struct CALL {
+      std::mutex* lock;
+      std::set<std::thread::id>* seen;
+    } call{&lock, &seen};
+    for (int run = 0; run < 300; ++run) {
+      pool.Run(
+          [](void* context, int) {
+            CALL& c = *static_cast<CALL*>(context);
+            std::lock_guard<std::mutex> guard(*c.lock);
+            c.seen->insert(std::this_thread::get_id());
+          },
+          &call, parts);
+      if (run % 100 == 99)
+        std::this_thread::sleep_for(std::chrono::milliseconds(3)); // the workers asleep
+    }
+    EXPECT_LE(seen.size(), static_cast<size_t>(parts));
+  }
 }
 
 // A split's ranges cover [0, count) in order, without gaps or overlaps, the

@@ -175,8 +175,10 @@ struct SCENE {
       if (m != nullptr)
         m->Rotate(3.0f, 2.0f, 1.0f);
   }
-  std::vector<uint8_t> Frame(int threads) {
+  // bandWork 0: these frames are small, drawn in all the bands all the same.
+  std::vector<uint8_t> Frame(int threads, int bandWork = 0) {
     system.SetThreads(threads);
+    system.bandWork = bandWork;
     screen.Clear(7);
     system.ShowView(&camera);
     return std::vector<uint8_t>(screen.GetBuffer(), screen.GetBuffer() + 320 * 200);
@@ -206,7 +208,19 @@ TEST(FrameThreads, EveryThreadCountDrawsTheFrameOfOneThread) {
       for (int threads : {2, 3, 8}) {
         SCOPED_TRACE(threads);
         EXPECT_EQ(many.Frame(threads), expected);
+        EXPECT_EQ(many.system.GetFrameBands(), 2 * threads);
       }
+      // A quarter of the shapes as the least work of a band: fewer bands
+      // than the threads have where the triangles are small (the rows of
+      // large ones count too); at the usual least work, a frame of a few
+      // hundred shapes is left to the caller.
+      EXPECT_EQ(many.Frame(8, one.system.numShapes / 4), expected);
+      EXPECT_GE(many.system.GetFrameBands(), 4);
+      if (s.dense) {
+        EXPECT_LT(many.system.GetFrameBands(), 16);
+      }
+      EXPECT_EQ(many.Frame(8, G3DSYSTEM::BAND_WORK), expected);
+      EXPECT_EQ(many.system.GetFrameBands() == 0, !s.dense); // the dense ones are not small
     }
   }
 }
