@@ -206,6 +206,90 @@ void DrawSection(uint32_t colorWord, int32_t lines, int32_t skip) {
   StoreEdges<K>(st, e);
 }
 
+// A textured section whose lines' spans are worked out several at a time by
+// the wide loops, the same values the line-at-a-time loop above gives.
+template <Source S, Treatment T, bool Clip> void DrawLines(uint32_t colorWord, int32_t lines, int32_t skip) {
+  using K = Kind<S, T>;
+  static_assert(K::textured && (!K::gouraud || K::shade8) && (!K::hazed || K::haze8));
+  SpanState& st = ThreadSpanState();
+  spanvector::TexturedEdges e{st.leftX,         st.rightX,         st.leftU,        st.rightU,
+                              st.leftV,         st.rightV,         st.leftShade,    st.rightShade,
+                              st.leftHaze,      st.rightHaze,      st.leftStepX,    st.rightStepX,
+                              st.leftStepU,     st.rightStepU,     st.leftStepV,    st.rightStepV,
+                              st.leftStepShade, st.rightStepShade, st.leftStepHaze, st.rightStepHaze};
+  // Moves the edges down n lines: only the values this routine steps.
+  auto advance = [&e](int32_t n) {
+    e.lx = fxp::Add(e.lx, fxp::Mul(e.dlx, n));
+    e.rx = fxp::Add(e.rx, fxp::Mul(e.drx, n));
+    e.lu = fxp::Add(e.lu, fxp::Mul(e.dlu, n));
+    e.ru = fxp::Add(e.ru, fxp::Mul(e.dru, n));
+    e.lv = fxp::Add(e.lv, fxp::Mul(e.dlv, n));
+    e.rv = fxp::Add(e.rv, fxp::Mul(e.drv, n));
+    if constexpr (K::gouraud) {
+      e.ls = fxp::Add(e.ls, fxp::Mul(e.dls, n));
+      e.rs = fxp::Add(e.rs, fxp::Mul(e.drs, n));
+    }
+    if constexpr (K::hazed) {
+      e.lh = fxp::Add(e.lh, fxp::Mul(e.dlh, n));
+      e.rh = fxp::Add(e.rh, fxp::Mul(e.drh, n));
+    }
+  };
+  uint8_t* row = st.row;
+  const int32_t rowStep = st.rowStep;
+  st.lineCount = lines - skip;
+  if (skip != 0) {
+    advance(skip);
+    row += static_cast<std::ptrdiff_t>(rowStep) * skip;
+  }
+  if (st.lineCount > 0) {
+    Pixels<S, T> pixels(st, colorWord);
+    for (int32_t left = st.lineCount; left > 0; left -= spanvector::SPAN_LINES) {
+      const int32_t n = std::min(left, spanvector::SPAN_LINES);
+      spanvector::TexturedLines spans;
+      spanvector::TexturedSpans(e, n, Clip, st.clipLeft, st.clipRight, K::gouraud, pixels.shadeLevels,
+                                K::hazed, pixels.hazeLevels, &spans);
+      for (int32_t k = 0; k < n; ++k) {
+        if (spans.count[k] > 0) {
+          Span span;
+          span.count = spans.count[k];
+          span.u = spans.u[k];
+          span.v = spans.v[k];
+          span.du = spans.du[k];
+          span.dv = spans.dv[k];
+          if constexpr (K::gouraud) {
+            span.s = spans.s[k];
+            span.ds = spans.ds[k];
+            span.levelsInside = (spans.levelsInside >> k & 1) != 0;
+          }
+          if constexpr (K::hazed) {
+            span.h = spans.h[k];
+            span.dh = spans.dh[k];
+            span.hazeInside = (spans.hazeInside >> k & 1) != 0;
+          }
+          pixels.Draw(row + spans.start[k], span);
+        }
+        row += rowStep;
+      }
+      advance(n);
+    }
+  }
+  st.leftX = e.lx;
+  st.rightX = e.rx;
+  st.leftU = e.lu;
+  st.rightU = e.ru;
+  st.leftV = e.lv;
+  st.rightV = e.rv;
+  if constexpr (K::gouraud) {
+    st.leftShade = e.ls;
+    st.rightShade = e.rs;
+  }
+  if constexpr (K::hazed) {
+    st.leftHaze = e.lh;
+    st.rightHaze = e.rh;
+  }
+  st.row = row;
+}
+
 // Whether a section is large enough for the wide Gouraud loop: laying out
 // the colour's column costs up to a table read a level, which only a section
 // of many pixels repays (its drawn lines times its mean width).
@@ -231,6 +315,15 @@ template <Source S, Treatment T> void Section(uint32_t colorWord, int32_t lines,
         DrawSection<S, T, true, true>(colorWord, lines, skip);
       else
         DrawSection<S, T, false, true>(colorWord, lines, skip);
+      return;
+    }
+  }
+  if constexpr (Kind<S, T>::textured) {
+    if (spanvector::HaveBytePermute()) {
+      if (clip != 0)
+        DrawLines<S, T, true>(colorWord, lines, skip);
+      else
+        DrawLines<S, T, false>(colorWord, lines, skip);
       return;
     }
   }
