@@ -7,6 +7,8 @@
 
 #include <immintrin.h>
 
+#include "raster/spanstate.h"
+
 namespace spanvector {
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 bool Detect() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vbmi");
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
 }
 
 bool DetectShuffle() {
@@ -39,7 +41,7 @@ bool EnableWideSpans(bool enable) {
   return previous;
 }
 
-#define CORV_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#define CORV_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 
 namespace {
 
@@ -160,6 +162,96 @@ CORV_WIDE void GouraudSpan(uint8_t* dst, int32_t count, int32_t s, int32_t ds, c
     GouraudWindow<256>(dst, count, s, ds, column);
 }
 
+namespace {
+
+// Lanes of a line value: its value at the current line plus k steps.
+CORV_WIDE inline __m256i LineLanes(int32_t value, int32_t step) {
+  return _mm256_add_epi32(
+      _mm256_set1_epi32(value),
+      _mm256_mullo_epi32(_mm256_set1_epi32(step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+}
+
+// The quotient of each pair truncated towards zero (d > 0), for |n| < 2^24:
+// such n and d are exact as floats, and the rounded quotient is nearer to
+// n / d than any other whole number is, so truncating it gives the quotient.
+CORV_WIDE inline __m256i Quotients(__m256i n, __m256i d) {
+  return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_cvtepi32_ps(d)));
+}
+
+// The per-pixel step of a value over a line: round(float((r - l) >> 8) * 1 / width).
+CORV_WIDE inline __m256i TexelSteps(__m256i l, __m256i r, __m256 reciprocal) {
+  return _mm256_cvtps_epi32(
+      _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_sub_epi32(r, l), 8)), reciprocal));
+}
+
+} // namespace
+
+CORV_WIDE void TexturedSpans(const TexturedEdges& e, int32_t lines, bool clip, int32_t clipLeft,
+                             int32_t clipRight, bool shade, int32_t shadeLevels, bool haze,
+                             int32_t hazeLevels, TexturedLines* out) {
+  const __mmask8 present = static_cast<__mmask8>((1u << lines) - 1);
+  __m256i xl = _mm256_srai_epi32(LineLanes(e.lx, e.dlx), 16);
+  __m256i xr = _mm256_srai_epi32(LineLanes(e.rx, e.drx), 16);
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i width = _mm256_add_epi32(_mm256_sub_epi32(xr, xl), one);
+  __m256i skipped = _mm256_setzero_si256();
+  __mmask8 draw;
+  if (clip) {
+    const __m256i left = _mm256_set1_epi32(clipLeft), right = _mm256_set1_epi32(clipRight);
+    draw = _mm256_cmple_epi32_mask(xl, right) & _mm256_cmpge_epi32_mask(xr, left);
+    const __mmask8 cut = _mm256_cmplt_epi32_mask(xl, left);
+    skipped = _mm256_maskz_sub_epi32(cut, left, xl);
+    xl = _mm256_max_epi32(xl, left);
+    xr = _mm256_min_epi32(xr, right);
+    draw &= _mm256_cmpge_epi32_mask(xr, xl);
+  } else {
+    draw = _mm256_cmpgt_epi32_mask(width, _mm256_setzero_si256());
+  }
+  draw &= present;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out->start), xl);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out->count),
+                      _mm256_maskz_add_epi32(draw, _mm256_sub_epi32(xr, xl), one));
+  // The divisor of lines that draw nothing is 1; their values are not used.
+  const __m256i divisor = _mm256_mask_mov_epi32(one, draw, width);
+  // 1 / width as the reciprocal table holds it (a test keeps the table to
+  // these quotients): a division gives it sooner than a gather reads it.
+  const __m256 reciprocal =
+      _mm256_div_ps(_mm256_set1_ps(1.0f),
+                    _mm256_cvtepi32_ps(_mm256_min_epi32(divisor, _mm256_set1_epi32(RECIPROCAL_COUNT - 1))));
+  const __m256i lu = LineLanes(e.lu, e.dlu), ru = LineLanes(e.ru, e.dru);
+  const __m256i lv = LineLanes(e.lv, e.dlv), rv = LineLanes(e.rv, e.drv);
+  const __m256i du = TexelSteps(lu, ru, reciprocal), dv = TexelSteps(lv, rv, reciprocal);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out->du), du);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out->dv), dv);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out->u),
+                      _mm256_add_epi32(_mm256_srai_epi32(lu, 8), _mm256_mullo_epi32(du, skipped)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out->v),
+                      _mm256_add_epi32(_mm256_srai_epi32(lv, 8), _mm256_mullo_epi32(dv, skipped)));
+  if (shade) {
+    const __m256i ls = LineLanes(e.ls, e.dls), rs = LineLanes(e.rs, e.drs);
+    const __m256i levels = _mm256_set1_epi32(shadeLevels);
+    out->levelsInside = _mm256_cmplt_epu32_mask(_mm256_srai_epi32(ls, 16), levels) &
+                        _mm256_cmplt_epu32_mask(_mm256_srai_epi32(rs, 16), levels);
+    const __m256i l8 = _mm256_srai_epi32(ls, 8);
+    // Both ends shifted by 8 lie within +-2^23, their difference below 2^24.
+    const __m256i ds = Quotients(_mm256_sub_epi32(_mm256_srai_epi32(rs, 8), l8), divisor);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out->ds), ds);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out->s),
+                        _mm256_add_epi32(l8, _mm256_mullo_epi32(ds, skipped)));
+  }
+  if (haze) {
+    const __m256i lh = LineLanes(e.lh, e.dlh), rh = LineLanes(e.rh, e.drh);
+    const __m256i levels = _mm256_set1_epi32(hazeLevels);
+    out->hazeInside = _mm256_cmplt_epu32_mask(_mm256_srai_epi32(lh, 16), levels) &
+                      _mm256_cmplt_epu32_mask(_mm256_srai_epi32(rh, 16), levels);
+    const __m256i l8 = _mm256_srai_epi32(lh, 8);
+    const __m256i dh = Quotients(_mm256_sub_epi32(_mm256_srai_epi32(rh, 8), l8), divisor);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out->dh), dh);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out->h),
+                        _mm256_add_epi32(l8, _mm256_mullo_epi32(dh, skipped)));
+  }
+}
+
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -245,7 +337,11 @@ CORV_SHUFFLE void Fill32(uint8_t* dst, uint8_t c, int32_t count) {
 
 #else
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+
+#include "raster/spanstate.h"
 
 // Other processors (the web build's WebAssembly): the wide loops never run
 // and the spans take their portable loops; these entry points still do what
@@ -287,6 +383,62 @@ void GouraudSpan(uint8_t* dst, int32_t count, int32_t s, int32_t ds, const uint8
   for (int32_t k = 0; k < count; ++k) {
     dst[k] = column[s >> 16];
     s = static_cast<int32_t>(static_cast<uint32_t>(s) + static_cast<uint32_t>(ds));
+  }
+}
+
+void TexturedSpans(const TexturedEdges& e, int32_t lines, bool clip, int32_t clipLeft, int32_t clipRight,
+                   bool shade, int32_t shadeLevels, bool haze, int32_t hazeLevels, TexturedLines* out) {
+  // The section loop's own steps, one line at a time.
+  auto at = [](int32_t value, int32_t step, int32_t k) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value) +
+                                static_cast<uint32_t>(step) * static_cast<uint32_t>(k));
+  };
+  auto inside = [](int32_t a, int32_t b, int32_t levels) {
+    return static_cast<uint32_t>(a >> 16) < static_cast<uint32_t>(levels) &&
+           static_cast<uint32_t>(b >> 16) < static_cast<uint32_t>(levels);
+  };
+  out->levelsInside = out->hazeInside = 0;
+  for (int32_t k = 0; k < lines; ++k) {
+    int32_t xl = at(e.lx, e.dlx, k) >> 16, xr = at(e.rx, e.drx, k) >> 16;
+    const int32_t width = xr - xl + 1;
+    int32_t skipped = 0;
+    bool draw = width > 0;
+    if (clip) {
+      draw = xl <= clipRight && xr >= clipLeft;
+      if (xl < clipLeft) {
+        skipped = clipLeft - xl;
+        xl = clipLeft;
+      }
+      xr = std::min(xr, clipRight);
+      draw = draw && xr >= xl;
+    }
+    out->start[k] = xl;
+    out->count[k] = draw ? xr - xl + 1 : 0;
+    if (!draw)
+      continue;
+    const float r = 1.0f / static_cast<float>(std::min(width, RECIPROCAL_COUNT - 1));
+    const int32_t lu = at(e.lu, e.dlu, k), ru = at(e.ru, e.dru, k);
+    const int32_t lv = at(e.lv, e.dlv, k), rv = at(e.rv, e.drv, k);
+    out->du[k] = static_cast<uint32_t>(static_cast<int32_t>(std::nearbyintf(
+        static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(ru) - static_cast<uint32_t>(lu)) >> 8) *
+        r)));
+    out->dv[k] = static_cast<uint32_t>(static_cast<int32_t>(std::nearbyintf(
+        static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(rv) - static_cast<uint32_t>(lv)) >> 8) *
+        r)));
+    out->u[k] = static_cast<uint32_t>(lu >> 8) + out->du[k] * static_cast<uint32_t>(skipped);
+    out->v[k] = static_cast<uint32_t>(lv >> 8) + out->dv[k] * static_cast<uint32_t>(skipped);
+    if (shade) {
+      const int32_t ls = at(e.ls, e.dls, k), rs = at(e.rs, e.drs, k);
+      out->levelsInside |= inside(ls, rs, shadeLevels) ? 1u << k : 0u;
+      out->ds[k] = ((rs >> 8) - (ls >> 8)) / width;
+      out->s[k] = at(ls >> 8, out->ds[k], skipped);
+    }
+    if (haze) {
+      const int32_t lh = at(e.lh, e.dlh, k), rh = at(e.rh, e.drh, k);
+      out->hazeInside |= inside(lh, rh, hazeLevels) ? 1u << k : 0u;
+      out->dh[k] = ((rh >> 8) - (lh >> 8)) / width;
+      out->h[k] = at(lh >> 8, out->dh[k], skipped);
+    }
   }
 }
 

@@ -51,4 +51,31 @@ constexpr int32_t LEVEL_COLUMN_BYTES = 384;
 void GouraudSpan(uint8_t* dst, int32_t count, int32_t s, int32_t ds, const uint8_t* column, int32_t low,
                  int32_t high);
 
+// A textured section's edges at its current line and their per-line steps.
+struct TexturedEdges {
+  int32_t lx, rx, lu, ru, lv, rv, ls, rs, lh, rh;
+  int32_t dlx, drx, dlu, dru, dlv, drv, dls, drs, dlh, drh;
+};
+
+// Lines worked out side by side.
+constexpr int32_t SPAN_LINES = 8;
+
+// What the section loop needs of each line's span: where it starts, how
+// many pixels it draws (none when count <= 0) and its values at its first
+// drawn pixel with their steps, as the section loop works them out one line
+// at a time.
+struct TexturedLines {
+  int32_t start[SPAN_LINES];
+  int32_t count[SPAN_LINES];
+  uint32_t u[SPAN_LINES], v[SPAN_LINES], du[SPAN_LINES], dv[SPAN_LINES];
+  int32_t s[SPAN_LINES], ds[SPAN_LINES], h[SPAN_LINES], dh[SPAN_LINES];
+  uint32_t levelsInside, hazeInside; // bit k for line k
+};
+
+// The spans of the next `lines` (at most SPAN_LINES) lines of a textured
+// section, shade and haze (8 fraction bits) only when asked. With `clip`
+// they are clipped to columns clipLeft .. clipRight.
+void TexturedSpans(const TexturedEdges& e, int32_t lines, bool clip, int32_t clipLeft, int32_t clipRight,
+                   bool shade, int32_t shadeLevels, bool haze, int32_t hazeLevels, TexturedLines* out);
+
 } // namespace spanvector

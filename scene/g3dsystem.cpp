@@ -199,10 +199,19 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
     view.rowsCapacity = sortCapacity;
     SHAPEROWS::Box(port.left, port.top, port.right, port.bottom, view.rowBox);
   }
+  if (sortKeys != nullptr && sortFar != nullptr) {
+    view.sortKeys = sortKeys;
+    view.sortFar = sortFar;
+    view.keyRoom = std::min(sortCapacity, shapeCapacity);
+  }
+
   FRAMETIMES::StartFrame();
   world->TransformWorldToCamera(viewMatrix, &view);
   FRAMETIMES::Mark(0, "transform");
   numShapes = view.shapeCount;
+  keysMade = view.sortKeys != nullptr && view.keysMade && numShapes <= view.keyRoom;
+  madeLow = view.keyLow;
+  madeHigh = view.keyHigh;
   const bool bands = pool != nullptr && view.outlines == 0 && numShapes > 1 && numShapes <= sortCapacity &&
                      numShapes >= 4 * static_cast<int64_t>(bandWork);
   bandRows = bands;

@@ -272,7 +272,7 @@ void G3DSYSTEM::ListBands(const uint32_t* rowsSorted, uint32_t* sortedAt, int64_
   });
   bandShapes = sortedAt;
   bandsListed = true;
-  FRAMETIMES::Mark(5, "band-lists");
+  FRAMETIMES::Mark(10, "band-lists");
 }
 
 void G3DSYSTEM::DrawBands() {

@@ -30,4 +30,12 @@ struct G3DVIEW {
   uint32_t* shapeRows = nullptr;
   int rowsCapacity = 0;
   float rowBox[4] = {0, 0, -1, -1};
+  // Where registration puts the painter's sort's keys of the shapes it
+  // registers (entry i for table entry i, keyRoom entries; none when null):
+  // the nearest depth's key above the table index, the farthest depth's key.
+  uint64_t* sortKeys = nullptr;
+  uint32_t* sortFar = nullptr;
+  int keyRoom = 0;
+  bool keysMade = true;               // false once a shape is registered without its keys
+  uint32_t keyLow = ~0u, keyHigh = 0; // the least and greatest nearest-depth key made
 };

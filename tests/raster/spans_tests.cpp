@@ -49,7 +49,7 @@ const Routine ROUTINES[] = {
     {"SpanTextureGouraudHaze", SpanTextureGouraudHaze, Src::TextureGouraud, Treat::Haze, true, true},
 };
 
-constexpr int W = 160, H = 12;
+constexpr int W = 160, H = 30;
 constexpr int SHADE_LEVELS = 8, HAZE_LEVELS = 6;
 
 struct Section {
@@ -220,6 +220,73 @@ TEST(SpanRoutines, EveryRoutineWritesWhatItsRulesGive) {
       }
     }
     spanvector::EnableWideSpans(previous);
+  }
+}
+
+// Sections of every line count up to past two batches of lines worked out
+// side by side, at several skips: lines that widen from nothing, cross over,
+// leave the viewport on either side, and whose shade or haze ends leave
+// their tables on some lines of a batch only.
+TEST(SpanRoutines, SectionsOfEveryLineCountWriteWhatTheirRulesGive) {
+  const int32_t L = 65536;
+  struct Shape {
+    const char* what;
+    int lx, rx;
+    int32_t dlx, drx;
+    int clip, clipLeft, clipRight;
+    int32_t ls, rs, dls, drs, lh, rh, dlh, drh;
+  };
+  const Shape shapes[] = {
+      {"widening from one pixel", 60, 60, -L / 2 - 77, L / 2 + 99, 0, 0, W - 1, L, 5 * L, 3000, -2000, 0,
+       4 * L, 1500, -900},
+      {"crossing over, ends swapping", 40, 52, L, -L, 0, 0, W - 1, 2 * L, 6 * L, 0, 0, L, 3 * L, 0, 0},
+      {"clipped on both sides", -10, 170, 3 * L, -2 * L, 1, 5, 150, 7 * L + 999, 0, -L / 3, L / 5, 0, 5 * L,
+       0, 0},
+      {"leaving the left side", 20, 30, -3 * L, -L, 1, 0, W - 1, 0, 3 * L, L / 7, 0, 0, 2 * L, 0, 0},
+      {"one pixel left after clipping", 2, 5, 0, L / 9, 1, 5, 152, L, 2 * L, 0, 0, 0, L, 0, 0},
+      {"one pixel left at the right", 150, 158, -L / 9, 0, 1, 0, 150, L, 2 * L, 0, 0, 0, L, 0, 0},
+      {"shade ends leaving the table line by line", 10, 90, L / 4, L / 3, 0, 0, W - 1, 6 * L, L, L / 3,
+       -L / 2, 5 * L, 0, L / 4, L / 3},
+  };
+  Fixture f;
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide loops allowed" : "portable loops");
+    const bool previous = spanvector::EnableWideSpans(wide);
+    for (const Shape& shape : shapes)
+      for (int lines = 1; lines <= 19; ++lines)
+        for (int skip : {0, 1, 3, 9}) {
+          if (skip > lines)
+            continue;
+          Section c{};
+          c.lx = shape.lx * L + 12345, c.rx = shape.rx * L + 40000;
+          c.dlx = shape.dlx, c.drx = shape.drx;
+          c.lu = 3 * L + 1234, c.ru = c.lu + 40 * L + 777, c.dlu = L + 4321, c.dru = -2 * L;
+          c.lv = 200 * L + 99, c.rv = c.lv - 25 * L, c.dlv = 3 * L + 17, c.drv = L;
+          c.ls = shape.ls, c.rs = shape.rs, c.dls = shape.dls, c.drs = shape.drs;
+          c.lh = shape.lh, c.rh = shape.rh, c.dlh = shape.dlh, c.drh = shape.drh;
+          c.lines = lines, c.skip = skip;
+          c.clip = shape.clip, c.clipLeft = shape.clipLeft, c.clipRight = shape.clipRight;
+          for (const Routine& r : ROUTINES) {
+            SCOPED_TRACE(std::string(r.name) + " " + shape.what + " " + Describe(c));
+            f.Fill();
+            const std::vector<uint8_t> expected = f.Reference(r, c, 77);
+            f.Run(r, c, 77);
+            ASSERT_EQ(f.image, expected);
+            EXPECT_EQ(ThreadSpanState().leftX, c.lx + lines * c.dlx);
+            EXPECT_EQ(ThreadSpanState().row, f.image.data() + lines * W);
+          }
+        }
+    spanvector::EnableWideSpans(previous);
+  }
+}
+
+// The wide loops work out 1 / width themselves: the table holds just those
+// quotients.
+TEST(SpanRoutines, TheReciprocalTableHoldsTheSingleQuotients) {
+  G3DDRAW draw; // fills the table
+  for (int i = 1; i < RECIPROCAL_COUNT; ++i) {
+    volatile float one = 1.0f; // worked out at run time, as the loops do
+    ASSERT_EQ(G3DDRAW::reciprocalTable[i], one / static_cast<float>(i)) << i;
   }
 }
 

@@ -49,10 +49,27 @@ TEST(ShapeRows, RowsAreThoseOfTheCornersTruncatedOrWidened) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   // Values a corner's x or y takes: the box's sides and a hair either side,
   // fractions below zero, the ends of the row range and beyond.
-  const float edges[] = {-1024.0f, std::nextafter(-1024.0f, 0.0f), std::nextafter(-1024.0f, -2000.0f),
-                         1791.0f, std::nextafter(1791.0f, 0.0f), 2047.0f, -0.5f, -1.0f, -2.5f, 0.0f,
-                         0.99999f, 383.5f, 65533.0f, 65533.5f, 70001.0f, -12000.5f, 3.0e9f, -3.0e9f,
-                         inf, -inf, nan};
+  const float edges[] = {-1024.0f,
+                         std::nextafter(-1024.0f, 0.0f),
+                         std::nextafter(-1024.0f, -2000.0f),
+                         1791.0f,
+                         std::nextafter(1791.0f, 0.0f),
+                         2047.0f,
+                         -0.5f,
+                         -1.0f,
+                         -2.5f,
+                         0.0f,
+                         0.99999f,
+                         383.5f,
+                         65533.0f,
+                         65533.5f,
+                         70001.0f,
+                         -12000.5f,
+                         3.0e9f,
+                         -3.0e9f,
+                         inf,
+                         -inf,
+                         nan};
   G3DSCREENPOINT points[3];
   const int corners[3] = {0, 1, 2};
   uint32_t state = 12345;
