@@ -206,17 +206,17 @@ void DrawSection(uint32_t colorWord, int32_t lines, int32_t skip) {
   StoreEdges<K>(st, e);
 }
 
-// A textured section whose lines' spans are worked out several at a time by
-// the wide loops, the same values the line-at-a-time loop above gives.
-template <Source S, Treatment T, bool Clip> void DrawLines(uint32_t colorWord, int32_t lines, int32_t skip) {
+// Draws `lines` lines of a textured section from the edges, their spans
+// worked out several at a time by the wide loops: the same values the
+// line-at-a-time loop above gives.
+template <Source S, Treatment T, bool Clip>
+[[gnu::always_inline]] inline void DrawTexturedLines(Edges& edges, const Pixels<S, T>& pixels, int32_t lines,
+                                                     int32_t rowStep, int32_t clipLeft, int32_t clipRight) {
   using K = Kind<S, T>;
   static_assert(K::textured && (!K::gouraud || K::shade8) && (!K::hazed || K::haze8));
-  SpanState& st = ThreadSpanState();
-  spanvector::TexturedEdges e{st.leftX,         st.rightX,         st.leftU,        st.rightU,
-                              st.leftV,         st.rightV,         st.leftShade,    st.rightShade,
-                              st.leftHaze,      st.rightHaze,      st.leftStepX,    st.rightStepX,
-                              st.leftStepU,     st.rightStepU,     st.leftStepV,    st.rightStepV,
-                              st.leftStepShade, st.rightStepShade, st.leftStepHaze, st.rightStepHaze};
+  spanvector::TexturedEdges e{edges.lx,  edges.rx,  edges.lu,  edges.ru,  edges.lv,  edges.rv,  edges.ls,
+                              edges.rs,  edges.lh,  edges.rh,  edges.dlx, edges.drx, edges.dlu, edges.dru,
+                              edges.dlv, edges.drv, edges.dls, edges.drs, edges.dlh, edges.drh};
   // Moves the edges down n lines: only the values this routine steps.
   auto advance = [&e](int32_t n) {
     e.lx = fxp::Add(e.lx, fxp::Mul(e.dlx, n));
@@ -234,60 +234,55 @@ template <Source S, Treatment T, bool Clip> void DrawLines(uint32_t colorWord, i
       e.rh = fxp::Add(e.rh, fxp::Mul(e.drh, n));
     }
   };
-  uint8_t* row = st.row;
+  uint8_t* row = edges.row;
+  for (int32_t left = lines; left > 0; left -= spanvector::SPAN_LINES) {
+    const int32_t n = std::min(left, spanvector::SPAN_LINES);
+    spanvector::TexturedLines spans;
+    spanvector::TexturedSpans(e, n, Clip, clipLeft, clipRight, K::gouraud, pixels.shadeLevels, K::hazed,
+                              pixels.hazeLevels, &spans);
+    for (int32_t k = 0; k < n; ++k) {
+      if (spans.count[k] > 0) {
+        Span span;
+        span.count = spans.count[k];
+        span.u = spans.u[k];
+        span.v = spans.v[k];
+        span.du = spans.du[k];
+        span.dv = spans.dv[k];
+        if constexpr (K::gouraud) {
+          span.s = spans.s[k];
+          span.ds = spans.ds[k];
+          span.levelsInside = (spans.levelsInside >> k & 1) != 0;
+        }
+        if constexpr (K::hazed) {
+          span.h = spans.h[k];
+          span.dh = spans.dh[k];
+          span.hazeInside = (spans.hazeInside >> k & 1) != 0;
+        }
+        pixels.Draw(row + spans.start[k], span);
+      }
+      row += rowStep;
+    }
+    advance(n);
+  }
+  edges.lx = e.lx, edges.rx = e.rx, edges.lu = e.lu, edges.ru = e.ru, edges.lv = e.lv, edges.rv = e.rv;
+  edges.ls = e.ls, edges.rs = e.rs, edges.lh = e.lh, edges.rh = e.rh;
+  edges.row = row;
+}
+
+// A textured section by the wide loops' spans.
+template <Source S, Treatment T, bool Clip>
+void DrawTexturedSection(uint32_t colorWord, int32_t lines, int32_t skip) {
+  using K = Kind<S, T>;
+  SpanState& st = ThreadSpanState();
+  Edges e = EdgesOf<K>(st);
   const int32_t rowStep = st.rowStep;
   st.lineCount = lines - skip;
-  if (skip != 0) {
-    advance(skip);
-    row += static_cast<std::ptrdiff_t>(rowStep) * skip;
-  }
+  Advance<K>(e, skip, rowStep);
   if (st.lineCount > 0) {
-    Pixels<S, T> pixels(st, colorWord);
-    for (int32_t left = st.lineCount; left > 0; left -= spanvector::SPAN_LINES) {
-      const int32_t n = std::min(left, spanvector::SPAN_LINES);
-      spanvector::TexturedLines spans;
-      spanvector::TexturedSpans(e, n, Clip, st.clipLeft, st.clipRight, K::gouraud, pixels.shadeLevels,
-                                K::hazed, pixels.hazeLevels, &spans);
-      for (int32_t k = 0; k < n; ++k) {
-        if (spans.count[k] > 0) {
-          Span span;
-          span.count = spans.count[k];
-          span.u = spans.u[k];
-          span.v = spans.v[k];
-          span.du = spans.du[k];
-          span.dv = spans.dv[k];
-          if constexpr (K::gouraud) {
-            span.s = spans.s[k];
-            span.ds = spans.ds[k];
-            span.levelsInside = (spans.levelsInside >> k & 1) != 0;
-          }
-          if constexpr (K::hazed) {
-            span.h = spans.h[k];
-            span.dh = spans.dh[k];
-            span.hazeInside = (spans.hazeInside >> k & 1) != 0;
-          }
-          pixels.Draw(row + spans.start[k], span);
-        }
-        row += rowStep;
-      }
-      advance(n);
-    }
+    const Pixels<S, T> pixels(st, colorWord);
+    DrawTexturedLines<S, T, Clip>(e, pixels, st.lineCount, rowStep, st.clipLeft, st.clipRight);
   }
-  st.leftX = e.lx;
-  st.rightX = e.rx;
-  st.leftU = e.lu;
-  st.rightU = e.ru;
-  st.leftV = e.lv;
-  st.rightV = e.rv;
-  if constexpr (K::gouraud) {
-    st.leftShade = e.ls;
-    st.rightShade = e.rs;
-  }
-  if constexpr (K::hazed) {
-    st.leftHaze = e.lh;
-    st.rightHaze = e.rh;
-  }
-  st.row = row;
+  StoreEdges<K>(st, e);
 }
 
 // Whether a section is large enough for the wide Gouraud loop: laying out
@@ -321,9 +316,9 @@ template <Source S, Treatment T> void Section(uint32_t colorWord, int32_t lines,
   if constexpr (Kind<S, T>::textured) {
     if (spanvector::HaveBytePermute()) {
       if (clip != 0)
-        DrawLines<S, T, true>(colorWord, lines, skip);
+        DrawTexturedSection<S, T, true>(colorWord, lines, skip);
       else
-        DrawLines<S, T, false>(colorWord, lines, skip);
+        DrawTexturedSection<S, T, false>(colorWord, lines, skip);
       return;
     }
   }
@@ -363,7 +358,8 @@ template <class K>
 }
 
 // A whole sorted triangle: the sections the direct path draws one by one
-// (first skipping the rows above the first drawn one), in one loop.
+// (first skipping the rows above the first drawn one), in one loop. Wide: a
+// Gouraud triangle's long spans, a textured triangle's lines, by the wide loops.
 template <Source S, Treatment T, bool Clip, bool Wide> void DrawTriangle(const FastTriangle& t) {
   using K = Kind<S, T>;
   const SpanState& st = ThreadSpanState();
@@ -419,10 +415,13 @@ template <Source S, Treatment T, bool Clip, bool Wide> void DrawTriangle(const F
   const int32_t rowStep = t.rowStep;
   Advance<K>(e, skip, rowStep);
   [[maybe_unused]] LevelColumn column;
-  const Pixels<S, T> pixels(st, t.colorWord, Wide ? &column : nullptr);
+  const Pixels<S, T> pixels(st, t.colorWord, Wide && !K::textured ? &column : nullptr);
   const int32_t clipLeft = st.clipLeft, clipRight = st.clipRight;
   for (;;) {
-    DrawLines<S, T, Clip>(e, pixels, lines - skip, rowStep, recip, clipLeft, clipRight);
+    if constexpr (Wide && K::textured)
+      DrawTexturedLines<S, T, Clip>(e, pixels, lines - skip, rowStep, clipLeft, clipRight);
+    else
+      DrawLines<S, T, Clip>(e, pixels, lines - skip, rowStep, recip, clipLeft, clipRight);
     if (!second)
       break;
     // The short edge goes on from the middle corner.
@@ -444,6 +443,16 @@ bool LargeTriangle(const SORTEDPOLY& s) {
 }
 
 template <Source S, Treatment T> void Triangle(const FastTriangle& t) {
+  if constexpr (Kind<S, T>::textured) {
+    // Wide: the lines' spans by the wide loops.
+    if (spanvector::HaveBytePermute()) {
+      if (t.clip != 0)
+        DrawTriangle<S, T, true, true>(t);
+      else
+        DrawTriangle<S, T, false, true>(t);
+      return;
+    }
+  }
   if constexpr (S == Source::Gouraud && T == Treatment::None) {
     // Large triangles apart, so that the small ones' loop carries none of it.
     if (spanvector::HaveBytePermute() && LargeTriangle(*t.sorted)) {
