@@ -44,7 +44,7 @@ public:
     const unsigned n = static_cast<unsigned>(numPoints);
     const unsigned i0 = static_cast<unsigned>(point[0]), i1 = static_cast<unsigned>(point[1]),
                    i2 = static_cast<unsigned>(point[2]);
-    if ((i0 >= n) | (i1 >= n) | (i2 >= n))
+    if (Bit(i0 >= n) | Bit(i1 >= n) | Bit(i2 >= n))
       return ALL;
     const G3DSCREENPOINT& a = points[i0];
     const G3DSCREENPOINT& b = points[i1];
@@ -52,19 +52,20 @@ public:
     // Through the near plane (or a depth that is not a number), or a row
     // that is not a finite number: every row.
     const float most = std::numeric_limits<float>::max();
-    if (!((a.z >= nearClipZ) & (b.z >= nearClipZ) & (c.z >= nearClipZ) & (std::fabs(a.y) <= most) &
-          (std::fabs(b.y) <= most) & (std::fabs(c.y) <= most)))
+    if ((Bit(a.z >= nearClipZ) & Bit(b.z >= nearClipZ) & Bit(c.z >= nearClipZ) & Bit(std::fabs(a.y) <= most) &
+         Bit(std::fabs(b.y) <= most) & Bit(std::fabs(c.y) <= most)) == 0)
       return ALL;
     const float lo = std::min(std::min(a.y, b.y), c.y);
     const float hi = std::max(std::max(a.y, b.y), c.y);
-    const bool inside = (a.x >= box[0]) & (a.x < box[2]) & (b.x >= box[0]) & (b.x < box[2]) &
-                        (c.x >= box[0]) & (c.x < box[2]) & (lo >= box[1]) & (hi < box[3]);
+    const int inside = Bit(a.x >= box[0]) & Bit(a.x < box[2]) & Bit(b.x >= box[0]) & Bit(b.x < box[2]) &
+                       Bit(c.x >= box[0]) & Bit(c.x < box[2]) & Bit(lo >= box[1]) & Bit(hi < box[3]);
     if (inside)
       return Biased(TruncRow(lo)) << 16 | Biased(TruncRow(hi));
     return Biased(FloorRow(lo) - 1) << 16 | Biased(FloorRow(hi) + 1);
   }
 
 private:
+  static int Bit(bool b) { return b ? 1 : 0; }
   // A row's truncation and floor for a finite y, as integers without the C
   // library's calls; y is first held to a range whose every row Biased takes
   // to the same value as the unheld one's.
