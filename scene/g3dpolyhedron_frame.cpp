@@ -17,6 +17,7 @@
 #include "scene/g3dlight.h"
 #include "scene/g3dmath.h"
 #include "scene/g3dpolyhedron.h"
+#include "scene/shaperows.h"
 #include "scene/sortkey.h"
 
 namespace {
@@ -242,6 +243,9 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
   uint32_t* far = viewParams->sortFar;
   const int keyRoom = keys != nullptr && far != nullptr ? viewParams->keyRoom : 0;
   uint32_t low = viewParams->keyLow, high = viewParams->keyHigh;
+  // The rows for the bands, when the frame may be drawn in bands.
+  uint32_t* rows = viewParams->shapeRows;
+  const int rowsCapacity = viewParams->rowsCapacity;
   // A front face: its corners projected when it is the first to use them,
   // then the face registered with its depth range and keys.
   auto front = [&](G3DPOLY& poly) {
@@ -267,6 +271,8 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
       low = std::min(low, key);
       high = std::max(high, key);
     }
+    if (rows != nullptr && at < rowsCapacity)
+      rows[at] = SHAPEROWS::Of(screen, g.numPoints, poly.point, viewParams->nearClipZ, viewParams->rowBox);
     ++at;
   };
   const int count = g.numPolys;
@@ -341,8 +347,14 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
 void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, bool minMax) {
   if (ranges == 0)
     return;
-  // The sort makes these shapes' keys itself.
-  viewParams->keysMade = false;
+  // With the depth ranges, the sort's keys are made here as well, range by
+  // range; without them the sort makes these shapes' keys itself.
+  uint64_t* keys = viewParams->sortKeys;
+  uint32_t* far = viewParams->sortFar;
+  const int keyRoom = minMax && keys != nullptr && far != nullptr ? viewParams->keyRoom : 0;
+  if (!minMax)
+    viewParams->keysMade = false;
+  uint32_t lows[MAX_RANGES], highs[MAX_RANGES];
   // Each range after those before it: the table is in mesh order whatever
   // the ranges.
   faced[0] = viewParams->shapeCount;
@@ -353,8 +365,12 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
   const int capacity = viewParams->shapeCapacity;
   const G3DSCREENPOINT* camera = g.screenPoints; // z: the camera depth
   const uint8_t* facing = g.polyFacing;
+  // The rows for the bands, while the corners are at hand.
+  uint32_t* rows = viewParams->shapeRows;
+  const int rowsCapacity = viewParams->rowsCapacity;
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
     int at = faced[r];
+    uint32_t low = ~0u, high = 0;
     for (int i = begin; i < end; ++i) {
       if (!facing[i])
         continue;
@@ -363,16 +379,34 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
       // fit is not drawn this frame (the table is never grown during one).
       if (at < capacity)
         table[at] = &poly;
-      ++at;
+      if (rows != nullptr && at < rowsCapacity)
+        rows[at] = SHAPEROWS::Of(camera, g.numPoints, poly.point, viewParams->nearClipZ, viewParams->rowBox);
       if (minMax) {
         float z0 = camera[poly.point[0]].z;
         float z1 = camera[poly.point[1]].z;
         float z2 = camera[poly.point[2]].z;
-        poly.depthMin = MinValue(MinValue(z0, z1), z2);
-        poly.depthMax = MaxValue(MaxValue(z0, z1), z2);
+        const float nearest = MinValue(MinValue(z0, z1), z2);
+        const float farthest = MaxValue(MaxValue(z0, z1), z2);
+        poly.depthMin = nearest;
+        poly.depthMax = farthest;
+        if (at < keyRoom) {
+          const uint32_t key = FarthestFirst(nearest);
+          keys[at] = static_cast<uint64_t>(key) << 32 | static_cast<uint32_t>(at);
+          far[at] = FarthestFirst(farthest);
+          low = std::min(low, key);
+          high = std::max(high, key);
+        }
       }
+      ++at;
     }
+    lows[r] = low;
+    highs[r] = high;
   });
+  if (keyRoom > 0)
+    for (int r = 0; r < ranges; ++r) {
+      viewParams->keyLow = std::min(viewParams->keyLow, lows[r]);
+      viewParams->keyHigh = std::max(viewParams->keyHigh, highs[r]);
+    }
   viewParams->shapeCount = std::min(faced[ranges], std::max(capacity, viewParams->shapeCount));
 }
 
