@@ -400,7 +400,7 @@ TEST(Pipeline, AMeshWithoutADetailLevelRegistersNothingButItsChildrenDo) {
 // shared among the threads. Both leave the same marks, light levels, depth
 // ranges, screen points and table, bit for bit, for a cloud of randomly
 // turned triangles (front and back faces, some nearly edge-on), Gouraud and
-// flat, with depth cueing and haze; the one pass also makes the sort's keys.
+// flat, with depth cueing and haze, and the same sort keys.
 TEST(Pipeline, TheOnePassOfOneThreadLeavesWhatThePassesOfSeveralDo) {
   constexpr int POINTS = 6000, TRIANGLES = 10001; // several ranges of triangles, one of points
   std::mt19937 random(5);
@@ -493,9 +493,13 @@ TEST(Pipeline, TheOnePassOfOneThreadLeavesWhatThePassesOfSeveralDo) {
     EXPECT_TRUE(several.polys == one.polys);
     EXPECT_TRUE(several.points == one.points);
     EXPECT_GT(one.points.size(), 1000 * sizeof(G3DSCREENPOINT));
-    // The passes leave the keys to the sort; the one pass made them.
-    EXPECT_FALSE(several.keysMade);
+    // Both made the sort's keys as they registered.
     ASSERT_TRUE(one.keysMade);
+    ASSERT_TRUE(several.keysMade);
+    EXPECT_EQ(std::vector<uint64_t>(several.keys.begin(), several.keys.begin() + one.count),
+              std::vector<uint64_t>(one.keys.begin(), one.keys.begin() + one.count));
+    EXPECT_EQ(std::vector<uint32_t>(several.far.begin(), several.far.begin() + one.count),
+              std::vector<uint32_t>(one.far.begin(), one.far.begin() + one.count));
     for (int i = 0; i < one.count; ++i) {
       ASSERT_EQ(one.keys[i], static_cast<uint64_t>(FarthestFirst(one.table[i]->depthMin)) << 32 |
                                  static_cast<uint32_t>(i));
