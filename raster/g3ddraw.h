@@ -190,10 +190,11 @@ private:
   uint8_t* RowZero() const;
   void InitFunctionTable();
 
-  // What PrepareFast chose for a triangle: its span routine, the colour
+  // What PrepareFast chose for a triangle: its span routines, the colour
   // (after a flat shade) in every byte of a word, and which values its edges step.
   struct FastSetup {
-    SPANROUTINE routine = nullptr;
+    SPANROUTINE routine = nullptr;      // one section at a time
+    TRIANGLEROUTINE triangle = nullptr; // the whole triangle
     uint32_t colorWord = 0;
     bool textured = false;
     bool gouraud = false;
@@ -208,9 +209,6 @@ private:
                       bool gouraud, bool hazed, int32_t advance = 0);
   // Chooses the direct routine and sets the span tables.
   FastSetup PrepareFast(IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode);
-  // The sections of a sorted triangle; the flags say which values its edges step.
-  template <bool Textured, bool Gouraud, bool Hazed>
-  void DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord, int32_t clip);
   void DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color);
 
   // DrawPoly's steps, inline (defined where DrawPoly is, their one caller)

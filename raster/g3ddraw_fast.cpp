@@ -113,6 +113,7 @@ G3DDRAW::FastSetup G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int c
     treatment = SpanTreatment::Haze;
   FastSetup setup;
   setup.routine = SpanRoutineOf(source, treatment);
+  setup.triangle = TriangleRoutineOf(source, treatment);
   setup.colorWord = static_cast<uint32_t>(c) * 0x01010101u;
   setup.textured = tex;
   setup.gouraud = g;
@@ -121,12 +122,6 @@ G3DDRAW::FastSetup G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int c
 }
 
 namespace {
-
-// Per-line step of one edge value: (end - start) / rows through the table.
-inline int32_t EdgeStep(int32_t start, int32_t end, const float* recip, int32_t rows) {
-  // |end - start| < 2^31 and the reciprocal is at most 1: always in range.
-  return fxp::TruncInRange(static_cast<float>(fxp::Sub(end, start)) * recip[rows]);
-}
 
 // Starts one edge of a section: its values at `from`, `advance` lines down,
 // and their per-line steps towards `to` over `rows` lines. Inlined where the
@@ -177,27 +172,18 @@ inline int32_t EdgeStep(int32_t start, int32_t end, const float* recip, int32_t 
   // last vertex, so a corner on the viewport's left column asks for clipping.
   // (The split point of a general triangle lies between its corners.)
   const int32_t clip = (extent.minColumn <= viewPort.left || extent.maxColumn > viewPort.right) ? 1 : 0;
-  // One copy of the section set-up for each kind of edge values.
-  const SPANROUTINE routine = setup.routine;
-  const uint32_t colorWord = setup.colorWord;
-  switch ((setup.textured ? 4 : 0) | (setup.gouraud ? 2 : 0) | (setup.hazed ? 1 : 0)) {
-  case 0:
-    return DrawSortedFast<false, false, false>(sorted, routine, colorWord, clip);
-  case 1:
-    return DrawSortedFast<false, false, true>(sorted, routine, colorWord, clip);
-  case 2:
-    return DrawSortedFast<false, true, false>(sorted, routine, colorWord, clip);
-  case 3:
-    return DrawSortedFast<false, true, true>(sorted, routine, colorWord, clip);
-  case 4:
-    return DrawSortedFast<true, false, false>(sorted, routine, colorWord, clip);
-  case 5:
-    return DrawSortedFast<true, false, true>(sorted, routine, colorWord, clip);
-  case 6:
-    return DrawSortedFast<true, true, false>(sorted, routine, colorWord, clip);
-  default:
-    return DrawSortedFast<true, true, true>(sorted, routine, colorWord, clip);
-  }
+  const int32_t rowInc = destination->GetRowInc();
+  const int32_t rowTop = RowTop();
+  FastTriangle triangle;
+  triangle.sorted = &sorted;
+  triangle.longLeft = sorted.left == &splitVertex;
+  triangle.row = RowZero() + static_cast<std::ptrdiff_t>(rowInc) * sorted.top->y;
+  triangle.rowStep = rowInc;
+  triangle.skip = sorted.top->y < rowTop ? rowTop - sorted.top->y : 0;
+  triangle.rowBottom = RowBottom();
+  triangle.colorWord = setup.colorWord;
+  triangle.clip = clip;
+  setup.triangle(triangle);
 }
 
 void G3DDRAW::SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze) {
@@ -220,66 +206,4 @@ void G3DDRAW::SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* ha
 void G3DDRAW::SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows,
                              bool textured, bool gouraud, bool hazed, int32_t advance) {
   StartEdge(ThreadSpanState(), reciprocalTable, leftSide, from, to, rows, textured, gouraud, hazed, advance);
-}
-
-template <bool Textured, bool Gouraud, bool Hazed>
-void G3DDRAW::DrawSortedFast(const SORTEDPOLY& sorted, SPANROUTINE routine, uint32_t colorWord,
-                             int32_t clip) {
-  SpanState& st = ThreadSpanState();
-  const FXPVERTEX* top = sorted.top;
-  const FXPVERTEX* bottom = sorted.bottom;
-  const FXPVERTEX* middle = sorted.middle;
-  const int32_t rowInc = destination->GetRowInc();
-  st.rowStep = rowInc;
-  st.row = RowZero() + static_cast<std::ptrdiff_t>(rowInc) * top->y;
-  const int32_t rowTop = RowTop(), rowBottom = RowBottom();
-
-  int32_t skip = top->y < rowTop ? rowTop - top->y : 0;
-  auto edge = [&](bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows) {
-    StartEdge(st, reciprocalTable, leftSide, from, to, rows, Textured, Gouraud, Hazed, 0);
-  };
-
-  switch (sorted.polyCase) {
-  case SORTEDPOLY_FLAT_TOP:
-  case SORTEDPOLY_FLAT_BOTTOM: {
-    int32_t lines = sorted.height;
-    if (bottom->y > rowBottom)
-      lines = rowBottom - top->y + 1;
-    if (sorted.polyCase == SORTEDPOLY_FLAT_TOP) {
-      edge(true, sorted.left, bottom, bottom->y - sorted.left->y);
-      edge(false, sorted.right, bottom, bottom->y - sorted.right->y);
-    } else {
-      edge(true, top, sorted.left, sorted.left->y - top->y);
-      edge(false, top, sorted.right, sorted.right->y - top->y);
-    }
-    routine(colorWord, lines, skip, clip);
-    break;
-  }
-  case SORTEDPOLY_ONE_ROW:
-    edge(true, sorted.left, sorted.left, 0);
-    edge(false, sorted.right, sorted.right, 0);
-    routine(colorWord, 1, 0, clip);
-    break;
-  default: {
-    const bool longLeft = sorted.left == &splitVertex;
-    edge(longLeft, top, bottom, bottom->y - top->y);
-    edge(!longLeft, top, middle, middle->y - top->y);
-    int32_t lines = middle->y - top->y;
-    if (middle->y > rowBottom)
-      lines = rowBottom - top->y + 1;
-    if (skip <= lines) {
-      routine(colorWord, lines, skip, clip);
-      skip = 0;
-    } else {
-      skip -= lines;
-      routine(colorWord, lines, lines, clip);
-    }
-    edge(!longLeft, middle, bottom, bottom->y - middle->y);
-    lines = bottom->y - middle->y + 1;
-    if (bottom->y > rowBottom)
-      lines = rowBottom - middle->y + 1;
-    routine(colorWord, lines, skip, clip);
-    break;
-  }
-  }
 }

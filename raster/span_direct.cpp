@@ -11,13 +11,7 @@
 #include "raster/spanroutines.h"
 #include "raster/spanstate.h"
 
-namespace {
 constinit thread_local SpanState threadSpanState;
-} // namespace
-
-SpanState& ThreadSpanState() {
-  return threadSpanState;
-}
 
 namespace {
 
@@ -35,137 +29,181 @@ inline bool LevelsInside(int32_t a, int32_t b, int32_t levels) {
   return static_cast<uint32_t>(a >> 16) < limit && static_cast<uint32_t>(b >> 16) < limit;
 }
 
+// Both edges at the current line, their per-line steps and the row: what a
+// section loop carries from line to line, in registers while it runs.
+struct Edges {
+  int32_t lx = 0, rx = 0, lu = 0, ru = 0, lv = 0, rv = 0, ls = 0, rs = 0, lh = 0, rh = 0;
+  int32_t dlx = 0, drx = 0, dlu = 0, dru = 0, dlv = 0, drv = 0, dls = 0, drs = 0, dlh = 0, drh = 0;
+  uint8_t* row = nullptr;
+};
+
+// The edges a routine of kind K steps, from the span state.
+template <class K> [[gnu::always_inline]] inline Edges EdgesOf(const SpanState& st) {
+  Edges e;
+  e.lx = st.leftX, e.rx = st.rightX, e.dlx = st.leftStepX, e.drx = st.rightStepX;
+  if constexpr (K::textured) {
+    e.lu = st.leftU, e.ru = st.rightU, e.lv = st.leftV, e.rv = st.rightV;
+    e.dlu = st.leftStepU, e.dru = st.rightStepU, e.dlv = st.leftStepV, e.drv = st.rightStepV;
+  }
+  if constexpr (K::gouraud) {
+    e.ls = st.leftShade, e.rs = st.rightShade, e.dls = st.leftStepShade, e.drs = st.rightStepShade;
+  }
+  if constexpr (K::hazed) {
+    e.lh = st.leftHaze, e.rh = st.rightHaze, e.dlh = st.leftStepHaze, e.drh = st.rightStepHaze;
+  }
+  e.row = st.row;
+  return e;
+}
+
+// Only the values this routine steps have moved.
+template <class K> [[gnu::always_inline]] inline void StoreEdges(SpanState& st, const Edges& e) {
+  st.leftX = e.lx;
+  st.rightX = e.rx;
+  if constexpr (K::textured) {
+    st.leftU = e.lu;
+    st.rightU = e.ru;
+    st.leftV = e.lv;
+    st.rightV = e.rv;
+  }
+  if constexpr (K::gouraud) {
+    st.leftShade = e.ls;
+    st.rightShade = e.rs;
+  }
+  if constexpr (K::hazed) {
+    st.leftHaze = e.lh;
+    st.rightHaze = e.rh;
+  }
+  st.row = e.row;
+}
+
+// Moves the edges and the row `skip` lines down without drawing.
+template <class K> [[gnu::always_inline]] inline void Advance(Edges& e, int32_t skip, int32_t rowStep) {
+  if (skip == 0)
+    return;
+  e.lx = fxp::Add(e.lx, fxp::Mul(e.dlx, skip));
+  e.rx = fxp::Add(e.rx, fxp::Mul(e.drx, skip));
+  if constexpr (K::textured) {
+    e.lu = fxp::Add(e.lu, fxp::Mul(e.dlu, skip));
+    e.ru = fxp::Add(e.ru, fxp::Mul(e.dru, skip));
+    e.lv = fxp::Add(e.lv, fxp::Mul(e.dlv, skip));
+    e.rv = fxp::Add(e.rv, fxp::Mul(e.drv, skip));
+  }
+  if constexpr (K::gouraud) {
+    e.ls = fxp::Add(e.ls, fxp::Mul(e.dls, skip));
+    e.rs = fxp::Add(e.rs, fxp::Mul(e.drs, skip));
+  }
+  if constexpr (K::hazed) {
+    e.lh = fxp::Add(e.lh, fxp::Mul(e.dlh, skip));
+    e.rh = fxp::Add(e.rh, fxp::Mul(e.drh, skip));
+  }
+  e.row += static_cast<std::ptrdiff_t>(rowStep) * skip;
+}
+
+// Draws `lines` lines (none when not positive) from the edges, stepping them
+// and the row past each line.
+template <Source S, Treatment T, bool Clip>
+[[gnu::always_inline]] inline void DrawLines(Edges& e, const Pixels<S, T>& pixels, int32_t lines,
+                                             int32_t rowStep, const float* recip, int32_t clipLeft,
+                                             int32_t clipRight) {
+  using K = Kind<S, T>;
+  int32_t lx = e.lx, rx = e.rx;
+  int32_t lu = e.lu, ru = e.ru, lv = e.lv, rv = e.rv;
+  int32_t ls = e.ls, rs = e.rs, lh = e.lh, rh = e.rh;
+  const int32_t dlx = e.dlx, drx = e.drx;
+  const int32_t dlu = e.dlu, dru = e.dru, dlv = e.dlv, drv = e.drv;
+  const int32_t dls = e.dls, drs = e.drs;
+  const int32_t dlh = e.dlh, drh = e.drh;
+  uint8_t* row = e.row;
+  for (int32_t n = lines; n > 0; --n) {
+    int32_t xl = lx >> 16;
+    int32_t xr = rx >> 16;
+    lx = fxp::Add(lx, dlx);
+    rx = fxp::Add(rx, drx);
+    const int32_t width = xr - xl + 1;
+    int32_t skipped = 0;
+    bool draw;
+    if constexpr (Clip) {
+      draw = xl <= clipRight && xr >= clipLeft;
+      if (xl < clipLeft) {
+        skipped = clipLeft - xl;
+        xl = clipLeft;
+      }
+      xr = std::min(xr, clipRight);
+      draw = draw && xr >= xl;
+    } else {
+      draw = width > 0;
+    }
+    if (draw) {
+      // Widths never reach the table's end on the draw paths; the bound only
+      // keeps a stray caller inside the table.
+      const float r = recip[std::min(width, RECIPROCAL_COUNT - 1)];
+      Span span;
+      span.count = xr - xl + 1;
+      if constexpr (K::textured) {
+        span.du = static_cast<uint32_t>(RoundNearest(static_cast<float>(fxp::Sub(ru, lu) >> 8) * r));
+        span.dv = static_cast<uint32_t>(RoundNearest(static_cast<float>(fxp::Sub(rv, lv) >> 8) * r));
+        span.u = static_cast<uint32_t>(lu >> 8) + span.du * static_cast<uint32_t>(skipped);
+        span.v = static_cast<uint32_t>(lv >> 8) + span.dv * static_cast<uint32_t>(skipped);
+      }
+      if constexpr (K::gouraud) {
+        span.levelsInside = LevelsInside(ls, rs, pixels.shadeLevels);
+        if constexpr (K::shade8) {
+          span.ds = fxp::Div((rs >> 8) - (ls >> 8), width);
+          span.s = fxp::Add(ls >> 8, fxp::Mul(span.ds, skipped));
+        } else {
+          span.ds = fxp::Div(static_cast<int64_t>(rs) - ls, width);
+          span.s = fxp::Add(ls, fxp::Mul(span.ds, skipped));
+        }
+      }
+      if constexpr (K::hazed) {
+        span.hazeInside = LevelsInside(lh, rh, pixels.hazeLevels);
+        if constexpr (K::haze8) {
+          span.dh = fxp::Div((rh >> 8) - (lh >> 8), width);
+          span.h = fxp::Add(lh >> 8, fxp::Mul(span.dh, skipped));
+        } else {
+          span.dh = fxp::Div(static_cast<int64_t>(rh) - lh, width);
+          span.h = fxp::Add(lh, fxp::Mul(span.dh, skipped));
+        }
+      }
+      pixels.Draw(row + xl, span);
+    }
+    row += rowStep;
+    if constexpr (K::textured) {
+      lu = fxp::Add(lu, dlu);
+      ru = fxp::Add(ru, dru);
+      lv = fxp::Add(lv, dlv);
+      rv = fxp::Add(rv, drv);
+    }
+    if constexpr (K::gouraud) {
+      ls = fxp::Add(ls, dls);
+      rs = fxp::Add(rs, drs);
+    }
+    if constexpr (K::hazed) {
+      lh = fxp::Add(lh, dlh);
+      rh = fxp::Add(rh, drh);
+    }
+  }
+  e.lx = lx, e.rx = rx, e.lu = lu, e.ru = ru, e.lv = lv, e.rv = rv;
+  e.ls = ls, e.rs = rs, e.lh = lh, e.rh = rh;
+  e.row = row;
+}
+
 // Wide: the section may draw its long Gouraud spans by the wide loop.
 template <Source S, Treatment T, bool Clip, bool Wide>
 void DrawSection(uint32_t colorWord, int32_t lines, int32_t skip) {
   using K = Kind<S, T>;
   SpanState& st = ThreadSpanState();
-  int32_t lx = st.leftX, rx = st.rightX;
-  int32_t lu = st.leftU, ru = st.rightU, lv = st.leftV, rv = st.rightV;
-  int32_t ls = st.leftShade, rs = st.rightShade, lh = st.leftHaze, rh = st.rightHaze;
-  const int32_t dlx = st.leftStepX, drx = st.rightStepX;
-  const int32_t dlu = st.leftStepU, dru = st.rightStepU, dlv = st.leftStepV, drv = st.rightStepV;
-  const int32_t dls = st.leftStepShade, drs = st.rightStepShade;
-  const int32_t dlh = st.leftStepHaze, drh = st.rightStepHaze;
-  uint8_t* row = st.row;
+  Edges e = EdgesOf<K>(st);
   const int32_t rowStep = st.rowStep;
-
   st.lineCount = lines - skip;
-  if (skip != 0) {
-    lx = fxp::Add(lx, fxp::Mul(dlx, skip));
-    rx = fxp::Add(rx, fxp::Mul(drx, skip));
-    if constexpr (K::textured) {
-      lu = fxp::Add(lu, fxp::Mul(dlu, skip));
-      ru = fxp::Add(ru, fxp::Mul(dru, skip));
-      lv = fxp::Add(lv, fxp::Mul(dlv, skip));
-      rv = fxp::Add(rv, fxp::Mul(drv, skip));
-    }
-    if constexpr (K::gouraud) {
-      ls = fxp::Add(ls, fxp::Mul(dls, skip));
-      rs = fxp::Add(rs, fxp::Mul(drs, skip));
-    }
-    if constexpr (K::hazed) {
-      lh = fxp::Add(lh, fxp::Mul(dlh, skip));
-      rh = fxp::Add(rh, fxp::Mul(drh, skip));
-    }
-    row += static_cast<std::ptrdiff_t>(rowStep) * skip;
-  }
-
+  Advance<K>(e, skip, rowStep);
   if (st.lineCount > 0) {
     // The Gouraud routine's column of shade entries, in sections that may use it.
     [[maybe_unused]] LevelColumn column;
     Pixels<S, T> pixels(st, colorWord, Wide ? &column : nullptr);
-    const float* recip = st.reciprocals;
-    const int32_t clipLeft = st.clipLeft, clipRight = st.clipRight;
-    for (int32_t n = st.lineCount; n > 0; --n) {
-      int32_t xl = lx >> 16;
-      int32_t xr = rx >> 16;
-      lx = fxp::Add(lx, dlx);
-      rx = fxp::Add(rx, drx);
-      const int32_t width = xr - xl + 1;
-      int32_t skipped = 0;
-      bool draw;
-      if constexpr (Clip) {
-        draw = xl <= clipRight && xr >= clipLeft;
-        if (xl < clipLeft) {
-          skipped = clipLeft - xl;
-          xl = clipLeft;
-        }
-        xr = std::min(xr, clipRight);
-        draw = draw && xr >= xl;
-      } else {
-        draw = width > 0;
-      }
-      if (draw) {
-        // Widths never reach the table's end on the draw paths; the bound only
-        // keeps a stray caller inside the table.
-        const float r = recip[std::min(width, RECIPROCAL_COUNT - 1)];
-        Span span;
-        span.count = xr - xl + 1;
-        if constexpr (K::textured) {
-          span.du = static_cast<uint32_t>(RoundNearest(static_cast<float>(fxp::Sub(ru, lu) >> 8) * r));
-          span.dv = static_cast<uint32_t>(RoundNearest(static_cast<float>(fxp::Sub(rv, lv) >> 8) * r));
-          span.u = static_cast<uint32_t>(lu >> 8) + span.du * static_cast<uint32_t>(skipped);
-          span.v = static_cast<uint32_t>(lv >> 8) + span.dv * static_cast<uint32_t>(skipped);
-        }
-        if constexpr (K::gouraud) {
-          span.levelsInside = LevelsInside(ls, rs, pixels.shadeLevels);
-          if constexpr (K::shade8) {
-            span.ds = fxp::Div((rs >> 8) - (ls >> 8), width);
-            span.s = fxp::Add(ls >> 8, fxp::Mul(span.ds, skipped));
-          } else {
-            span.ds = fxp::Div(static_cast<int64_t>(rs) - ls, width);
-            span.s = fxp::Add(ls, fxp::Mul(span.ds, skipped));
-          }
-        }
-        if constexpr (K::hazed) {
-          span.hazeInside = LevelsInside(lh, rh, pixels.hazeLevels);
-          if constexpr (K::haze8) {
-            span.dh = fxp::Div((rh >> 8) - (lh >> 8), width);
-            span.h = fxp::Add(lh >> 8, fxp::Mul(span.dh, skipped));
-          } else {
-            span.dh = fxp::Div(static_cast<int64_t>(rh) - lh, width);
-            span.h = fxp::Add(lh, fxp::Mul(span.dh, skipped));
-          }
-        }
-        pixels.Draw(row + xl, span);
-      }
-      row += rowStep;
-      if constexpr (K::textured) {
-        lu = fxp::Add(lu, dlu);
-        ru = fxp::Add(ru, dru);
-        lv = fxp::Add(lv, dlv);
-        rv = fxp::Add(rv, drv);
-      }
-      if constexpr (K::gouraud) {
-        ls = fxp::Add(ls, dls);
-        rs = fxp::Add(rs, drs);
-      }
-      if constexpr (K::hazed) {
-        lh = fxp::Add(lh, dlh);
-        rh = fxp::Add(rh, drh);
-      }
-    }
+    DrawLines<S, T, Clip>(e, pixels, st.lineCount, rowStep, st.reciprocals, st.clipLeft, st.clipRight);
   }
-
-  // Only the values this routine steps have moved.
-  st.leftX = lx;
-  st.rightX = rx;
-  if constexpr (K::textured) {
-    st.leftU = lu;
-    st.rightU = ru;
-    st.leftV = lv;
-    st.rightV = rv;
-  }
-  if constexpr (K::gouraud) {
-    st.leftShade = ls;
-    st.rightShade = rs;
-  }
-  if constexpr (K::hazed) {
-    st.leftHaze = lh;
-    st.rightHaze = rh;
-  }
-  st.row = row;
+  StoreEdges<K>(st, e);
 }
 
 // A textured section whose lines' spans are worked out several at a time by
@@ -295,6 +333,133 @@ template <Source S, Treatment T> void Section(uint32_t colorWord, int32_t lines,
     DrawSection<S, T, false, false>(colorWord, lines, skip);
 }
 
+// Starts one edge of a triangle at `from`, stepping towards `to` over `rows` lines.
+template <class K>
+[[gnu::always_inline]] inline void StartEdge(Edges& e, bool leftSide, const FXPVERTEX* from,
+                                             const FXPVERTEX* to, int32_t rows, const float* recip) {
+  const bool still = rows <= 0;
+  auto step = [&](int32_t a, int32_t b) { return still ? 0 : EdgeStep(a, b, recip, rows); };
+  if (leftSide) {
+    e.lx = from->x, e.dlx = step(from->x, to->x);
+    if constexpr (K::textured) {
+      e.lu = from->u, e.dlu = step(from->u, to->u);
+      e.lv = from->v, e.dlv = step(from->v, to->v);
+    }
+    if constexpr (K::gouraud)
+      e.ls = from->shade, e.dls = step(from->shade, to->shade);
+    if constexpr (K::hazed)
+      e.lh = from->haze, e.dlh = step(from->haze, to->haze);
+  } else {
+    e.rx = from->x, e.drx = step(from->x, to->x);
+    if constexpr (K::textured) {
+      e.ru = from->u, e.dru = step(from->u, to->u);
+      e.rv = from->v, e.drv = step(from->v, to->v);
+    }
+    if constexpr (K::gouraud)
+      e.rs = from->shade, e.drs = step(from->shade, to->shade);
+    if constexpr (K::hazed)
+      e.rh = from->haze, e.drh = step(from->haze, to->haze);
+  }
+}
+
+// A whole sorted triangle: the sections the direct path draws one by one
+// (first skipping the rows above the first drawn one), in one loop.
+template <Source S, Treatment T, bool Clip, bool Wide> void DrawTriangle(const FastTriangle& t) {
+  using K = Kind<S, T>;
+  const SpanState& st = ThreadSpanState();
+  const SORTEDPOLY& sorted = *t.sorted;
+  const FXPVERTEX* top = sorted.top;
+  const FXPVERTEX* bottom = sorted.bottom;
+  const FXPVERTEX* middle = sorted.middle;
+  const float* recip = st.reciprocals;
+  const int32_t rowBottom = t.rowBottom;
+  Edges e;
+  e.row = t.row;
+  int32_t skip = t.skip;
+  int32_t lines = 0;
+  // The second section of a general triangle: its lines and the rows it skips.
+  bool second = false;
+  int32_t secondLines = 0, secondSkip = 0;
+  switch (sorted.polyCase) {
+  case SORTEDPOLY_FLAT_TOP:
+  case SORTEDPOLY_FLAT_BOTTOM:
+    lines = sorted.height;
+    if (bottom->y > rowBottom)
+      lines = rowBottom - top->y + 1;
+    if (sorted.polyCase == SORTEDPOLY_FLAT_TOP) {
+      StartEdge<K>(e, true, sorted.left, bottom, bottom->y - sorted.left->y, recip);
+      StartEdge<K>(e, false, sorted.right, bottom, bottom->y - sorted.right->y, recip);
+    } else {
+      StartEdge<K>(e, true, top, sorted.left, sorted.left->y - top->y, recip);
+      StartEdge<K>(e, false, top, sorted.right, sorted.right->y - top->y, recip);
+    }
+    break;
+  case SORTEDPOLY_ONE_ROW:
+    StartEdge<K>(e, true, sorted.left, sorted.left, 0, recip);
+    StartEdge<K>(e, false, sorted.right, sorted.right, 0, recip);
+    lines = 1;
+    skip = 0;
+    break;
+  default:
+    StartEdge<K>(e, t.longLeft, top, bottom, bottom->y - top->y, recip);
+    StartEdge<K>(e, !t.longLeft, top, middle, middle->y - top->y, recip);
+    lines = middle->y - top->y;
+    if (middle->y > rowBottom)
+      lines = rowBottom - top->y + 1;
+    if (skip > lines) {
+      secondSkip = skip - lines;
+      skip = lines;
+    }
+    secondLines = bottom->y - middle->y + 1;
+    if (bottom->y > rowBottom)
+      secondLines = rowBottom - middle->y + 1;
+    second = true;
+    break;
+  }
+  const int32_t rowStep = t.rowStep;
+  Advance<K>(e, skip, rowStep);
+  [[maybe_unused]] LevelColumn column;
+  const Pixels<S, T> pixels(st, t.colorWord, Wide ? &column : nullptr);
+  const int32_t clipLeft = st.clipLeft, clipRight = st.clipRight;
+  for (;;) {
+    DrawLines<S, T, Clip>(e, pixels, lines - skip, rowStep, recip, clipLeft, clipRight);
+    if (!second)
+      break;
+    // The short edge goes on from the middle corner.
+    second = false;
+    StartEdge<K>(e, !t.longLeft, middle, bottom, bottom->y - middle->y, recip);
+    Advance<K>(e, secondSkip, rowStep);
+    lines = secondLines;
+    skip = secondSkip;
+  }
+}
+
+// Whether a triangle is large enough for the wide Gouraud loop (see
+// LargeSection): twice its area against two sections' worth of pixels.
+bool LargeTriangle(const SORTEDPOLY& s) {
+  const int64_t ax = (s.middle->x >> 16) - (s.top->x >> 16), ay = s.middle->y - s.top->y;
+  const int64_t bx = (s.bottom->x >> 16) - (s.top->x >> 16), by = s.bottom->y - s.top->y;
+  const int64_t twice = ax * by - bx * ay;
+  return (twice < 0 ? -twice : twice) >= 2 * WIDE_GOURAUD_TRIANGLE_PIXELS;
+}
+
+template <Source S, Treatment T> void Triangle(const FastTriangle& t) {
+  if constexpr (S == Source::Gouraud && T == Treatment::None) {
+    // Large triangles apart, so that the small ones' loop carries none of it.
+    if (spanvector::HaveBytePermute() && LargeTriangle(*t.sorted)) {
+      if (t.clip != 0)
+        DrawTriangle<S, T, true, true>(t);
+      else
+        DrawTriangle<S, T, false, true>(t);
+      return;
+    }
+  }
+  if (t.clip != 0)
+    DrawTriangle<S, T, true, false>(t);
+  else
+    DrawTriangle<S, T, false, false>(t);
+}
+
 } // namespace
 
 #define CORV_SPAN(name, source, treatment)                                                                   \
@@ -319,3 +484,26 @@ CORV_SPAN(SpanTextureFlatHaze, TextureFlat, Haze)
 CORV_SPAN(SpanTextureGouraudHaze, TextureGouraud, Haze)
 
 #undef CORV_SPAN
+
+#define CORV_TRIANGLE(name, source, treatment)                                                               \
+  void name(const FastTriangle& triangle) {                                                                  \
+    Triangle<Source::source, Treatment::treatment>(triangle);                                                \
+  }
+
+CORV_TRIANGLE(TriangleFlat, Flat, None)
+CORV_TRIANGLE(TriangleGouraud, Gouraud, None)
+CORV_TRIANGLE(TriangleTexture, Texture, None)
+CORV_TRIANGLE(TriangleTextureFlat, TextureFlat, None)
+CORV_TRIANGLE(TriangleTextureGouraud, TextureGouraud, None)
+CORV_TRIANGLE(TriangleFlatBlend, Flat, Blend)
+CORV_TRIANGLE(TriangleGouraudBlend, Gouraud, Blend)
+CORV_TRIANGLE(TriangleTextureBlend, Texture, Blend)
+CORV_TRIANGLE(TriangleTextureFlatBlend, TextureFlat, Blend)
+CORV_TRIANGLE(TriangleTextureGouraudBlend, TextureGouraud, Blend)
+CORV_TRIANGLE(TriangleFlatHaze, Flat, Haze)
+CORV_TRIANGLE(TriangleGouraudHaze, Gouraud, Haze)
+CORV_TRIANGLE(TriangleTextureHaze, Texture, Haze)
+CORV_TRIANGLE(TriangleTextureFlatHaze, TextureFlat, Haze)
+CORV_TRIANGLE(TriangleTextureGouraudHaze, TextureGouraud, Haze)
+
+#undef CORV_TRIANGLE

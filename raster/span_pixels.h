@@ -57,8 +57,10 @@ struct LevelColumn {
 
 // Gouraud spans at least this long take the wide loop, where it runs.
 constexpr int32_t WIDE_GOURAUD_PIXELS = 16;
-// and only in sections of about this many pixels or more.
+// and only in sections of about this many pixels or more,
 constexpr int64_t WIDE_GOURAUD_SECTION_PIXELS = 512;
+// or in whole triangles of this many.
+constexpr int64_t WIDE_GOURAUD_TRIANGLE_PIXELS = 1024;
 
 // Textured spans at least this long whose texels lie along texture rows take
 // the wide loop, where it runs.
@@ -197,9 +199,12 @@ private:
       const uint32_t half = static_cast<uint32_t>(word);
       std::memcpy(dst, &half, 4);
       std::memcpy(dst + count - 4, &half, 4);
-    } else {
-      for (int32_t i = 0; i < count; ++i)
-        dst[i] = c;
+    } else if (count >= 2) {
+      const uint16_t pair = static_cast<uint16_t>(word);
+      std::memcpy(dst, &pair, 2);
+      std::memcpy(dst + count - 2, &pair, 2);
+    } else if (count == 1) {
+      dst[0] = c;
     }
   }
 

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+#include "raster/fixedpoint.h"
 #include "raster/fxpedge.h"
 #include "raster/fxpvertex.h"
+#include "raster/sortedpoly.h"
 #include "raster/spankind.h"
 
 // Direct family: (colour word, lines of the section, lines to skip at its top,
@@ -40,6 +42,56 @@ inline constexpr SPANROUTINE SPAN_ROUTINES[SPAN_SOURCES][SPAN_TREATMENTS] = {
 
 inline SPANROUTINE SpanRoutineOf(SpanSource source, SpanTreatment treatment) {
   return SPAN_ROUTINES[static_cast<int>(source)][static_cast<int>(treatment)];
+}
+
+// Direct family, whole triangles: a sorted triangle's one or two sections in
+// one call, the edges carried from one section to the next in registers. The
+// bytes are those of the section routines called section by section.
+struct FastTriangle {
+  const SORTEDPOLY* sorted = nullptr;
+  bool longLeft = false;  // a general triangle's long edge (top to bottom) is its left one
+  uint8_t* row = nullptr; // the top corner's row
+  int32_t rowStep = 0;
+  int32_t skip = 0;      // rows above the first drawn
+  int32_t rowBottom = 0; // the last row drawn
+  uint32_t colorWord = 0;
+  int32_t clip = 0; // the spans may leave the viewport's columns
+};
+using TRIANGLEROUTINE = void (*)(const FastTriangle& triangle);
+
+void TriangleFlat(const FastTriangle& triangle);
+void TriangleGouraud(const FastTriangle& triangle);
+void TriangleTexture(const FastTriangle& triangle);
+void TriangleTextureFlat(const FastTriangle& triangle);
+void TriangleTextureGouraud(const FastTriangle& triangle);
+void TriangleFlatBlend(const FastTriangle& triangle);
+void TriangleGouraudBlend(const FastTriangle& triangle);
+void TriangleTextureBlend(const FastTriangle& triangle);
+void TriangleTextureFlatBlend(const FastTriangle& triangle);
+void TriangleTextureGouraudBlend(const FastTriangle& triangle);
+void TriangleFlatHaze(const FastTriangle& triangle);
+void TriangleGouraudHaze(const FastTriangle& triangle);
+void TriangleTextureHaze(const FastTriangle& triangle);
+void TriangleTextureFlatHaze(const FastTriangle& triangle);
+void TriangleTextureGouraudHaze(const FastTriangle& triangle);
+
+inline constexpr TRIANGLEROUTINE TRIANGLE_ROUTINES[SPAN_SOURCES][SPAN_TREATMENTS] = {
+    {TriangleFlat, TriangleFlatBlend, TriangleFlatHaze},
+    {TriangleGouraud, TriangleGouraudBlend, TriangleGouraudHaze},
+    {TriangleTexture, TriangleTextureBlend, TriangleTextureHaze},
+    {TriangleTextureFlat, TriangleTextureFlatBlend, TriangleTextureFlatHaze},
+    {TriangleTextureGouraud, TriangleTextureGouraudBlend, TriangleTextureGouraudHaze},
+};
+
+inline TRIANGLEROUTINE TriangleRoutineOf(SpanSource source, SpanTreatment treatment) {
+  return TRIANGLE_ROUTINES[static_cast<int>(source)][static_cast<int>(treatment)];
+}
+
+// Per-line step of one edge value: (end - start) / rows through the
+// reciprocal table, rows > 0.
+inline int32_t EdgeStep(int32_t start, int32_t end, const float* recip, int32_t rows) {
+  // |end - start| < 2^31 and the reciprocal is at most 1: always in range.
+  return fxp::TruncInRange(static_cast<float>(fxp::Sub(end, start)) * recip[rows]);
 }
 
 // Edge-table family. A builder writes one entry per line from start (the upper

@@ -59,6 +59,9 @@ struct SpanState {
 // Entries of the reciprocal table; edge heights and span widths stay below it.
 constexpr int RECIPROCAL_COUNT = 30000;
 
-// This thread's record. Taken through a function, so that the address of a
-// thread's own variable is worked out in one place.
-SpanState& ThreadSpanState();
+// This thread's record (defined in span_direct.cpp). Initialised without
+// code, so that every reader reaches it straight through the thread pointer.
+extern constinit thread_local SpanState threadSpanState;
+inline SpanState& ThreadSpanState() {
+  return threadSpanState;
+}

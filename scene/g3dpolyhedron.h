@@ -112,6 +112,9 @@ private:
   // with their depth ranges too when minMax (GetPolyMinMax's work, for a
   // frame whose points have been projected in between).
   int TestFaces(G3DVIEW* viewParams, int* faced);
+  // The frame's three passes (test, projection, registration) as one, for a
+  // mesh drawn on one thread; project carries a point to the screen.
+  template <typename PROJECT> void TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& project);
   void RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, bool minMax);
   // detail[curDetail], or null when the mesh has no level in use.
   const DETAILDATA* CurrentDetail() const;

@@ -188,10 +188,19 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
     view.hazeLevels = hazeTable->GetNumLevels();
   }
 
+  if (sortKeys != nullptr && sortFar != nullptr) {
+    view.sortKeys = sortKeys;
+    view.sortFar = sortFar;
+    view.keyRoom = std::min(sortCapacity, shapeCapacity);
+  }
+
   FRAMETIMES::StartFrame();
   world->TransformWorldToCamera(viewMatrix, &view);
   FRAMETIMES::Mark(0, "transform");
   numShapes = view.shapeCount;
+  keysMade = view.sortKeys != nullptr && view.keysMade && numShapes <= view.keyRoom;
+  madeLow = view.keyLow;
+  madeHigh = view.keyHigh;
   const bool bands = pool != nullptr && view.outlines == 0 && numShapes > 1 && numShapes <= sortCapacity &&
                      numShapes >= 4 * static_cast<int64_t>(bandWork);
   bandRows = bands;

@@ -144,6 +144,11 @@ public:
   // touch (when the frame is drawn in bands), by table index.
   uint32_t* sortFar = nullptr;
   uint32_t* shapeRows = nullptr;
+  // Set by a frame whose registration made every shape's keys (sortKeys,
+  // sortFar) as it went, the least and greatest depth key with them: the
+  // next sort takes them instead of reading the shapes again.
+  bool keysMade = false;
+  uint32_t madeLow = ~0u, madeHigh = 0;
 
 private:
   // The rows a shape may touch, packed (top << 16 | bottom, both biased by

@@ -10,22 +10,9 @@
 #include "scene/g3dshape.h"
 #include "scene/g3dsystem.h"
 #include "scene/heapsort.h"
+#include "scene/sortkey.h"
 
 namespace {
-
-// A depth as a key that sorts farthest first as unsigned numbers. The two
-// zeros are one depth; a depth that is not a number counts as the farthest,
-// so such a shape goes first, always in the same place.
-inline uint32_t FarthestFirst(float depth) {
-  if (depth != depth)
-    return 0;
-  if (depth == 0.0f)
-    depth = 0.0f;
-  uint32_t bits;
-  std::memcpy(&bits, &depth, sizeof bits);
-  const uint32_t ascending = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
-  return ~ascending;
-}
 
 // The first pass spreads the keys over at most this many buckets by their
 // top bits; each bucket is then sorted on its own, in the cache.
@@ -145,8 +132,10 @@ void G3DSYSTEM::PainterSort() {
   bandsListed = false;
   sortedRows = nullptr;
   frameBands = 0;
-  if (shapeTable == nullptr || numShapes < 2)
+  if (shapeTable == nullptr || numShapes < 2) {
+    keysMade = false;
     return;
+  }
   const int count = numShapes;
   if (count > sortCapacity || sortKeys == nullptr || sortWork == nullptr || sortFar == nullptr) {
     // Without room for the keys (a table made larger than its sort buffers
@@ -154,6 +143,7 @@ void G3DSYSTEM::PainterSort() {
     // though shapes of equal depths then come in the heap's order.
     auto drawnFirst = [](G3DSHAPE* a, G3DSHAPE* b) { return CompareShape(&a, &b) < 0; };
     HeapSort(shapeTable, count, drawnFirst);
+    keysMade = false;
     return;
   }
   uint32_t* farthest = sortFar;
@@ -183,21 +173,32 @@ void G3DSYSTEM::PainterSort() {
   // frame drawn in bands.
   uint64_t* keys = sortKeys;
   uint64_t* spread = sortWork;
-  EachRange(threads, count, ranges, [&](int r, int begin, int end) {
-    uint32_t lo = ~0u, hi = 0;
-    for (int i = begin; i < end; ++i) {
-      const G3DSHAPE* shape = table[i];
-      const uint32_t depth = FarthestFirst(shape->depthMin);
-      keys[i] = static_cast<uint64_t>(depth) << 32 | static_cast<uint32_t>(i);
-      lo = std::min(lo, depth);
-      hi = std::max(hi, depth);
-      farthest[i] = FarthestFirst(shape->depthMax);
-      if (withRows)
-        rows[i] = ShapeRowsOf(shape, nearClipZ, exact);
+  if (keysMade && !withRows) {
+    // Registration made the keys as it went.
+    lowest[0] = madeLow;
+    highest[0] = madeHigh;
+    for (int r = 1; r < ranges; ++r) {
+      lowest[r] = madeLow;
+      highest[r] = madeHigh;
     }
-    lowest[r] = lo;
-    highest[r] = hi;
-  });
+  } else {
+    EachRange(threads, count, ranges, [&](int r, int begin, int end) {
+      uint32_t lo = ~0u, hi = 0;
+      for (int i = begin; i < end; ++i) {
+        const G3DSHAPE* shape = table[i];
+        const uint32_t depth = FarthestFirst(shape->depthMin);
+        keys[i] = static_cast<uint64_t>(depth) << 32 | static_cast<uint32_t>(i);
+        lo = std::min(lo, depth);
+        hi = std::max(hi, depth);
+        farthest[i] = FarthestFirst(shape->depthMax);
+        if (withRows)
+          rows[i] = ShapeRowsOf(shape, nearClipZ, exact);
+      }
+      lowest[r] = lo;
+      highest[r] = hi;
+    });
+  }
+  keysMade = false;
   FRAMETIMES::Mark(1, "sort-keys");
   const uint32_t base = *std::min_element(lowest, lowest + ranges);
   const uint32_t span = *std::max_element(highest, highest + ranges) - base;

@@ -1,6 +1,8 @@
 // G3DVIEW: the view parameters of one frame, passed down the object tree.
 #pragma once
 
+#include <cstdint>
+
 #include "scene/flpvector.h"
 
 class G3DSHAPE;
@@ -23,4 +25,12 @@ struct G3DVIEW {
   float hazeScale = 0.0f;
   int hazeLevels = 0; // levels of the haze table, 0 without one
   int outlines = 0;   // set when a mesh of this frame draws wireframe faces
+  // Where registration puts the painter's sort's keys of the shapes it
+  // registers (entry i for table entry i, keyRoom entries; none when null):
+  // the nearest depth's key above the table index, the farthest depth's key.
+  uint64_t* sortKeys = nullptr;
+  uint32_t* sortFar = nullptr;
+  int keyRoom = 0;
+  bool keysMade = true;               // false once a shape is registered without its keys
+  uint32_t keyLow = ~0u, keyHigh = 0; // the least and greatest nearest-depth key made
 };

@@ -265,6 +265,46 @@ TEST(ShowView, MeshesAddedAfterInitFillTheShapeTableAndNoMore) {
   EXPECT_LT(scene.Count(1), 320 * 200);
 }
 
+// On one thread registration makes the sort's keys as it goes: the table
+// comes out in CompareShape's order of the shapes in registration order,
+// ties in that order, over several meshes (cubes side by side at one depth
+// share depths) whose keys lie below and above those of the first.
+TEST(ShowView, KeysMadeAtRegistrationSortAsTheShapesCompare) {
+  CubeScene scene;
+  std::vector<G3DPOLYHEDRON*> meshes = {scene.cube};
+  for (int i = 0; i < 8; ++i) {
+    G3DPOLYHEDRON* cube = scenefixtures::MakeCube();
+    // Cubes i and i + 4 at one depth, turned alike: their depths tie.
+    cube->SetPosition(-60.0f + 30.0f * (i % 4), i < 4 ? -25.0f : 25.0f,
+                      i % 4 == 0 ? 40.0f : 90.0f + 5.0f * (i % 4));
+    cube->Rotate(17.0f + 11.0f * (i % 4), 23.0f + 7.0f * (i % 4), 5.0f * (i % 4));
+    cube->SetLightSource(scene.cube->GetLightSource());
+    cube->SetMaterial(scene.system.FindMaterialByIndex(0));
+    scene.system.world->AddObject(cube);
+    meshes.push_back(cube);
+  }
+  ASSERT_EQ(scene.system.Init(), 1);
+  scene.system.SetThreads(1);
+  scene.system.ShowView(&scene.camera);
+  std::vector<G3DSHAPE*> registered;
+  for (G3DPOLYHEDRON* mesh : meshes) {
+    GEOMETRYDATA* g = mesh->GetGeometryData();
+    for (int k = 0; k < g->numPolys; ++k)
+      if (g->polys[k].visible)
+        registered.push_back(&g->polys[k]);
+  }
+  ASSERT_EQ(scene.system.numShapes, static_cast<int>(registered.size()));
+  ASSERT_GT(registered.size(), 20u);
+  std::stable_sort(registered.begin(), registered.end(),
+                   [](G3DSHAPE* a, G3DSHAPE* b) { return G3DSYSTEM::CompareShape(&a, &b) < 0; });
+  int ties = 0;
+  for (size_t i = 0; i < registered.size(); ++i) {
+    EXPECT_EQ(scene.system.shapeTable[i], registered[i]) << i;
+    ties += i > 0 && registered[i - 1]->depthMin == registered[i]->depthMin;
+  }
+  EXPECT_GT(ties, 4);
+}
+
 TEST(ShowView, LeavesTheDestinationAloneWithoutCameraWorldOrShapeTable) {
   {
     CubeScene scene;

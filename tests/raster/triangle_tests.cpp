@@ -1,0 +1,293 @@
+// The direct path's whole-triangle drawing against its definition: the
+// triangle sorted, then its sections drawn one by one by the section routines
+// through the span state. Random triangles of every size down to one pixel
+// and none, clipped by the viewport and by bands, through every routine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "raster/span_vector.h"
+#include "raster/spanroutines.h"
+#include "raster/spanstate.h"
+#include "tests/raster/rasterfixture.h"
+
+using namespace rasterfixture;
+
+namespace {
+
+constexpr int W = 48, H = 40;
+
+struct Mode {
+  const char* name;
+  int shadeMode, faceMode;
+  bool blend, haze;
+  SpanSource source;
+  SpanTreatment treatment;
+};
+
+const Mode MODES[] = {
+    {"Flat", G3D_SHADE_NONE, G3D_FACE_SOLID, false, false, SpanSource::Flat, SpanTreatment::None},
+    {"Gouraud", G3D_SHADE_GOURAUD, G3D_FACE_SOLID, false, false, SpanSource::Gouraud, SpanTreatment::None},
+    {"Texture", G3D_SHADE_NONE, G3D_FACE_TEXTURED, false, false, SpanSource::Texture, SpanTreatment::None},
+    {"TextureFlat", G3D_SHADE_FLAT, G3D_FACE_TEXTURED, false, false, SpanSource::TextureFlat,
+     SpanTreatment::None},
+    {"TextureGouraud", G3D_SHADE_GOURAUD, G3D_FACE_TEXTURED, false, false, SpanSource::TextureGouraud,
+     SpanTreatment::None},
+    {"FlatBlend", G3D_SHADE_NONE, G3D_FACE_SOLID, true, false, SpanSource::Flat, SpanTreatment::Blend},
+    {"GouraudBlend", G3D_SHADE_GOURAUD, G3D_FACE_SOLID, true, false, SpanSource::Gouraud,
+     SpanTreatment::Blend},
+    {"TextureBlend", G3D_SHADE_NONE, G3D_FACE_TEXTURED, true, false, SpanSource::Texture,
+     SpanTreatment::Blend},
+    {"TextureFlatBlend", G3D_SHADE_FLAT, G3D_FACE_TEXTURED, true, false, SpanSource::TextureFlat,
+     SpanTreatment::Blend},
+    {"TextureGouraudBlend", G3D_SHADE_GOURAUD, G3D_FACE_TEXTURED, true, false, SpanSource::TextureGouraud,
+     SpanTreatment::Blend},
+    {"FlatHaze", G3D_SHADE_NONE, G3D_FACE_SOLID, false, true, SpanSource::Flat, SpanTreatment::Haze},
+    {"GouraudHaze", G3D_SHADE_GOURAUD, G3D_FACE_SOLID, false, true, SpanSource::Gouraud, SpanTreatment::Haze},
+    {"TextureHaze", G3D_SHADE_NONE, G3D_FACE_TEXTURED, false, true, SpanSource::Texture, SpanTreatment::Haze},
+    {"TextureFlatHaze", G3D_SHADE_FLAT, G3D_FACE_TEXTURED, false, true, SpanSource::TextureFlat,
+     SpanTreatment::Haze},
+    {"TextureGouraudHaze", G3D_SHADE_GOURAUD, G3D_FACE_TEXTURED, false, true, SpanSource::TextureGouraud,
+     SpanTreatment::Haze},
+};
+
+constexpr int COLOR = 40;
+constexpr int32_t FLAT_SHADE = 3 * 65536 + 100;
+
+struct Rng {
+  uint32_t state;
+  uint32_t Next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  }
+  int32_t In(int32_t low, int32_t high) { return low + static_cast<int32_t>(Next() % (high - low + 1)); }
+};
+
+// Where a test draws: the viewport and the band of rows.
+struct Target {
+  RECTANGLE viewPort;
+  int32_t bandTop, bandBottom;
+};
+
+const Target TARGETS[] = {
+    {{0, 0, W - 1, H - 1}, INT32_MIN, INT32_MAX},
+    {{5, 4, 40, 33}, INT32_MIN, INT32_MAX},
+    {{0, 0, W - 1, H - 1}, 11, 23},
+    {{3, 2, 44, 37}, 2, 2},
+};
+
+void Pattern(IMAGE& image) {
+  for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i)
+    image.GetBuffer()[i] = static_cast<uint8_t>((i * 7 + 3) & 255);
+}
+
+// One edge of a section, as the direct path starts it: the values the
+// routine steps (a flat-shaded texture keeps its one level in leftShade).
+struct EdgeStarter {
+  bool textured, gouraud, hazed;
+  void operator()(SpanState& st, bool left, const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows) const {
+    auto set = [&](int32_t& value, int32_t& step, int32_t a, int32_t b) {
+      step = rows <= 0 ? 0 : EdgeStep(a, b, G3DDRAW::reciprocalTable, rows);
+      value = a;
+    };
+    set(left ? st.leftX : st.rightX, left ? st.leftStepX : st.rightStepX, from->x, to->x);
+    if (textured) {
+      set(left ? st.leftU : st.rightU, left ? st.leftStepU : st.rightStepU, from->u, to->u);
+      set(left ? st.leftV : st.rightV, left ? st.leftStepV : st.rightStepV, from->v, to->v);
+    }
+    if (gouraud)
+      set(left ? st.leftShade : st.rightShade, left ? st.leftStepShade : st.rightStepShade, from->shade,
+          to->shade);
+    if (hazed)
+      set(left ? st.leftHaze : st.rightHaze, left ? st.leftStepHaze : st.rightStepHaze, from->haze, to->haze);
+  }
+};
+
+struct Canvas {
+  IMAGE image;
+  G3DDRAW draw;
+  explicit Canvas(const Target& t, int w = W, int h = H) {
+    image.Create(1, w, h);
+    Pattern(image);
+    draw.SetDestination(&image);
+    draw.SetViewPort(t.viewPort.left, t.viewPort.top, t.viewPort.right, t.viewPort.bottom);
+    draw.SetBand(t.bandTop, t.bandBottom);
+  }
+  void Draw(const Mode& m, Tables& tables, const FXPVERTEX* v) {
+    draw.hazing = m.haze ? 1 : 0;
+    draw.TestDrawTriangle(&v[0], &v[1], &v[2], &tables.texture, FLAT_SHADE, COLOR, m.shadeMode, m.faceMode,
+                          m.blend ? &tables.blend : nullptr, &tables.shade, m.haze ? &tables.haze : nullptr);
+  }
+};
+
+// The definition: the draw path's set-up for the triangle's tables (drawn
+// once off the target so that nothing is written), then its sections one
+// by one through the section routine.
+void DrawBySections(Canvas& c, const Target& t, const Mode& m, Tables& tables, const FXPVERTEX* v) {
+  const int w = c.image.GetWidth(), h = c.image.GetHeight();
+  const FXPVERTEX away[3] = {Vertex(0, h + 50), Vertex(5, h + 52), Vertex(2, h + 55)};
+  c.Draw(m, tables, away);
+  const int32_t rowTop = std::max(t.viewPort.top, t.bandTop);
+  const int32_t rowBottom = std::min(t.viewPort.bottom, t.bandBottom);
+  SORTEDPOLY sorted;
+  if (c.draw.SortPolyHorz(&v[0], &v[1], &v[2], &sorted) == 0)
+    return;
+  SpanState& st = ThreadSpanState();
+  int colour = COLOR;
+  if (m.shadeMode == G3D_SHADE_FLAT)
+    colour = tables.shade
+                 .GetTable()[std::clamp(FLAT_SHADE >> 16, 0, tables.shade.GetNumLevels() - 1) * 256 + COLOR];
+  const uint32_t word = static_cast<uint32_t>(colour) * 0x01010101u;
+  const int32_t minColumn = std::min({v[0].x >> 16, v[1].x >> 16, v[2].x >> 16});
+  const int32_t maxColumn = std::max({v[0].x >> 16, v[1].x >> 16, v[2].x >> 16});
+  const int32_t clip = minColumn <= t.viewPort.left || maxColumn > t.viewPort.right ? 1 : 0;
+  const SPANROUTINE routine = SpanRoutineOf(m.source, m.treatment);
+  const EdgeStarter StartEdge{m.faceMode == G3D_FACE_TEXTURED, m.shadeMode == G3D_SHADE_GOURAUD,
+                              m.treatment == SpanTreatment::Haze};
+  const FXPVERTEX *top = sorted.top, *bottom = sorted.bottom, *middle = sorted.middle;
+  st.rowStep = w;
+  st.row = c.image.GetBuffer() + w * top->y;
+  int32_t skip = top->y < rowTop ? rowTop - top->y : 0;
+  if (sorted.polyCase == SORTEDPOLY_ONE_ROW) {
+    StartEdge(st, true, sorted.left, sorted.left, 0);
+    StartEdge(st, false, sorted.right, sorted.right, 0);
+    routine(word, 1, 0, clip);
+    return;
+  }
+  if (sorted.polyCase != SORTEDPOLY_GENERAL) {
+    const int32_t lines = bottom->y > rowBottom ? rowBottom - top->y + 1 : sorted.height;
+    if (sorted.polyCase == SORTEDPOLY_FLAT_TOP) {
+      StartEdge(st, true, sorted.left, bottom, bottom->y - sorted.left->y);
+      StartEdge(st, false, sorted.right, bottom, bottom->y - sorted.right->y);
+    } else {
+      StartEdge(st, true, top, sorted.left, sorted.left->y - top->y);
+      StartEdge(st, false, top, sorted.right, sorted.right->y - top->y);
+    }
+    routine(word, lines, skip, clip);
+    return;
+  }
+  const bool longLeft = sorted.left == &c.draw.splitVertex;
+  StartEdge(st, longLeft, top, bottom, bottom->y - top->y);
+  StartEdge(st, !longLeft, top, middle, middle->y - top->y);
+  int32_t lines = middle->y > rowBottom ? rowBottom - top->y + 1 : middle->y - top->y;
+  if (skip <= lines) {
+    routine(word, lines, skip, clip);
+    skip = 0;
+  } else {
+    skip -= lines;
+    routine(word, lines, lines, clip);
+  }
+  StartEdge(st, !longLeft, middle, bottom, bottom->y - middle->y);
+  lines = bottom->y > rowBottom ? rowBottom - middle->y + 1 : bottom->y - middle->y + 1;
+  routine(word, lines, skip, clip);
+}
+
+// A random corner: mostly near the target, some beyond its sides; values
+// that run past the tables' rows, and a few fractional columns.
+FXPVERTEX Corner(Rng& rng, int32_t cx, int32_t cy, int32_t reach) {
+  FXPVERTEX p;
+  p.x = rng.In(cx - reach, cx + reach) * 65536;
+  if (rng.Next() % 8 == 0)
+    p.x += rng.In(0, 65535);
+  p.y = rng.In(cy - reach, cy + reach);
+  p.u = rng.In(-300 * 65536, 300 * 65536);
+  p.v = rng.In(-300 * 65536, 300 * 65536);
+  p.shade = rng.In(-2 * 65536, 10 * 65536);
+  p.haze = rng.In(-2 * 65536, 10 * 65536);
+  return p;
+}
+
+// Triangles of a kind: tiny ones (a pixel or a few, many with no pixel),
+// small, large and off the target, and shapes with shared rows or columns.
+std::vector<std::vector<FXPVERTEX>> Triangles(uint32_t seed, int32_t rowTop, int32_t rowBottom) {
+  Rng rng{seed};
+  std::vector<std::vector<FXPVERTEX>> all;
+  for (int i = 0; i < 400; ++i) {
+    const int32_t reach = i % 4 == 0 ? 1 : i % 4 == 1 ? 3 : i % 4 == 2 ? 9 : 40;
+    const int32_t cx = rng.In(-4, W + 3), cy = rng.In(-4, H + 3);
+    std::vector<FXPVERTEX> t = {Corner(rng, cx, cy, reach), Corner(rng, cx, cy, reach),
+                                Corner(rng, cx, cy, reach)};
+    switch (rng.Next() % 6) {
+    case 0: // a shared row
+      t[1].y = t[0].y;
+      break;
+    case 1: // a shared column
+      t[2].x = t[0].x;
+      break;
+    case 2: // a point, or a line
+      t[1].x = t[0].x, t[1].y = t[0].y;
+      break;
+    default:
+      break;
+    }
+    all.push_back(t);
+  }
+  // Corners on the rows next to the first and last drawn.
+  for (const int32_t r : {rowTop - 1, rowTop, rowTop + 1, rowBottom - 1, rowBottom, rowBottom + 1}) {
+    for (int i = 0; i < 6; ++i) {
+      FXPVERTEX a = Corner(rng, W / 2, r, 20), b = Corner(rng, W / 2, r, 20), c = Corner(rng, W / 2, r, 20);
+      a.y = r - rng.In(0, 3);
+      b.y = r;
+      c.y = r + rng.In(0, 3);
+      all.push_back({a, b, c});
+      all.push_back({c, a, b});
+    }
+  }
+  // Corners far out, still inside the direct path's range (8192 beyond the viewport).
+  all.push_back({Vertex(-8100, 3), Vertex(8100, 20), Vertex(10, H - 2)});
+  all.push_back({Vertex(W / 2, -8100), Vertex(W - 3, 8100), Vertex(-8000, 7)});
+  return all;
+}
+
+} // namespace
+
+TEST(DirectTriangles, WholeTrianglesWriteWhatTheSectionRoutinesWrite) {
+  Tables tables(8, 6, 1);
+  const bool wideBefore = spanvector::EnableWideSpans(true);
+  for (const bool wide : {true, false}) {
+    spanvector::EnableWideSpans(wide);
+    for (const Mode& m : MODES) {
+      for (size_t k = 0; k < std::size(TARGETS); ++k) {
+        const Target& t = TARGETS[k];
+        Canvas got(t), want(t);
+        const auto triangles =
+            Triangles(1234u + static_cast<uint32_t>(k), std::max(t.viewPort.top, std::max(t.bandTop, 0)),
+                      std::min(t.viewPort.bottom, std::min(t.bandBottom, H - 1)));
+        for (size_t i = 0; i < triangles.size(); ++i) {
+          SCOPED_TRACE(std::string(m.name) + " target " + std::to_string(k) + " triangle " +
+                       std::to_string(i) + (wide ? " wide" : " portable"));
+          got.Draw(m, tables, triangles[i].data());
+          DrawBySections(want, t, m, tables, triangles[i].data());
+          ASSERT_EQ(Pixels(got.image), Pixels(want.image));
+        }
+      }
+    }
+  }
+  spanvector::EnableWideSpans(wideBefore);
+}
+
+// Large Gouraud triangles take the wide loop as a whole, where the section
+// routines choose per section: the bytes are the same.
+TEST(DirectTriangles, LargeGouraudTrianglesMatchTheSectionRoutines) {
+  constexpr int w = 160, h = 120;
+  Tables tables(200, 6, 1);
+  const Target t = {{0, 0, w - 1, h - 1}, INT32_MIN, INT32_MAX};
+  Canvas got(t, w, h), want(t, w, h);
+  const Mode& m = MODES[1];
+  Rng rng{99};
+  for (int i = 0; i < 60; ++i) {
+    FXPVERTEX v[3];
+    for (FXPVERTEX& p : v) {
+      p = Vertex(rng.In(-10, w + 10), rng.In(-10, h + 10));
+      p.shade = rng.In(0, 199 * 65536);
+    }
+    SCOPED_TRACE(i);
+    got.Draw(m, tables, v);
+    DrawBySections(want, t, m, tables, v);
+    ASSERT_EQ(Pixels(got.image), Pixels(want.image));
+  }
+}
