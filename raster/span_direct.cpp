@@ -99,6 +99,64 @@ template <class K> [[gnu::always_inline]] inline void Advance(Edges& e, int32_t 
   e.row += static_cast<std::ptrdiff_t>(rowStep) * skip;
 }
 
+// The lines of a textured routine with their spans worked out several at a
+// time by the wide loops: the same values the line loop below gives.
+template <Source S, Treatment T, bool Clip>
+[[gnu::always_inline]] inline void DrawTexturedLines(Edges& e, const Pixels<S, T>& pixels, int32_t lines,
+                                                     int32_t rowStep, int32_t clipLeft, int32_t clipRight) {
+  using K = Kind<S, T>;
+  static_assert(K::textured && (!K::gouraud || K::shade8) && (!K::hazed || K::haze8));
+  spanvector::TexturedEdges v{e.lx,  e.rx,  e.lu,  e.ru,  e.lv,  e.rv,  e.ls,  e.rs,  e.lh,  e.rh,
+                              e.dlx, e.drx, e.dlu, e.dru, e.dlv, e.drv, e.dls, e.drs, e.dlh, e.drh};
+  uint8_t* row = e.row;
+  for (int32_t left = lines; left > 0; left -= spanvector::SPAN_LINES) {
+    const int32_t n = std::min(left, spanvector::SPAN_LINES);
+    spanvector::TexturedLines spans;
+    spanvector::TexturedSpans(v, n, Clip, clipLeft, clipRight, K::gouraud, pixels.shadeLevels, K::hazed,
+                              pixels.hazeLevels, &spans);
+    for (int32_t k = 0; k < n; ++k) {
+      if (spans.count[k] > 0) {
+        Span span;
+        span.count = spans.count[k];
+        span.u = spans.u[k];
+        span.v = spans.v[k];
+        span.du = spans.du[k];
+        span.dv = spans.dv[k];
+        if constexpr (K::gouraud) {
+          span.s = spans.s[k];
+          span.ds = spans.ds[k];
+          span.levelsInside = (spans.levelsInside >> k & 1) != 0;
+        }
+        if constexpr (K::hazed) {
+          span.h = spans.h[k];
+          span.dh = spans.dh[k];
+          span.hazeInside = (spans.hazeInside >> k & 1) != 0;
+        }
+        pixels.Draw(row + spans.start[k], span);
+      }
+      row += rowStep;
+    }
+    // Only the values this routine steps move.
+    v.lx = fxp::Add(v.lx, fxp::Mul(v.dlx, n));
+    v.rx = fxp::Add(v.rx, fxp::Mul(v.drx, n));
+    v.lu = fxp::Add(v.lu, fxp::Mul(v.dlu, n));
+    v.ru = fxp::Add(v.ru, fxp::Mul(v.dru, n));
+    v.lv = fxp::Add(v.lv, fxp::Mul(v.dlv, n));
+    v.rv = fxp::Add(v.rv, fxp::Mul(v.drv, n));
+    if constexpr (K::gouraud) {
+      v.ls = fxp::Add(v.ls, fxp::Mul(v.dls, n));
+      v.rs = fxp::Add(v.rs, fxp::Mul(v.drs, n));
+    }
+    if constexpr (K::hazed) {
+      v.lh = fxp::Add(v.lh, fxp::Mul(v.dlh, n));
+      v.rh = fxp::Add(v.rh, fxp::Mul(v.drh, n));
+    }
+  }
+  e.lx = v.lx, e.rx = v.rx, e.lu = v.lu, e.ru = v.ru, e.lv = v.lv, e.rv = v.rv;
+  e.ls = v.ls, e.rs = v.rs, e.lh = v.lh, e.rh = v.rh;
+  e.row = row;
+}
+
 // Draws `lines` lines (none when not positive) from the edges, stepping them
 // and the row past each line.
 template <Source S, Treatment T, bool Clip>
@@ -106,6 +164,12 @@ template <Source S, Treatment T, bool Clip>
                                              int32_t rowStep, const float* recip, int32_t clipLeft,
                                              int32_t clipRight) {
   using K = Kind<S, T>;
+  if constexpr (K::textured) {
+    if (pixels.wide) {
+      DrawTexturedLines<S, T, Clip>(e, pixels, lines, rowStep, clipLeft, clipRight);
+      return;
+    }
+  }
   int32_t lx = e.lx, rx = e.rx;
   int32_t lu = e.lu, ru = e.ru, lv = e.lv, rv = e.rv;
   int32_t ls = e.ls, rs = e.rs, lh = e.lh, rh = e.rh;
@@ -206,90 +270,6 @@ void DrawSection(uint32_t colorWord, int32_t lines, int32_t skip) {
   StoreEdges<K>(st, e);
 }
 
-// A textured section whose lines' spans are worked out several at a time by
-// the wide loops, the same values the line-at-a-time loop above gives.
-template <Source S, Treatment T, bool Clip> void DrawLines(uint32_t colorWord, int32_t lines, int32_t skip) {
-  using K = Kind<S, T>;
-  static_assert(K::textured && (!K::gouraud || K::shade8) && (!K::hazed || K::haze8));
-  SpanState& st = ThreadSpanState();
-  spanvector::TexturedEdges e{st.leftX,         st.rightX,         st.leftU,        st.rightU,
-                              st.leftV,         st.rightV,         st.leftShade,    st.rightShade,
-                              st.leftHaze,      st.rightHaze,      st.leftStepX,    st.rightStepX,
-                              st.leftStepU,     st.rightStepU,     st.leftStepV,    st.rightStepV,
-                              st.leftStepShade, st.rightStepShade, st.leftStepHaze, st.rightStepHaze};
-  // Moves the edges down n lines: only the values this routine steps.
-  auto advance = [&e](int32_t n) {
-    e.lx = fxp::Add(e.lx, fxp::Mul(e.dlx, n));
-    e.rx = fxp::Add(e.rx, fxp::Mul(e.drx, n));
-    e.lu = fxp::Add(e.lu, fxp::Mul(e.dlu, n));
-    e.ru = fxp::Add(e.ru, fxp::Mul(e.dru, n));
-    e.lv = fxp::Add(e.lv, fxp::Mul(e.dlv, n));
-    e.rv = fxp::Add(e.rv, fxp::Mul(e.drv, n));
-    if constexpr (K::gouraud) {
-      e.ls = fxp::Add(e.ls, fxp::Mul(e.dls, n));
-      e.rs = fxp::Add(e.rs, fxp::Mul(e.drs, n));
-    }
-    if constexpr (K::hazed) {
-      e.lh = fxp::Add(e.lh, fxp::Mul(e.dlh, n));
-      e.rh = fxp::Add(e.rh, fxp::Mul(e.drh, n));
-    }
-  };
-  uint8_t* row = st.row;
-  const int32_t rowStep = st.rowStep;
-  st.lineCount = lines - skip;
-  if (skip != 0) {
-    advance(skip);
-    row += static_cast<std::ptrdiff_t>(rowStep) * skip;
-  }
-  if (st.lineCount > 0) {
-    Pixels<S, T> pixels(st, colorWord);
-    for (int32_t left = st.lineCount; left > 0; left -= spanvector::SPAN_LINES) {
-      const int32_t n = std::min(left, spanvector::SPAN_LINES);
-      spanvector::TexturedLines spans;
-      spanvector::TexturedSpans(e, n, Clip, st.clipLeft, st.clipRight, K::gouraud, pixels.shadeLevels,
-                                K::hazed, pixels.hazeLevels, &spans);
-      for (int32_t k = 0; k < n; ++k) {
-        if (spans.count[k] > 0) {
-          Span span;
-          span.count = spans.count[k];
-          span.u = spans.u[k];
-          span.v = spans.v[k];
-          span.du = spans.du[k];
-          span.dv = spans.dv[k];
-          if constexpr (K::gouraud) {
-            span.s = spans.s[k];
-            span.ds = spans.ds[k];
-            span.levelsInside = (spans.levelsInside >> k & 1) != 0;
-          }
-          if constexpr (K::hazed) {
-            span.h = spans.h[k];
-            span.dh = spans.dh[k];
-            span.hazeInside = (spans.hazeInside >> k & 1) != 0;
-          }
-          pixels.Draw(row + spans.start[k], span);
-        }
-        row += rowStep;
-      }
-      advance(n);
-    }
-  }
-  st.leftX = e.lx;
-  st.rightX = e.rx;
-  st.leftU = e.lu;
-  st.rightU = e.ru;
-  st.leftV = e.lv;
-  st.rightV = e.rv;
-  if constexpr (K::gouraud) {
-    st.leftShade = e.ls;
-    st.rightShade = e.rs;
-  }
-  if constexpr (K::hazed) {
-    st.leftHaze = e.lh;
-    st.rightHaze = e.rh;
-  }
-  st.row = row;
-}
-
 // Whether a section is large enough for the wide Gouraud loop: laying out
 // the colour's column costs up to a table read a level, which only a section
 // of many pixels repays (its drawn lines times its mean width).
@@ -315,15 +295,6 @@ template <Source S, Treatment T> void Section(uint32_t colorWord, int32_t lines,
         DrawSection<S, T, true, true>(colorWord, lines, skip);
       else
         DrawSection<S, T, false, true>(colorWord, lines, skip);
-      return;
-    }
-  }
-  if constexpr (Kind<S, T>::textured) {
-    if (spanvector::HaveBytePermute()) {
-      if (clip != 0)
-        DrawLines<S, T, true>(colorWord, lines, skip);
-      else
-        DrawLines<S, T, false>(colorWord, lines, skip);
       return;
     }
   }
