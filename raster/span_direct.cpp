@@ -99,64 +99,6 @@ template <class K> [[gnu::always_inline]] inline void Advance(Edges& e, int32_t 
   e.row += static_cast<std::ptrdiff_t>(rowStep) * skip;
 }
 
-// The lines of a textured routine with their spans worked out several at a
-// time by the wide loops: the same values the line loop below gives.
-template <Source S, Treatment T, bool Clip>
-[[gnu::always_inline]] inline void DrawTexturedLines(Edges& e, const Pixels<S, T>& pixels, int32_t lines,
-                                                     int32_t rowStep, int32_t clipLeft, int32_t clipRight) {
-  using K = Kind<S, T>;
-  static_assert(K::textured && (!K::gouraud || K::shade8) && (!K::hazed || K::haze8));
-  spanvector::TexturedEdges v{e.lx,  e.rx,  e.lu,  e.ru,  e.lv,  e.rv,  e.ls,  e.rs,  e.lh,  e.rh,
-                              e.dlx, e.drx, e.dlu, e.dru, e.dlv, e.drv, e.dls, e.drs, e.dlh, e.drh};
-  uint8_t* row = e.row;
-  for (int32_t left = lines; left > 0; left -= spanvector::SPAN_LINES) {
-    const int32_t n = std::min(left, spanvector::SPAN_LINES);
-    spanvector::TexturedLines spans;
-    spanvector::TexturedSpans(v, n, Clip, clipLeft, clipRight, K::gouraud, pixels.shadeLevels, K::hazed,
-                              pixels.hazeLevels, &spans);
-    for (int32_t k = 0; k < n; ++k) {
-      if (spans.count[k] > 0) {
-        Span span;
-        span.count = spans.count[k];
-        span.u = spans.u[k];
-        span.v = spans.v[k];
-        span.du = spans.du[k];
-        span.dv = spans.dv[k];
-        if constexpr (K::gouraud) {
-          span.s = spans.s[k];
-          span.ds = spans.ds[k];
-          span.levelsInside = (spans.levelsInside >> k & 1) != 0;
-        }
-        if constexpr (K::hazed) {
-          span.h = spans.h[k];
-          span.dh = spans.dh[k];
-          span.hazeInside = (spans.hazeInside >> k & 1) != 0;
-        }
-        pixels.Draw(row + spans.start[k], span);
-      }
-      row += rowStep;
-    }
-    // Only the values this routine steps move.
-    v.lx = fxp::Add(v.lx, fxp::Mul(v.dlx, n));
-    v.rx = fxp::Add(v.rx, fxp::Mul(v.drx, n));
-    v.lu = fxp::Add(v.lu, fxp::Mul(v.dlu, n));
-    v.ru = fxp::Add(v.ru, fxp::Mul(v.dru, n));
-    v.lv = fxp::Add(v.lv, fxp::Mul(v.dlv, n));
-    v.rv = fxp::Add(v.rv, fxp::Mul(v.drv, n));
-    if constexpr (K::gouraud) {
-      v.ls = fxp::Add(v.ls, fxp::Mul(v.dls, n));
-      v.rs = fxp::Add(v.rs, fxp::Mul(v.drs, n));
-    }
-    if constexpr (K::hazed) {
-      v.lh = fxp::Add(v.lh, fxp::Mul(v.dlh, n));
-      v.rh = fxp::Add(v.rh, fxp::Mul(v.drh, n));
-    }
-  }
-  e.lx = v.lx, e.rx = v.rx, e.lu = v.lu, e.ru = v.ru, e.lv = v.lv, e.rv = v.rv;
-  e.ls = v.ls, e.rs = v.rs, e.lh = v.lh, e.rh = v.rh;
-  e.row = row;
-}
-
 // Draws `lines` lines (none when not positive) from the edges, stepping them
 // and the row past each line.
 template <Source S, Treatment T, bool Clip>
@@ -164,12 +106,6 @@ template <Source S, Treatment T, bool Clip>
                                              int32_t rowStep, const float* recip, int32_t clipLeft,
                                              int32_t clipRight) {
   using K = Kind<S, T>;
-  if constexpr (K::textured) {
-    if (pixels.wide) {
-      DrawTexturedLines<S, T, Clip>(e, pixels, lines, rowStep, clipLeft, clipRight);
-      return;
-    }
-  }
   int32_t lx = e.lx, rx = e.rx;
   int32_t lu = e.lu, ru = e.ru, lv = e.lv, rv = e.rv;
   int32_t ls = e.ls, rs = e.rs, lh = e.lh, rh = e.rh;
@@ -270,6 +206,85 @@ void DrawSection(uint32_t colorWord, int32_t lines, int32_t skip) {
   StoreEdges<K>(st, e);
 }
 
+// Draws `lines` lines of a textured section from the edges, their spans
+// worked out several at a time by the wide loops: the same values the
+// line-at-a-time loop above gives.
+template <Source S, Treatment T, bool Clip>
+[[gnu::always_inline]] inline void DrawTexturedLines(Edges& edges, const Pixels<S, T>& pixels, int32_t lines,
+                                                     int32_t rowStep, int32_t clipLeft, int32_t clipRight) {
+  using K = Kind<S, T>;
+  static_assert(K::textured && (!K::gouraud || K::shade8) && (!K::hazed || K::haze8));
+  spanvector::TexturedEdges e{edges.lx,  edges.rx,  edges.lu,  edges.ru,  edges.lv,  edges.rv,  edges.ls,
+                              edges.rs,  edges.lh,  edges.rh,  edges.dlx, edges.drx, edges.dlu, edges.dru,
+                              edges.dlv, edges.drv, edges.dls, edges.drs, edges.dlh, edges.drh};
+  // Moves the edges down n lines: only the values this routine steps.
+  auto advance = [&e](int32_t n) {
+    e.lx = fxp::Add(e.lx, fxp::Mul(e.dlx, n));
+    e.rx = fxp::Add(e.rx, fxp::Mul(e.drx, n));
+    e.lu = fxp::Add(e.lu, fxp::Mul(e.dlu, n));
+    e.ru = fxp::Add(e.ru, fxp::Mul(e.dru, n));
+    e.lv = fxp::Add(e.lv, fxp::Mul(e.dlv, n));
+    e.rv = fxp::Add(e.rv, fxp::Mul(e.drv, n));
+    if constexpr (K::gouraud) {
+      e.ls = fxp::Add(e.ls, fxp::Mul(e.dls, n));
+      e.rs = fxp::Add(e.rs, fxp::Mul(e.drs, n));
+    }
+    if constexpr (K::hazed) {
+      e.lh = fxp::Add(e.lh, fxp::Mul(e.dlh, n));
+      e.rh = fxp::Add(e.rh, fxp::Mul(e.drh, n));
+    }
+  };
+  uint8_t* row = edges.row;
+  for (int32_t left = lines; left > 0; left -= spanvector::SPAN_LINES) {
+    const int32_t n = std::min(left, spanvector::SPAN_LINES);
+    spanvector::TexturedLines spans;
+    spanvector::TexturedSpans(e, n, Clip, clipLeft, clipRight, K::gouraud, pixels.shadeLevels, K::hazed,
+                              pixels.hazeLevels, &spans);
+    for (int32_t k = 0; k < n; ++k) {
+      if (spans.count[k] > 0) {
+        Span span;
+        span.count = spans.count[k];
+        span.u = spans.u[k];
+        span.v = spans.v[k];
+        span.du = spans.du[k];
+        span.dv = spans.dv[k];
+        if constexpr (K::gouraud) {
+          span.s = spans.s[k];
+          span.ds = spans.ds[k];
+          span.levelsInside = (spans.levelsInside >> k & 1) != 0;
+        }
+        if constexpr (K::hazed) {
+          span.h = spans.h[k];
+          span.dh = spans.dh[k];
+          span.hazeInside = (spans.hazeInside >> k & 1) != 0;
+        }
+        pixels.Draw(row + spans.start[k], span);
+      }
+      row += rowStep;
+    }
+    advance(n);
+  }
+  edges.lx = e.lx, edges.rx = e.rx, edges.lu = e.lu, edges.ru = e.ru, edges.lv = e.lv, edges.rv = e.rv;
+  edges.ls = e.ls, edges.rs = e.rs, edges.lh = e.lh, edges.rh = e.rh;
+  edges.row = row;
+}
+
+// A textured section by the wide loops' spans.
+template <Source S, Treatment T, bool Clip>
+void DrawTexturedSection(uint32_t colorWord, int32_t lines, int32_t skip) {
+  using K = Kind<S, T>;
+  SpanState& st = ThreadSpanState();
+  Edges e = EdgesOf<K>(st);
+  const int32_t rowStep = st.rowStep;
+  st.lineCount = lines - skip;
+  Advance<K>(e, skip, rowStep);
+  if (st.lineCount > 0) {
+    const Pixels<S, T> pixels(st, colorWord);
+    DrawTexturedLines<S, T, Clip>(e, pixels, st.lineCount, rowStep, st.clipLeft, st.clipRight);
+  }
+  StoreEdges<K>(st, e);
+}
+
 // Whether a section is large enough for the wide Gouraud loop: laying out
 // the colour's column costs up to a table read a level, which only a section
 // of many pixels repays (its drawn lines times its mean width).
@@ -295,6 +310,15 @@ template <Source S, Treatment T> void Section(uint32_t colorWord, int32_t lines,
         DrawSection<S, T, true, true>(colorWord, lines, skip);
       else
         DrawSection<S, T, false, true>(colorWord, lines, skip);
+      return;
+    }
+  }
+  if constexpr (Kind<S, T>::textured) {
+    if (spanvector::HaveBytePermute()) {
+      if (clip != 0)
+        DrawTexturedSection<S, T, true>(colorWord, lines, skip);
+      else
+        DrawTexturedSection<S, T, false>(colorWord, lines, skip);
       return;
     }
   }
@@ -334,7 +358,8 @@ template <class K>
 }
 
 // A whole sorted triangle: the sections the direct path draws one by one
-// (first skipping the rows above the first drawn one), in one loop.
+// (first skipping the rows above the first drawn one), in one loop. Wide: a
+// Gouraud triangle's long spans, a textured triangle's lines, by the wide loops.
 template <Source S, Treatment T, bool Clip, bool Wide> void DrawTriangle(const FastTriangle& t) {
   using K = Kind<S, T>;
   const SpanState& st = ThreadSpanState();
@@ -390,10 +415,13 @@ template <Source S, Treatment T, bool Clip, bool Wide> void DrawTriangle(const F
   const int32_t rowStep = t.rowStep;
   Advance<K>(e, skip, rowStep);
   [[maybe_unused]] LevelColumn column;
-  const Pixels<S, T> pixels(st, t.colorWord, Wide ? &column : nullptr);
+  const Pixels<S, T> pixels(st, t.colorWord, Wide && !K::textured ? &column : nullptr);
   const int32_t clipLeft = st.clipLeft, clipRight = st.clipRight;
   for (;;) {
-    DrawLines<S, T, Clip>(e, pixels, lines - skip, rowStep, recip, clipLeft, clipRight);
+    if constexpr (Wide && K::textured)
+      DrawTexturedLines<S, T, Clip>(e, pixels, lines - skip, rowStep, clipLeft, clipRight);
+    else
+      DrawLines<S, T, Clip>(e, pixels, lines - skip, rowStep, recip, clipLeft, clipRight);
     if (!second)
       break;
     // The short edge goes on from the middle corner.
@@ -415,6 +443,16 @@ bool LargeTriangle(const SORTEDPOLY& s) {
 }
 
 template <Source S, Treatment T> void Triangle(const FastTriangle& t) {
+  if constexpr (Kind<S, T>::textured) {
+    // Wide: the lines' spans by the wide loops.
+    if (spanvector::HaveBytePermute()) {
+      if (t.clip != 0)
+        DrawTriangle<S, T, true, true>(t);
+      else
+        DrawTriangle<S, T, false, true>(t);
+      return;
+    }
+  }
   if constexpr (S == Source::Gouraud && T == Treatment::None) {
     // Large triangles apart, so that the small ones' loop carries none of it.
     if (spanvector::HaveBytePermute() && LargeTriangle(*t.sorted)) {

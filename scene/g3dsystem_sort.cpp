@@ -10,6 +10,7 @@
 #include "scene/g3dshape.h"
 #include "scene/g3dsystem.h"
 #include "scene/heapsort.h"
+#include "scene/shaperows.h"
 #include "scene/sortkey.h"
 
 namespace {
@@ -26,10 +27,6 @@ constexpr int INSERTION_MOST = 32;
 // Below this many shapes a range the sort's passes are not worth sharing.
 constexpr int SORT_GRAIN = 4096;
 constexpr int MOST_RANGES = 2 * 256;
-// The box around the viewport within which a triangle's rows are taken to
-// be exactly those of its corners (the rasterizer's own limits are wider).
-constexpr double EXACT_MARGIN = 1024.0;
-constexpr double EXACT_MOST = 12000.0;
 
 inline uint32_t Upper(uint64_t key) {
   return static_cast<uint32_t>(key >> 32);
@@ -153,14 +150,13 @@ void G3DSYSTEM::PainterSort() {
   const float nearClipZ = draw != nullptr ? draw->GetNearClipZ() : 0.0f;
   // Corners this near the viewport are drawn from their own truncations
   // (the rasterizer clips only corners some thousands of pixels beyond it).
-  double exact[4] = {0, 0, -1, -1};
+  float box[4] = {0, 0, -1, -1};
   if (draw != nullptr) {
     const RECTANGLE port = draw->GetViewPort();
-    exact[0] = std::max(port.left - EXACT_MARGIN, -EXACT_MOST);
-    exact[1] = std::max(port.top - EXACT_MARGIN, -EXACT_MOST);
-    exact[2] = std::min(port.right + EXACT_MARGIN, EXACT_MOST);
-    exact[3] = std::min(port.bottom + EXACT_MARGIN, EXACT_MOST);
+    SHAPEROWS::Box(port.left, port.top, port.right, port.bottom, box);
   }
+  // The rows, unless registration wrote them.
+  const bool rowsHere = withRows && !rowsRegistered;
   // The passes over the table cut it into the same ranges each time, one
   // range a part of a run on the frame's threads.
   const int ranges = SortRanges(count);
@@ -173,7 +169,7 @@ void G3DSYSTEM::PainterSort() {
   // frame drawn in bands.
   uint64_t* keys = sortKeys;
   uint64_t* spread = sortWork;
-  if (keysMade && !withRows) {
+  if (keysMade && !rowsHere) {
     // Registration made the keys as it went.
     lowest[0] = madeLow;
     highest[0] = madeHigh;
@@ -191,8 +187,8 @@ void G3DSYSTEM::PainterSort() {
         lo = std::min(lo, depth);
         hi = std::max(hi, depth);
         farthest[i] = FarthestFirst(shape->depthMax);
-        if (withRows)
-          rows[i] = ShapeRowsOf(shape, nearClipZ, exact);
+        if (rowsHere)
+          rows[i] = ShapeRowsOf(shape, nearClipZ, box);
       }
       lowest[r] = lo;
       highest[r] = hi;
