@@ -260,6 +260,14 @@ void G3DSYSTEM::PainterSort() {
     for (int b = groupStart[g]; b < groupStart[g + 1]; ++b) {
       const int first = static_cast<int>(bucketStart[b]);
       const int last = static_cast<int>(bucketStart[b + 1]);
+      // The next bucket's table entries and farthest keys, scattered over
+      // the frame's registration, are asked for while this one is sorted.
+      if (b + 1 < groupStart[g + 1])
+        for (uint32_t i = bucketStart[b + 1]; i < bucketStart[b + 2]; ++i) {
+          const uint32_t index = static_cast<uint32_t>(spread[i]);
+          __builtin_prefetch(&table[index]);
+          __builtin_prefetch(&farthest[index]);
+        }
       uint64_t* run = spread + first;
       SortBucket(run, gathered + first, last - first, base, lowBits);
       for (int start = first; start < last;) {
