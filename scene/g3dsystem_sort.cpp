@@ -62,31 +62,35 @@ void SortBucket(uint64_t* keys, uint64_t* spare, int n, uint32_t base, int bits)
     return;
   }
   constexpr int MOST_DIGITS = (32 + LOCAL_BITS - 1) / LOCAL_BITS;
+  // As few digits as LOCAL_BITS allow, each as narrow as they can be: fewer
+  // counters to clear and sum for the same passes.
   const int digits = (bits + LOCAL_BITS - 1) / LOCAL_BITS;
+  const int digitBits = (bits + digits - 1) / digits;
+  const uint32_t radix = 1u << digitBits, mask = radix - 1;
   uint32_t counts[MOST_DIGITS][LOCAL_RADIX];
   for (int d = 0; d < digits; ++d)
-    std::fill(counts[d], counts[d] + LOCAL_RADIX, 0u);
+    std::fill(counts[d], counts[d] + radix, 0u);
   for (int i = 0; i < n; ++i) {
     const uint32_t v = Upper(keys[i]) - base;
     for (int d = 0; d < digits; ++d)
-      ++counts[d][(v >> (d * LOCAL_BITS)) & (LOCAL_RADIX - 1)];
+      ++counts[d][(v >> (d * digitBits)) & mask];
   }
   uint64_t* from = keys;
   uint64_t* to = spare;
   for (int d = 0; d < digits; ++d) {
-    const int shift = d * LOCAL_BITS;
+    const int shift = d * digitBits;
     uint32_t* c = counts[d];
-    if (c[((Upper(from[0]) - base) >> shift) & (LOCAL_RADIX - 1)] == static_cast<uint32_t>(n))
+    if (c[((Upper(from[0]) - base) >> shift) & mask] == static_cast<uint32_t>(n))
       continue;
     uint32_t sum = 0;
-    for (uint32_t& bucket : counts[d]) {
-      const uint32_t k = bucket;
-      bucket = sum;
+    for (uint32_t b = 0; b < radix; ++b) {
+      const uint32_t k = c[b];
+      c[b] = sum;
       sum += k;
     }
     for (int i = 0; i < n; ++i) {
       const uint64_t key = from[i];
-      to[c[((Upper(key) - base) >> shift) & (LOCAL_RADIX - 1)]++] = key;
+      to[c[((Upper(key) - base) >> shift) & mask]++] = key;
     }
     std::swap(from, to);
   }
