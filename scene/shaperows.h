@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "scene/g3dscreenpoint.h"
 
@@ -36,29 +37,35 @@ public:
   // from its top corner's truncation to its bottom one's; any other one
   // row wider on each side than its projected corners, as clipping moves
   // corners by a rounding; every row for one drawn through the near plane,
-  // or one this cannot tell.
+  // or one this cannot tell. Registration asks this of every front face:
+  // the tests are taken together, with few branches.
   static uint32_t Of(const G3DSCREENPOINT* points, int numPoints, const int* point, float nearClipZ,
                      const float* box) {
-    float lo = 0, hi = 0;
-    bool inside = true;
-    for (int k = 0; k < 3; ++k) {
-      const int i = point[k];
-      if (i < 0 || i >= numPoints || !(points[i].z >= nearClipZ))
-        return ALL;
-      const float x = points[i].x;
-      const float y = points[i].y;
-      if (!std::isfinite(y))
-        return ALL;
-      inside = inside && x >= box[0] && y >= box[1] && x < box[2] && y < box[3];
-      lo = k == 0 ? y : std::min(lo, y);
-      hi = k == 0 ? y : std::max(hi, y);
-    }
+    const unsigned n = static_cast<unsigned>(numPoints);
+    const unsigned i0 = static_cast<unsigned>(point[0]), i1 = static_cast<unsigned>(point[1]),
+                   i2 = static_cast<unsigned>(point[2]);
+    if (Bit(i0 >= n) | Bit(i1 >= n) | Bit(i2 >= n))
+      return ALL;
+    const G3DSCREENPOINT& a = points[i0];
+    const G3DSCREENPOINT& b = points[i1];
+    const G3DSCREENPOINT& c = points[i2];
+    // Through the near plane (or a depth that is not a number), or a row
+    // that is not a finite number: every row.
+    const float most = std::numeric_limits<float>::max();
+    if ((Bit(a.z >= nearClipZ) & Bit(b.z >= nearClipZ) & Bit(c.z >= nearClipZ) & Bit(std::fabs(a.y) <= most) &
+         Bit(std::fabs(b.y) <= most) & Bit(std::fabs(c.y) <= most)) == 0)
+      return ALL;
+    const float lo = std::min(std::min(a.y, b.y), c.y);
+    const float hi = std::max(std::max(a.y, b.y), c.y);
+    const int inside = Bit(a.x >= box[0]) & Bit(a.x < box[2]) & Bit(b.x >= box[0]) & Bit(b.x < box[2]) &
+                       Bit(c.x >= box[0]) & Bit(c.x < box[2]) & Bit(lo >= box[1]) & Bit(hi < box[3]);
     if (inside)
       return Biased(TruncRow(lo)) << 16 | Biased(TruncRow(hi));
     return Biased(FloorRow(lo) - 1) << 16 | Biased(FloorRow(hi) + 1);
   }
 
 private:
+  static int Bit(bool b) { return b ? 1 : 0; }
   // A row's truncation and floor for a finite y, as integers without the C
   // library's calls; y is first held to a range whose every row Biased takes
   // to the same value as the unheld one's.

@@ -92,6 +92,8 @@ TEST(ShapeRows, RowsAreThoseOfTheCornersTruncatedOrWidened) {
         << points[2].z << ")";
   }
   // A corner index outside the mesh: every row.
-  const int bad[3] = {0, 1, 3};
-  EXPECT_EQ(SHAPEROWS::Of(points, 3, bad, 10.0f, box), SHAPEROWS::ALL);
+  for (const int bad : {3, -1}) {
+    const int outside[3] = {0, bad, 2};
+    EXPECT_EQ(SHAPEROWS::Of(points, 3, outside, 10.0f, box), SHAPEROWS::ALL) << bad;
+  }
 }
