@@ -44,6 +44,13 @@ uint8_t* VESADRIVER::ScreenRow(int y) {
   return Window() + (offset & (BANK_BYTES - 1));
 }
 
+int VESADRIVER::RowsInWindow(int y) const {
+  if (rowSize <= 0)
+    return 1;
+  const uint32_t offset = static_cast<uint32_t>(y) * static_cast<uint32_t>(rowSize);
+  return static_cast<int>((BANK_BYTES - (offset & (BANK_BYTES - 1))) / static_cast<uint32_t>(rowSize));
+}
+
 int VESADRIVER::SetUp(int* mode) {
   if (mode == nullptr)
     return 0;

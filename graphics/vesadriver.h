@@ -38,6 +38,9 @@ protected:
   void BeginScreenAccess() override { currentBank = -1; }
   // Selects the bank of the row when it is not the one selected.
   uint8_t* ScreenRow(int y) override;
+  // The rows of row y's bank from y on.
+  int RowsInWindow(int y) const override;
+  int RowStride() const override { return rowSize; }
 
 private:
   static bool CallVbe(INTREGS& regs);

@@ -30,6 +30,10 @@ uint8_t* VGADRIVER::ScreenRow(int y) {
   return Window() + static_cast<size_t>(y) * VGA_STRIDE;
 }
 
+int VGADRIVER::RowStride() const {
+  return VGA_STRIDE;
+}
+
 int VGADRIVER::SetUp(int* mode) {
   if (mode == nullptr)
     return 0;
@@ -115,6 +119,18 @@ void VGADRIVER::CopyUnscaled(IMAGE* image, int sx, int sy, int sw, int sh, int d
   size_t count = static_cast<size_t>(right - left);
   const uint8_t* from = image->SetOffset(static_cast<int>(sx + left), static_cast<int>(sy + top));
   int rowInc = image->GetRowInc();
+  if (count == static_cast<size_t>(RowStride()) && rowInc == RowStride()) {
+    // Whole rows on both sides: the rows of each window in one block, not
+    // one call a row.
+    for (int64_t i = top; i < bottom;) {
+      uint8_t* to = ScreenRow(static_cast<int>(dy + i));
+      const int64_t rows = std::min<int64_t>(bottom - i, std::max(1, RowsInWindow(static_cast<int>(dy + i))));
+      std::memcpy(to, from, count * static_cast<size_t>(rows));
+      from += static_cast<ptrdiff_t>(rowInc) * rows;
+      i += rows;
+    }
+    return;
+  }
   for (int64_t i = top; i < bottom; ++i) {
     std::memcpy(ScreenRow(static_cast<int>(dy + i)) + dx + left, from, count);
     from += rowInc;

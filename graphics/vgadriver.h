@@ -46,6 +46,10 @@ protected:
   virtual void BeginScreenAccess() {}
   // Address of the first pixel of screen row y (0 <= y < height).
   virtual uint8_t* ScreenRow(int y);
+  // How many rows from row y on lie one after another, RowStride() bytes
+  // apart, in the window as ScreenRow(y) left it: one block copy may cover them.
+  virtual int RowsInWindow(int y) const { return height - y; }
+  virtual int RowStride() const;
   // The linear address A0000h.
   static uint8_t* Window();
 

@@ -62,6 +62,10 @@ constexpr int64_t WIDE_GOURAUD_SECTION_PIXELS = 512;
 // or in whole triangles of this many.
 constexpr int64_t WIDE_GOURAUD_TRIANGLE_PIXELS = 1024;
 
+// Textured spans at least this long whose texels lie along texture rows take
+// the wide loop, where it runs.
+constexpr int32_t WIDE_TEXEL_PIXELS = 16;
+
 template <Source S, Treatment T> class Pixels {
   using K = Kind<S, T>;
   static constexpr bool columned = S == Source::Gouraud && T == Treatment::None;
@@ -98,6 +102,28 @@ public:
       if (!span.levelsInside)
         Loop<true, false>(dst, span);
       else if (!wide || span.count < WIDE_GOURAUD_PIXELS || column == nullptr || !WideGouraud(dst, span))
+        Loop<false, false>(dst, span);
+    } else if constexpr (S == Source::Texture && T != Treatment::Haze) {
+      if (wide && span.count >= WIDE_TEXEL_PIXELS && spanvector::TexelRowsFit(span.dv))
+        spanvector::TexelRowsSpan(T == Treatment::Blend ? spanvector::TexelUse::Blend
+                                                        : spanvector::TexelUse::Texel,
+                                  dst, span.count, span.u, span.v, span.du, span.dv, 0, 0, texture, blend);
+      else
+        Loop<false, false>(dst, span);
+    } else if constexpr (S == Source::TextureFlat && T == Treatment::None) {
+      if (wide && span.count >= WIDE_TEXEL_PIXELS && spanvector::TexelRowsFit(span.dv))
+        spanvector::TexelRowsSpan(spanvector::TexelUse::Row, dst, span.count, span.u, span.v, span.du,
+                                  span.dv, 0, 0, texture, shade);
+      else
+        Loop<false, false>(dst, span);
+    } else if constexpr (S == Source::TextureGouraud && T == Treatment::None) {
+      if (!span.levelsInside)
+        Loop<true, false>(dst, span);
+      else if (wide && span.count >= WIDE_TEXEL_PIXELS && shadeLevels <= 256 &&
+               spanvector::TexelRowsFit(span.dv))
+        spanvector::TexelRowsSpan(spanvector::TexelUse::Levels, dst, span.count, span.u, span.v, span.du,
+                                  span.dv, span.s, span.ds, texture, shade);
+      else
         Loop<false, false>(dst, span);
     } else if constexpr (K::gouraud && K::hazed) {
       if (span.levelsInside && span.hazeInside)

@@ -7,6 +7,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 #include "raster/spanstate.h"
 
 namespace spanvector {
@@ -81,10 +83,11 @@ CORV_WIDE void Fill(uint8_t* dst, uint8_t c, int32_t count) {
 }
 
 // GCC 12's own 512-bit intrinsics start from an undefined register, which its
-// uninitialised-value warning takes for a read of one.
+// uninitialised-value warnings take for a read of one.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 namespace {
@@ -252,6 +255,155 @@ CORV_WIDE void TexturedSpans(const TexturedEdges& e, int32_t lines, bool clip, i
   }
 }
 
+namespace {
+
+// Sixty-four sums stepped in lanes: value + k * step for pixel k, wrapping.
+struct Lanes64 {
+  __m512i a, b, c, d, step;
+};
+
+CORV_WIDE inline Lanes64 LanesOf64(uint32_t value, uint32_t step) {
+  const __m512i pixel = _mm512_set1_epi32(static_cast<int32_t>(step));
+  Lanes64 l;
+  l.a = _mm512_add_epi32(
+      _mm512_set1_epi32(static_cast<int32_t>(value)),
+      _mm512_mullo_epi32(pixel, _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)));
+  const __m512i step16 = _mm512_slli_epi32(pixel, 4);
+  l.b = _mm512_add_epi32(l.a, step16);
+  l.c = _mm512_add_epi32(l.b, step16);
+  l.d = _mm512_add_epi32(l.c, step16);
+  l.step = _mm512_slli_epi32(pixel, 6);
+  return l;
+}
+
+CORV_WIDE inline void Next64(Lanes64& l) {
+  l.a = _mm512_add_epi32(l.a, l.step);
+  l.b = _mm512_add_epi32(l.b, l.step);
+  l.c = _mm512_add_epi32(l.c, l.step);
+  l.d = _mm512_add_epi32(l.d, l.step);
+}
+
+// The low byte of each sum shifted right by 8, for the 64 pixels in order.
+CORV_WIDE inline __m512i Bytes64(const Lanes64& l) {
+  __m512i out = _mm512_castsi128_si512(_mm512_cvtepi32_epi8(_mm512_srli_epi32(l.a, 8)));
+  out = _mm512_inserti32x4(out, _mm512_cvtepi32_epi8(_mm512_srli_epi32(l.b, 8)), 1);
+  out = _mm512_inserti32x4(out, _mm512_cvtepi32_epi8(_mm512_srli_epi32(l.c, 8)), 2);
+  return _mm512_inserti32x4(out, _mm512_cvtepi32_epi8(_mm512_srli_epi32(l.d, 8)), 3);
+}
+
+// row[x] for 64 bytes x, the row's 256 entries read from memory.
+CORV_WIDE inline __m512i MapFrom(__m512i x, const uint8_t* row) {
+  return Map(x, _mm512_loadu_si512(row), _mm512_loadu_si512(row + 64), _mm512_loadu_si512(row + 128),
+             _mm512_loadu_si512(row + 192));
+}
+
+template <TexelUse Use>
+CORV_WIDE inline void TexelRows(uint8_t* dst, int32_t count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv,
+                                int32_t s, int32_t ds, const uint8_t* texels, const uint8_t* table) {
+  Lanes64 lu = LanesOf64(u, du), lv = LanesOf64(v, dv);
+  [[maybe_unused]] Lanes64 ls;
+  if constexpr (Use == TexelUse::Levels)
+    ls = LanesOf64(static_cast<uint32_t>(s), static_cast<uint32_t>(ds));
+  [[maybe_unused]] __m512i t0, t1, t2, t3;
+  if constexpr (Use == TexelUse::Row) {
+    t0 = _mm512_loadu_si512(table);
+    t1 = _mm512_loadu_si512(table + 64);
+    t2 = _mm512_loadu_si512(table + 128);
+    t3 = _mm512_loadu_si512(table + 192);
+  }
+  for (int32_t i = 0; i < count; i += 64) {
+    const int32_t n = std::min<int32_t>(64, count - i);
+    const __mmask64 inside = n == 64 ? ~0ull : (~0ull) >> (64 - n);
+    const uint32_t last = static_cast<uint32_t>(n - 1);
+    // The step's texels from its first and last pixels' rows: its v moves
+    // by less than a texel, so no other row lies between them.
+    const uint32_t row0 = (v >> 8) & 0xFF, row1 = ((v + last * dv) >> 8) & 0xFF;
+    const __m512i columns = Bytes64(lu);
+    __m512i x = MapFrom(columns, texels + row0 * 256);
+    if (row1 != row0)
+      x = _mm512_mask_mov_epi8(x,
+                               _mm512_cmpeq_epi8_mask(Bytes64(lv), _mm512_set1_epi8(static_cast<char>(row1))),
+                               MapFrom(columns, texels + row1 * 256));
+    __m512i out = x;
+    bool stored = false;
+    if constexpr (Use == TexelUse::Row) {
+      out = Map(x, t0, t1, t2, t3);
+    } else if constexpr (Use == TexelUse::Blend) {
+      // An entry a pixel of the 64 KB table: its indices by vector, its
+      // entries one by one. The destination is read before any store.
+      const __m512i d = _mm512_maskz_loadu_epi8(inside, dst + i);
+      alignas(64) uint16_t at[64];
+      _mm512_store_si512(
+          at, _mm512_or_si512(_mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(x)), 8),
+                              _mm512_cvtepu8_epi16(_mm512_castsi512_si256(d))));
+      _mm512_store_si512(
+          at + 32,
+          _mm512_or_si512(_mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(x, 1)), 8),
+                          _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(d, 1))));
+#pragma GCC unroll 4
+      for (int32_t k = 0; k < n; ++k)
+        dst[i + k] = table[at[k]];
+      stored = true;
+    } else if constexpr (Use == TexelUse::Levels) {
+      const int32_t first = s >> 8;
+      const int32_t end =
+          static_cast<int32_t>(static_cast<uint32_t>(s) + last * static_cast<uint32_t>(ds)) >> 8;
+      if (end - first <= 1 && first - end <= 1) {
+        // One or two rows of the table, as for the texels.
+        out = MapFrom(x, table + first * 256);
+        if (end != first)
+          out = _mm512_mask_mov_epi8(
+              out, _mm512_cmpeq_epi8_mask(Bytes64(ls), _mm512_set1_epi8(static_cast<char>(end))),
+              MapFrom(x, table + end * 256));
+      } else {
+        // More: an entry a pixel, its index by vector.
+        const __m512i rowMask = _mm512_set1_epi32(static_cast<int32_t>(0xFFFFFF00u));
+        alignas(64) uint32_t at[64];
+        _mm512_store_si512(at, _mm512_add_epi32(_mm512_and_si512(ls.a, rowMask),
+                                                _mm512_cvtepu8_epi32(_mm512_castsi512_si128(x))));
+        _mm512_store_si512(at + 16, _mm512_add_epi32(_mm512_and_si512(ls.b, rowMask),
+                                                     _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(x, 1))));
+        _mm512_store_si512(at + 32, _mm512_add_epi32(_mm512_and_si512(ls.c, rowMask),
+                                                     _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(x, 2))));
+        _mm512_store_si512(at + 48, _mm512_add_epi32(_mm512_and_si512(ls.d, rowMask),
+                                                     _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(x, 3))));
+#pragma GCC unroll 4
+        for (int32_t k = 0; k < n; ++k)
+          dst[i + k] = table[at[k]];
+        stored = true;
+      }
+      Next64(ls);
+      s = static_cast<int32_t>(static_cast<uint32_t>(s) + (static_cast<uint32_t>(ds) << 6));
+    }
+    if (!stored)
+      _mm512_mask_storeu_epi8(dst + i, inside, out);
+    Next64(lu);
+    Next64(lv);
+    v += dv << 6;
+  }
+}
+
+} // namespace
+
+CORV_WIDE void TexelRowsSpan(TexelUse use, uint8_t* dst, int32_t count, uint32_t u, uint32_t v, uint32_t du,
+                             uint32_t dv, int32_t s, int32_t ds, const uint8_t* texels,
+                             const uint8_t* table) {
+  switch (use) {
+  case TexelUse::Texel:
+    TexelRows<TexelUse::Texel>(dst, count, u, v, du, dv, s, ds, texels, table);
+    break;
+  case TexelUse::Row:
+    TexelRows<TexelUse::Row>(dst, count, u, v, du, dv, s, ds, texels, table);
+    break;
+  case TexelUse::Blend:
+    TexelRows<TexelUse::Blend>(dst, count, u, v, du, dv, s, ds, texels, table);
+    break;
+  case TexelUse::Levels:
+    TexelRows<TexelUse::Levels>(dst, count, u, v, du, dv, s, ds, texels, table);
+    break;
+  }
+}
+
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -382,6 +534,28 @@ void GouraudSpan(uint8_t* dst, int32_t count, int32_t s, int32_t ds, const uint8
                  int32_t) {
   for (int32_t k = 0; k < count; ++k) {
     dst[k] = column[s >> 16];
+    s = static_cast<int32_t>(static_cast<uint32_t>(s) + static_cast<uint32_t>(ds));
+  }
+}
+
+void TexelRowsSpan(TexelUse use, uint8_t* dst, int32_t count, uint32_t u, uint32_t v, uint32_t du,
+                   uint32_t dv, int32_t s, int32_t ds, const uint8_t* texels, const uint8_t* table) {
+  for (int32_t k = 0; k < count; ++k, u += du, v += dv) {
+    const uint8_t x = texels[(v & 0xFF00u) | ((u >> 8) & 0xFFu)];
+    switch (use) {
+    case TexelUse::Texel:
+      dst[k] = x;
+      break;
+    case TexelUse::Row:
+      dst[k] = table[x];
+      break;
+    case TexelUse::Blend:
+      dst[k] = table[static_cast<uint32_t>(x) << 8 | dst[k]];
+      break;
+    case TexelUse::Levels:
+      dst[k] = table[(s >> 8) * 256 + x];
+      break;
+    }
     s = static_cast<int32_t>(static_cast<uint32_t>(s) + static_cast<uint32_t>(ds));
   }
 }

@@ -51,6 +51,30 @@ constexpr int32_t LEVEL_COLUMN_BYTES = 384;
 void GouraudSpan(uint8_t* dst, int32_t count, int32_t s, int32_t ds, const uint8_t* column, int32_t low,
                  int32_t high);
 
+// What a textured span stores from each pixel's texel x.
+enum class TexelUse {
+  Texel,  // x
+  Row,    // table[x]: one shade row for the span
+  Blend,  // table[x * 256 + the destination byte]
+  Levels, // table[((s + k * ds) >> 8) * 256 + x], every level inside the table
+};
+
+// Whether a span's texels can be read from whole texture rows: its v moves
+// by less than one texel over 64 pixels, so that 64 pixels meet at most two
+// rows.
+inline bool TexelRowsFit(uint32_t dv) {
+  const int32_t step = static_cast<int32_t>(dv);
+  return step > -4 && step < 4;
+}
+
+// A textured span 64 pixels a step, for spans where TexelRowsFit: the
+// texels of pixel k is texels[TexelIndex(u + k * du, v + k * dv)] (the sums
+// wrapping as the portable loop's do), looked up in the one or two texture
+// rows of each step held in registers; levels only for Levels, where the
+// table has at most 256 rows.
+void TexelRowsSpan(TexelUse use, uint8_t* dst, int32_t count, uint32_t u, uint32_t v, uint32_t du,
+                   uint32_t dv, int32_t s, int32_t ds, const uint8_t* texels, const uint8_t* table);
+
 // A textured section's edges at its current line and their per-line steps.
 struct TexturedEdges {
   int32_t lx, rx, lu, ru, lv, rv, ls, rs, lh, rh;

@@ -5,11 +5,19 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__) && !defined(__EMSCRIPTEN__)
+#include <xmmintrin.h>
+#define CORV_FACE_VECTORS 1
+#else
+#define CORV_FACE_VECTORS 0
+#endif
+
 #include "scene/framepool.h"
 #include "scene/frametimes.h"
 #include "scene/g3dlight.h"
 #include "scene/g3dmath.h"
 #include "scene/g3dpolyhedron.h"
+#include "scene/shaperows.h"
 #include "scene/sortkey.h"
 
 namespace {
@@ -19,6 +27,8 @@ constexpr int POINT_GRAIN = 4096;
 constexpr int POLY_GRAIN = 4096;
 // FRAMEPOOL::Ranges gives at most two ranges a thread.
 constexpr int MAX_RANGES = 2 * 256;
+// How many triangle records ahead of the one pass the next are asked for.
+constexpr int PREFETCH_AHEAD = 16;
 
 } // namespace
 
@@ -87,14 +97,73 @@ struct FACETEST {
     FLPVECTOR sight;
     FLPVectorSub(eye, p0, sight);
     const int faces = FLPVectorDot(normal, sight) > 0.0f ? 1 : 0;
+    Mark(i, poly, faces, p0, normal);
+    return faces != 0;
+  }
+
+  [[gnu::always_inline]] void Mark(int i, G3DPOLY& poly, int faces, const FLPVECTOR& p0,
+                                   const FLPVECTOR& normal) const {
     if (poly.visible != faces)
       poly.visible = faces;
     g->polyFacing[i] = static_cast<uint8_t>(faces);
     if (faces != 0 && flat)
       poly.intensity = light->ComputeIntensity(&p0, &normal);
-    return faces != 0;
   }
 };
+
+#if CORV_FACE_VECTORS
+// The face test's arithmetic for four triangles in the lanes of a register:
+// the same operations in the same order as the scalar test, so every value
+// is the one it computes.
+struct FACEFOUR {
+  alignas(16) float p0[3][4];     // the first corners in world space
+  alignas(16) float normal[3][4]; // the face normals in world space
+  int front = 0;                  // bit k: triangle k faces the camera
+};
+
+[[gnu::always_inline]] inline void TestFour(const GEOMETRYDATA& g, const FLPMATRIX& m, const FLPVECTOR& eye,
+                                            int i, FACEFOUR& out) {
+  const G3DPOLY* polys = g.polys + i;
+  __m128 x = _mm_loadu_ps(&g.localPoints[polys[0].point[0]].x);
+  __m128 y = _mm_loadu_ps(&g.localPoints[polys[1].point[0]].x);
+  __m128 z = _mm_loadu_ps(&g.localPoints[polys[2].point[0]].x);
+  __m128 w = _mm_loadu_ps(&g.localPoints[polys[3].point[0]].x);
+  _MM_TRANSPOSE4_PS(x, y, z, w);
+  auto transform = [&](__m128 a, __m128 b, __m128 c, int column) {
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(m[0][column])),
+                                            _mm_mul_ps(b, _mm_set1_ps(m[1][column]))),
+                                 _mm_mul_ps(c, _mm_set1_ps(m[2][column]))),
+                      _mm_set1_ps(m[3][column]));
+  };
+  const __m128 px = transform(x, y, z, 0), py = transform(x, y, z, 1), pz = transform(x, y, z, 2);
+  // Four normal tips side by side: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+  static_assert(sizeof(FLPPOINT) == 12);
+  const float* tip = &g.polyLocalNormals[i].x;
+  const __m128 t0 = _mm_loadu_ps(tip), t1 = _mm_loadu_ps(tip + 4), t2 = _mm_loadu_ps(tip + 8);
+  const __m128 tx =
+      _mm_shuffle_ps(t0, _mm_shuffle_ps(t1, t2, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+  const __m128 ty = _mm_shuffle_ps(_mm_shuffle_ps(t0, t1, _MM_SHUFFLE(0, 0, 1, 1)),
+                                   _mm_shuffle_ps(t1, t2, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+  const __m128 tz = _mm_shuffle_ps(_mm_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 1, 2, 2)),
+                                   _mm_shuffle_ps(t2, t2, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+  // The tip carried by the matrix minus the carried corner (TransformTip);
+  // the sight line from the eye to the corner (FLPVectorSub's order).
+  const __m128 nx = _mm_sub_ps(transform(tx, ty, tz, 0), px);
+  const __m128 ny = _mm_sub_ps(transform(tx, ty, tz, 1), py);
+  const __m128 nz = _mm_sub_ps(transform(tx, ty, tz, 2), pz);
+  const __m128 sx = _mm_sub_ps(px, _mm_set1_ps(eye.x));
+  const __m128 sy = _mm_sub_ps(py, _mm_set1_ps(eye.y));
+  const __m128 sz = _mm_sub_ps(pz, _mm_set1_ps(eye.z));
+  const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, sx), _mm_mul_ps(ny, sy)), _mm_mul_ps(nz, sz));
+  out.front = _mm_movemask_ps(_mm_cmpgt_ps(dot, _mm_setzero_ps()));
+  _mm_store_ps(out.p0[0], px);
+  _mm_store_ps(out.p0[1], py);
+  _mm_store_ps(out.p0[2], pz);
+  _mm_store_ps(out.normal[0], nx);
+  _mm_store_ps(out.normal[1], ny);
+  _mm_store_ps(out.normal[2], nz);
+}
+#endif
 
 } // namespace
 
@@ -174,10 +243,12 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
   uint32_t* far = viewParams->sortFar;
   const int keyRoom = keys != nullptr && far != nullptr ? viewParams->keyRoom : 0;
   uint32_t low = viewParams->keyLow, high = viewParams->keyHigh;
-  for (int i = 0; i < g.numPolys; ++i) {
-    G3DPOLY& poly = g.polys[i];
-    if (!test(i, poly))
-      continue;
+  // The rows for the bands, when the frame may be drawn in bands.
+  uint32_t* rows = viewParams->shapeRows;
+  const int rowsCapacity = viewParams->rowsCapacity;
+  // A front face: its corners projected when it is the first to use them,
+  // then the face registered with its depth range and keys.
+  auto front = [&](G3DPOLY& poly) {
     float z[3];
     for (int k = 0; k < 3; ++k) {
       const int p = poly.point[k];
@@ -200,7 +271,40 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
       low = std::min(low, key);
       high = std::max(high, key);
     }
+    if (rows != nullptr && at < rowsCapacity)
+      rows[at] = SHAPEROWS::Of(screen, g.numPoints, poly.point, viewParams->nearClipZ, viewParams->rowBox);
     ++at;
+  };
+  const int count = g.numPolys;
+  int i = 0;
+#if CORV_FACE_VECTORS
+  // Four triangles tested at a time, then taken in order.
+  for (; i + 4 <= count; i += 4) {
+    if (i + PREFETCH_AHEAD < count)
+      __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
+    FACEFOUR four;
+    TestFour(g, localToWorld, test.eye, i, four);
+    for (int k = 0; k < 4; ++k) {
+      G3DPOLY& poly = g.polys[i + k];
+      const int faces = (four.front >> k) & 1;
+      if (test.flat && faces != 0) {
+        const FLPVECTOR p0{four.p0[0][k], four.p0[1][k], four.p0[2][k], 0.0f};
+        const FLPVECTOR normal{four.normal[0][k], four.normal[1][k], four.normal[2][k], 0.0f};
+        test.Mark(i + k, poly, faces, p0, normal);
+      } else {
+        test.Mark(i + k, poly, faces, FLPVECTOR{}, FLPVECTOR{});
+      }
+      if (faces != 0)
+        front(poly);
+    }
+  }
+#endif
+  for (; i < count; ++i) {
+    G3DPOLY& poly = g.polys[i];
+    if (i + PREFETCH_AHEAD < count)
+      __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
+    if (test(i, poly))
+      front(poly);
   }
   viewParams->shapeCount = std::min(at, std::max(capacity, first));
   viewParams->keyLow = low;
@@ -243,8 +347,14 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
 void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, bool minMax) {
   if (ranges == 0)
     return;
-  // The sort makes these shapes' keys itself.
-  viewParams->keysMade = false;
+  // With the depth ranges, the sort's keys are made here as well, range by
+  // range; without them the sort makes these shapes' keys itself.
+  uint64_t* keys = viewParams->sortKeys;
+  uint32_t* far = viewParams->sortFar;
+  const int keyRoom = minMax && keys != nullptr && far != nullptr ? viewParams->keyRoom : 0;
+  if (!minMax)
+    viewParams->keysMade = false;
+  uint32_t lows[MAX_RANGES], highs[MAX_RANGES];
   // Each range after those before it: the table is in mesh order whatever
   // the ranges.
   faced[0] = viewParams->shapeCount;
@@ -255,8 +365,12 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
   const int capacity = viewParams->shapeCapacity;
   const G3DSCREENPOINT* camera = g.screenPoints; // z: the camera depth
   const uint8_t* facing = g.polyFacing;
+  // The rows for the bands, while the corners are at hand.
+  uint32_t* rows = viewParams->shapeRows;
+  const int rowsCapacity = viewParams->rowsCapacity;
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
     int at = faced[r];
+    uint32_t low = ~0u, high = 0;
     for (int i = begin; i < end; ++i) {
       if (!facing[i])
         continue;
@@ -265,16 +379,34 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
       // fit is not drawn this frame (the table is never grown during one).
       if (at < capacity)
         table[at] = &poly;
-      ++at;
+      if (rows != nullptr && at < rowsCapacity)
+        rows[at] = SHAPEROWS::Of(camera, g.numPoints, poly.point, viewParams->nearClipZ, viewParams->rowBox);
       if (minMax) {
         float z0 = camera[poly.point[0]].z;
         float z1 = camera[poly.point[1]].z;
         float z2 = camera[poly.point[2]].z;
-        poly.depthMin = MinValue(MinValue(z0, z1), z2);
-        poly.depthMax = MaxValue(MaxValue(z0, z1), z2);
+        const float nearest = MinValue(MinValue(z0, z1), z2);
+        const float farthest = MaxValue(MaxValue(z0, z1), z2);
+        poly.depthMin = nearest;
+        poly.depthMax = farthest;
+        if (at < keyRoom) {
+          const uint32_t key = FarthestFirst(nearest);
+          keys[at] = static_cast<uint64_t>(key) << 32 | static_cast<uint32_t>(at);
+          far[at] = FarthestFirst(farthest);
+          low = std::min(low, key);
+          high = std::max(high, key);
+        }
       }
+      ++at;
     }
+    lows[r] = low;
+    highs[r] = high;
   });
+  if (keyRoom > 0)
+    for (int r = 0; r < ranges; ++r) {
+      viewParams->keyLow = std::min(viewParams->keyLow, lows[r]);
+      viewParams->keyHigh = std::max(viewParams->keyHigh, highs[r]);
+    }
   viewParams->shapeCount = std::min(faced[ranges], std::max(capacity, viewParams->shapeCount));
 }
 

@@ -18,6 +18,7 @@
 #include "scene/g3dshape.h"
 #include "scene/g3dworld.h"
 #include "scene/heapsort.h"
+#include "scene/shaperows.h"
 
 G3DSYSTEM::G3DSYSTEM() {
   InitMatrix(viewMatrix);
@@ -188,6 +189,16 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
     view.hazeLevels = hazeTable->GetNumLevels();
   }
 
+  // A frame that may be drawn in bands has the shapes' rows written during
+  // registration, where their corners are at hand: a world of enough
+  // triangles for it (about half of them face the camera).
+  rowsRegistered = pool != nullptr && shapeRows != nullptr &&
+                   (bandWork == 0 || shapeCapacity / 4 >= 4 * static_cast<int64_t>(bandWork));
+  if (rowsRegistered) {
+    view.shapeRows = shapeRows;
+    view.rowsCapacity = sortCapacity;
+    SHAPEROWS::Box(port.left, port.top, port.right, port.bottom, view.rowBox);
+  }
   if (sortKeys != nullptr && sortFar != nullptr) {
     view.sortKeys = sortKeys;
     view.sortFar = sortFar;

@@ -151,10 +151,9 @@ public:
   uint32_t madeLow = ~0u, madeHigh = 0;
 
 private:
-  // The rows a shape may touch, packed (top << 16 | bottom, both biased by
-  // BAND_ROW_BIAS); all rows where it cannot tell. exact: the box (left,
-  // top, right, bottom) within which a triangle's rows are its corners'.
-  static uint32_t ShapeRowsOf(const G3DSHAPE* shape, float nearClipZ, const double* exact);
+  // The rows a shape may touch, packed as SHAPEROWS packs them; box: the
+  // box SHAPEROWS::Box makes for the viewport.
+  static uint32_t ShapeRowsOf(const G3DSHAPE* shape, float nearClipZ, const float* box);
   // Asks the processor for what drawing a shape soon will read, in two
   // steps: the shape's record first; once that has arrived, its corners.
   static void PrefetchShape(const G3DSHAPE* shape);
@@ -191,6 +190,7 @@ private:
   int* rowWeight = nullptr;        // BAND_MAX_ROWS + 2 entries
   uint16_t* rowBand = nullptr;     // BAND_MAX_ROWS entries: the band of each row of the viewport
   bool bandRows = false;           // the sort also puts the shapes' rows in order and lists the bands
+  bool rowsRegistered = false;     // registration wrote the shapes' rows already
   int sortRanges = 0;              // ranges the sort's per-range counts below have room for
   uint32_t* digitCounts = nullptr; // sortRanges x the buckets of the sort's first pass
   int* bandCounts = nullptr;       // sortRanges x bandCount: shapes of a range in each band
@@ -212,7 +212,7 @@ public:
   static constexpr int BAND_WORK = 2048;
   static constexpr int BAND_ROWS_PER_SHAPE = 8;
   int bandWork = BAND_WORK;
-  static constexpr int BAND_ROW_BIAS = 2;
+  static constexpr int BAND_ROW_BIAS = 2; // as SHAPEROWS::BIAS
   static constexpr int BAND_MAX_ROWS = 16384;
   int shadeFlags = 2;
   int faceFlags = 2;

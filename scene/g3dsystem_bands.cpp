@@ -15,36 +15,21 @@
 #include "scene/g3dpolyhedron.h"
 #include "scene/g3dshape.h"
 #include "scene/g3dsystem.h"
+#include "scene/shaperows.h"
 
 namespace {
 
-constexpr uint32_t ALL_ROWS = 0x0000FFFFu; // top 0, bottom 65535 (biased)
-// How many shapes ahead of the one drawn its record and its corners are asked for.
+// How many shapes ahead of the one drawn its record and its corners are asked
+// for; in a band's list, its table entry too (a band's entries lie apart).
+constexpr int PREFETCH_ENTRY = 64;
 constexpr int PREFETCH_RECORD = 32;
 constexpr int PREFETCH_CORNERS = 12;
 
-inline uint32_t Biased(int row) {
-  return static_cast<uint32_t>(std::clamp(row + G3DSYSTEM::BAND_ROW_BIAS, 0, 65535));
-}
-
-// A row's truncation and floor for a finite y, as integers without the C
-// library's calls; y is first held to a range whose every row Biased takes
-// to the same value as the unheld one's.
-constexpr double ROW_LOW = -8.0, ROW_HIGH = 70000.0;
-inline int TruncRow(double y) {
-  return static_cast<int>(std::clamp(y, ROW_LOW, ROW_HIGH));
-}
-inline int FloorRow(double y) {
-  const double held = std::clamp(y, ROW_LOW, ROW_HIGH);
-  const int row = static_cast<int>(held);
-  return held < row ? row - 1 : row;
-}
-
 inline int RowTopOf(uint32_t rows) {
-  return static_cast<int>(rows >> 16) - G3DSYSTEM::BAND_ROW_BIAS;
+  return SHAPEROWS::Top(rows);
 }
 inline int RowBottomOf(uint32_t rows) {
-  return static_cast<int>(rows & 0xFFFFu) - G3DSYSTEM::BAND_ROW_BIAS;
+  return SHAPEROWS::Bottom(rows);
 }
 
 // Calls band(k) for every band that a shape's rows meet within top..bottom.
@@ -60,38 +45,17 @@ inline void ForBandsOf(uint32_t rows, int top, int bottom, const uint16_t* bandO
 
 } // namespace
 
-// The rows a shape may draw. A triangle whose corners all lie in `exact`
-// (left, top, right, bottom; well inside the range in which the rasterizer
-// draws straight from its truncated corners, with no clipping) draws the
-// rows from its top corner's truncation to its bottom one's; any other one
-// row wider on each side than its projected corners, as clipping moves
-// corners by a rounding; every row for a shape drawn through the near plane,
-// or one this cannot tell.
-uint32_t G3DSYSTEM::ShapeRowsOf(const G3DSHAPE* shape, float nearClipZ, const double* exact) {
+// The rows a shape may draw (SHAPEROWS::Of for a triangle of a mesh; every
+// row for any other shape).
+uint32_t G3DSYSTEM::ShapeRowsOf(const G3DSHAPE* shape, float nearClipZ, const float* box) {
   const G3DOBJECT* object = shape->object;
   if (object == nullptr || object->GetObjectType() != G3D_OBJECT_POLYHEDRON)
-    return ALL_ROWS;
+    return SHAPEROWS::ALL;
   const G3DPOLY* poly = static_cast<const G3DPOLY*>(shape);
   const GEOMETRYDATA* g = static_cast<const G3DPOLYHEDRON*>(object)->GetGeometryData();
   if (g->screenPoints == nullptr)
-    return ALL_ROWS;
-  double lo = 0, hi = 0;
-  bool inside = true;
-  for (int k = 0; k < 3; ++k) {
-    const int i = poly->point[k];
-    if (i < 0 || i >= g->numPoints || !(g->screenPoints[i].z >= nearClipZ))
-      return ALL_ROWS;
-    const double x = g->screenPoints[i].x;
-    const double y = g->screenPoints[i].y;
-    if (!std::isfinite(y))
-      return ALL_ROWS;
-    inside = inside && x >= exact[0] && y >= exact[1] && x < exact[2] && y < exact[3];
-    lo = k == 0 ? y : std::min(lo, y);
-    hi = k == 0 ? y : std::max(hi, y);
-  }
-  if (inside)
-    return Biased(TruncRow(lo)) << 16 | Biased(TruncRow(hi));
-  return Biased(FloorRow(lo) - 1) << 16 | Biased(FloorRow(hi) + 1);
+    return SHAPEROWS::ALL;
+  return SHAPEROWS::Of(g->screenPoints, g->numPoints, poly->point, nearClipZ, box);
 }
 
 void G3DSYSTEM::PrefetchShape(const G3DSHAPE* shape) {
@@ -310,7 +274,7 @@ void G3DSYSTEM::ListBands(const uint32_t* rowsSorted, uint32_t* sortedAt, int64_
   });
   bandShapes = sortedAt;
   bandsListed = true;
-  FRAMETIMES::Mark(5, "band-lists");
+  FRAMETIMES::Mark(10, "band-lists");
 }
 
 void G3DSYSTEM::DrawBands() {
@@ -351,6 +315,8 @@ void G3DSYSTEM::DrawBand(void* context, int band) {
     const uint32_t* list = s.bandShapes + s.bandFirst[band];
     const int n = s.bandFirst[band + 1] - s.bandFirst[band];
     for (int k = 0; k < n; ++k) {
+      if (k + PREFETCH_ENTRY < n)
+        __builtin_prefetch(table + list[k + PREFETCH_ENTRY]);
       if (k + PREFETCH_RECORD < n)
         PrefetchShape(table[list[k + PREFETCH_RECORD]]);
       if (k + PREFETCH_CORNERS < n)

@@ -10,6 +10,7 @@
 #include "scene/g3dshape.h"
 #include "scene/g3dsystem.h"
 #include "scene/heapsort.h"
+#include "scene/shaperows.h"
 #include "scene/sortkey.h"
 
 namespace {
@@ -26,10 +27,6 @@ constexpr int INSERTION_MOST = 32;
 // Below this many shapes a range the sort's passes are not worth sharing.
 constexpr int SORT_GRAIN = 4096;
 constexpr int MOST_RANGES = 2 * 256;
-// The box around the viewport within which a triangle's rows are taken to
-// be exactly those of its corners (the rasterizer's own limits are wider).
-constexpr double EXACT_MARGIN = 1024.0;
-constexpr double EXACT_MOST = 12000.0;
 
 inline uint32_t Upper(uint64_t key) {
   return static_cast<uint32_t>(key >> 32);
@@ -65,31 +62,35 @@ void SortBucket(uint64_t* keys, uint64_t* spare, int n, uint32_t base, int bits)
     return;
   }
   constexpr int MOST_DIGITS = (32 + LOCAL_BITS - 1) / LOCAL_BITS;
+  // As few digits as LOCAL_BITS allow, each as narrow as they can be: fewer
+  // counters to clear and sum for the same passes.
   const int digits = (bits + LOCAL_BITS - 1) / LOCAL_BITS;
+  const int digitBits = (bits + digits - 1) / digits;
+  const uint32_t radix = 1u << digitBits, mask = radix - 1;
   uint32_t counts[MOST_DIGITS][LOCAL_RADIX];
   for (int d = 0; d < digits; ++d)
-    std::fill(counts[d], counts[d] + LOCAL_RADIX, 0u);
+    std::fill(counts[d], counts[d] + radix, 0u);
   for (int i = 0; i < n; ++i) {
     const uint32_t v = Upper(keys[i]) - base;
     for (int d = 0; d < digits; ++d)
-      ++counts[d][(v >> (d * LOCAL_BITS)) & (LOCAL_RADIX - 1)];
+      ++counts[d][(v >> (d * digitBits)) & mask];
   }
   uint64_t* from = keys;
   uint64_t* to = spare;
   for (int d = 0; d < digits; ++d) {
-    const int shift = d * LOCAL_BITS;
+    const int shift = d * digitBits;
     uint32_t* c = counts[d];
-    if (c[((Upper(from[0]) - base) >> shift) & (LOCAL_RADIX - 1)] == static_cast<uint32_t>(n))
+    if (c[((Upper(from[0]) - base) >> shift) & mask] == static_cast<uint32_t>(n))
       continue;
     uint32_t sum = 0;
-    for (uint32_t& bucket : counts[d]) {
-      const uint32_t k = bucket;
-      bucket = sum;
+    for (uint32_t b = 0; b < radix; ++b) {
+      const uint32_t k = c[b];
+      c[b] = sum;
       sum += k;
     }
     for (int i = 0; i < n; ++i) {
       const uint64_t key = from[i];
-      to[c[((Upper(key) - base) >> shift) & (LOCAL_RADIX - 1)]++] = key;
+      to[c[((Upper(key) - base) >> shift) & mask]++] = key;
     }
     std::swap(from, to);
   }
@@ -153,14 +154,13 @@ void G3DSYSTEM::PainterSort() {
   const float nearClipZ = draw != nullptr ? draw->GetNearClipZ() : 0.0f;
   // Corners this near the viewport are drawn from their own truncations
   // (the rasterizer clips only corners some thousands of pixels beyond it).
-  double exact[4] = {0, 0, -1, -1};
+  float box[4] = {0, 0, -1, -1};
   if (draw != nullptr) {
     const RECTANGLE port = draw->GetViewPort();
-    exact[0] = std::max(port.left - EXACT_MARGIN, -EXACT_MOST);
-    exact[1] = std::max(port.top - EXACT_MARGIN, -EXACT_MOST);
-    exact[2] = std::min(port.right + EXACT_MARGIN, EXACT_MOST);
-    exact[3] = std::min(port.bottom + EXACT_MARGIN, EXACT_MOST);
+    SHAPEROWS::Box(port.left, port.top, port.right, port.bottom, box);
   }
+  // The rows, unless registration wrote them.
+  const bool rowsHere = withRows && !rowsRegistered;
   // The passes over the table cut it into the same ranges each time, one
   // range a part of a run on the frame's threads.
   const int ranges = SortRanges(count);
@@ -173,7 +173,7 @@ void G3DSYSTEM::PainterSort() {
   // frame drawn in bands.
   uint64_t* keys = sortKeys;
   uint64_t* spread = sortWork;
-  if (keysMade && !withRows) {
+  if (keysMade && !rowsHere) {
     // Registration made the keys as it went.
     lowest[0] = madeLow;
     highest[0] = madeHigh;
@@ -191,8 +191,8 @@ void G3DSYSTEM::PainterSort() {
         lo = std::min(lo, depth);
         hi = std::max(hi, depth);
         farthest[i] = FarthestFirst(shape->depthMax);
-        if (withRows)
-          rows[i] = ShapeRowsOf(shape, nearClipZ, exact);
+        if (rowsHere)
+          rows[i] = ShapeRowsOf(shape, nearClipZ, box);
       }
       lowest[r] = lo;
       highest[r] = hi;
@@ -264,6 +264,14 @@ void G3DSYSTEM::PainterSort() {
     for (int b = groupStart[g]; b < groupStart[g + 1]; ++b) {
       const int first = static_cast<int>(bucketStart[b]);
       const int last = static_cast<int>(bucketStart[b + 1]);
+      // The next bucket's table entries and farthest keys, scattered over
+      // the frame's registration, are asked for while this one is sorted.
+      if (b + 1 < groupStart[g + 1])
+        for (uint32_t i = bucketStart[b + 1]; i < bucketStart[b + 2]; ++i) {
+          const uint32_t index = static_cast<uint32_t>(spread[i]);
+          __builtin_prefetch(&table[index]);
+          __builtin_prefetch(&farthest[index]);
+        }
       uint64_t* run = spread + first;
       SortBucket(run, gathered + first, last - first, base, lowBits);
       for (int start = first; start < last;) {

@@ -25,6 +25,11 @@ struct G3DVIEW {
   float hazeScale = 0.0f;
   int hazeLevels = 0; // levels of the haze table, 0 without one
   int outlines = 0;   // set when a mesh of this frame draws wireframe faces
+  // When set, registration also writes the rows each shape may draw
+  // (SHAPEROWS::Of, with rowBox), by table index, below rowsCapacity.
+  uint32_t* shapeRows = nullptr;
+  int rowsCapacity = 0;
+  float rowBox[4] = {0, 0, -1, -1};
   // Where registration puts the painter's sort's keys of the shapes it
   // registers (entry i for table entry i, keyRoom entries; none when null):
   // the nearest depth's key above the table index, the farthest depth's key.

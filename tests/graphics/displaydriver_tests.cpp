@@ -139,6 +139,46 @@ TEST_F(DisplayDriver, UnscaledVesaCopyMovesToTheNextBankEverySixtyFourRows) {
   EXPECT_EQ(pc.FramesShown(), 1u);
 }
 
+// Whole rows go a bank's worth at a time: every byte lands on its row, a
+// block starting and ending inside banks included, and the rows around it
+// keep what they held.
+TEST_F(DisplayDriver, WholeRowCopiesFillEachBankInOneBlock) {
+  VESADRIVER vesa;
+  int mode = 5;
+  ASSERT_EQ(vesa.SetUp(&mode), 1);
+  ASSERT_EQ(vesa.GetWidth(1), 1024);
+  IMAGE image;
+  Fill(image, 1024, 768);
+  uint64_t before = pc.VideoBios().BankSwitches();
+  vesa.DisplayImage(&image, 0, 0, 1024, 768, 1, 0, 0, 1024, 768);
+  EXPECT_EQ(pc.VideoBios().BankSwitches() - before, 12u);
+  const uint8_t* vram = pc.Video().Data();
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 1024; x += 37)
+      ASSERT_EQ(vram[y * 1024 + x], Pattern(x, y)) << x << "," << y;
+  // A block never runs past its bank: 65 rows take two.
+  IMAGE rows;
+  Fill(rows, 1024, 65);
+  before = pc.VideoBios().BankSwitches();
+  vesa.DisplayImage(&rows, 0, 0, 1024, 65, 1, 0, 0, 1024, 65);
+  EXPECT_EQ(pc.VideoBios().BankSwitches() - before, 2u);
+  vesa.Clear(1, 0);
+  IMAGE band;
+  Fill(band, 1024, 100);
+  vesa.DisplayImage(&band, 0, 0, 1024, 100, 1, 0, 40, 1024, 100);
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 1024; x += 53)
+      ASSERT_EQ(vram[y * 1024 + x], y >= 40 && y < 140 ? Pattern(x, y - 40) : 0) << x << "," << y;
+  VGADRIVER vga;
+  mode = 1;
+  ASSERT_EQ(vga.SetUp(&mode), 1);
+  Fill(image, 320, 200);
+  vga.DisplayImage(&image, 0, 0, 320, 200, 1, 0, 0, 320, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      ASSERT_EQ(vram[y * 320 + x], Pattern(x, y)) << x << "," << y;
+}
+
 TEST_F(DisplayDriver, PaletteRoundTripLosesTheLowTwoBits) {
   VGADRIVER vga;
   int mode = 1;

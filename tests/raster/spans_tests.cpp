@@ -280,6 +280,60 @@ TEST(SpanRoutines, SectionsOfEveryLineCountWriteWhatTheirRulesGive) {
   }
 }
 
+// Spans whose texels lie along texture rows (v moving by less than a texel
+// over 64 pixels), which the wide loops read a row at a time: every length up
+// to past the vector width at four start columns and the longest, texels
+// wrapping at the row's end, v stepping into the next row (and from the last
+// row to the first) within a step, levels flat, stepping across a row or
+// many, up and down.
+TEST(SpanRoutines, SpansAlongTextureRowsWriteWhatTheirRulesGive) {
+  const int32_t L = 65536;
+  struct Row {
+    const char* what;
+    int32_t lu, lv; // texels at the first pixel (16.16)
+    int32_t du, dv; // steps a pixel: u in texels, v with 8 fraction bits
+    int32_t ls, rs; // shade at the ends (16.16)
+  };
+  const Row rows[] = {
+      {"one row, one level", 10 * L, 40 * L + 9, 2, 0, 3 * L + 5, 3 * L + 900},
+      {"into the next row, two levels", 250 * L, 7 * L + 0xF000, 1, 3, 2 * L + 0xE000, 3 * L + 0x2000},
+      {"back into the row before, levels falling", 100 * L + 77, 9 * L + 0x0400, 3, -3, 6 * L + 100, 2 * L},
+      {"last row to the first, many levels", 255 * L, 255 * L + 0xFF00, 1, 2, 0, 7 * L + 0xFFFF},
+      {"u stepping backwards, one level", 3 * L, 128 * L, -1, 0, 7 * L, 7 * L + 0xFFFF},
+  };
+  Fixture f;
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "wide loops allowed" : "portable loops");
+    const bool previous = spanvector::EnableWideSpans(wide);
+    for (const Row& row : rows) {
+      std::vector<std::pair<int, int>> spans; // first column, length
+      for (int x = 0; x < 4; ++x)
+        for (int length = 0; length <= 70; ++length)
+          spans.push_back({x, length});
+      for (int length : {127, 128, 129, 150, 158})
+        spans.push_back({1, length});
+      for (const auto& [x, length] : spans) {
+        Section c{};
+        const int width = std::max(length, 1);
+        c.lx = x * L + 100, c.rx = (x + length - 1) * L + 65000;
+        c.lu = row.lu, c.ru = row.lu + row.du * width * L;
+        c.lv = row.lv, c.rv = row.lv + row.dv * width * 256;
+        c.ls = row.ls, c.rs = row.rs;
+        c.lh = 0, c.rh = 5 * L;
+        c.lines = 2, c.clipRight = W - 1;
+        for (const Routine& r : ROUTINES) {
+          SCOPED_TRACE(std::string(r.name) + " " + row.what + " " + Describe(c));
+          f.Fill();
+          const std::vector<uint8_t> expected = f.Reference(r, c, 77);
+          f.Run(r, c, 77);
+          ASSERT_EQ(f.image, expected);
+        }
+      }
+    }
+    spanvector::EnableWideSpans(previous);
+  }
+}
+
 // The wide loops work out 1 / width themselves: the table holds just those
 // quotients.
 TEST(SpanRoutines, TheReciprocalTableHoldsTheSingleQuotients) {

@@ -2,16 +2,22 @@
 // cueing, haze, projection and registration, down to a whole cube scene.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <random>
+#include <vector>
 
 #include "graphics/colortable.h"
+#include "scene/framepool.h"
 #include "scene/g3dcamera.h"
 #include "scene/g3dlight.h"
 #include "scene/g3dmath.h"
 #include "scene/g3dpolyhedron.h"
 #include "scene/g3dworld.h"
+#include "scene/sortkey.h"
 #include "tests/scene/scenefixtures.h"
 
 using scenefixtures::MakeCube;
@@ -387,4 +393,155 @@ TEST(Pipeline, AMeshWithoutADetailLevelRegistersNothingButItsChildrenDo) {
   ASSERT_EQ(frame.view.shapeCount, 1);
   EXPECT_EQ(frame.table[0], &child->GetGeometryData()->polys[0]);
   EXPECT_EQ(parent->GetGeometryData()->pointVisible[0], 0);
+}
+
+// On one thread a mesh's test, projection and registration run as one pass
+// over its triangles (four tested at a time); on several, as three passes
+// shared among the threads. Both leave the same marks, light levels, depth
+// ranges, screen points and table, bit for bit, for a cloud of randomly
+// turned triangles (front and back faces, some nearly edge-on), Gouraud and
+// flat, with depth cueing and haze, and the same sort keys.
+TEST(Pipeline, TheOnePassOfOneThreadLeavesWhatThePassesOfSeveralDo) {
+  constexpr int POINTS = 6000, TRIANGLES = 10001; // several ranges of triangles, one of points
+  std::mt19937 random(5);
+  auto pick = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  std::unique_ptr<G3DPOLYHEDRON> mesh(new G3DPOLYHEDRON);
+  mesh->CreateGeometryData(POINTS, TRIANGLES);
+  GEOMETRYDATA* g = mesh->GetGeometryData();
+  for (int i = 0; i < POINTS; ++i) {
+    g->localPoints[i].x = pick(-100, 100);
+    g->localPoints[i].y = pick(-80, 80);
+    g->localPoints[i].z = pick(-60, 60);
+  }
+  for (int t = 0; t < TRIANGLES; ++t) {
+    const int a = static_cast<int>(random() % POINTS);
+    for (int k = 0; k < 3; ++k)
+      g->polys[t].point[k] = k == 0 ? a : (a + 1 + static_cast<int>(random() % 40)) % POINTS;
+  }
+  std::unique_ptr<G3DLIGHT> light(MakeLight(-300, 200, 0));
+  light->intensityScale = 30.0f * LEVEL;
+  mesh->SetLightSource(light.get());
+  mesh->SetPosition(10, -5, 260);
+  mesh->Rotate(20.0f, 35.0f, 10.0f);
+  Prepare(mesh.get());
+  FLPMATRIX view = MakeViewMatrix({3, 2, -1}, {0.05f, -0.02f, 0.01f});
+
+  struct RESULT {
+    int count = 0;
+    bool keysMade = false;
+    std::vector<G3DSHAPE*> table;
+    std::vector<uint64_t> keys;
+    std::vector<uint32_t> far;
+    std::vector<uint8_t> polys;  // visible, intensity, depths of every triangle
+    std::vector<uint8_t> points; // the screen records of the visible points
+  };
+  auto frame = [&](int shade, FRAMEPOOL* pool) {
+    RESULT r;
+    r.table.assign(TRIANGLES, nullptr);
+    r.keys.assign(TRIANGLES, 0);
+    r.far.assign(TRIANGLES, 0);
+    G3DVIEW v = MakeView(r.table.data(), TRIANGLES);
+    v.eyePosition = FLPVECTOR{3, 2, -1, 1};
+    v.shadeFlags = shade;
+    v.depthCue = 1;
+    v.depthScale = 240.0f;
+    v.haze = 1;
+    v.hazeLevels = 16;
+    v.hazeScale = 200.0f;
+    v.sortKeys = r.keys.data();
+    v.sortFar = r.far.data();
+    v.keyRoom = TRIANGLES;
+    // Both runs start from the same records (depth cueing scales a flat
+    // frame's kept levels again each frame).
+    std::memset(static_cast<void*>(g->screenPoints), 0, sizeof(G3DSCREENPOINT) * POINTS);
+    for (int t = 0; t < TRIANGLES; ++t)
+      g->polys[t].intensity = 0.0f;
+    FRAMEPOOL::SetShared(pool);
+    mesh->TransformWorldToCamera(view, &v);
+    FRAMEPOOL::SetShared(nullptr);
+    r.count = v.shapeCount;
+    r.keysMade = v.keysMade;
+    for (int t = 0; t < TRIANGLES; ++t) {
+      const G3DPOLY& poly = g->polys[t];
+      for (const void* f :
+           {static_cast<const void*>(&poly.visible), static_cast<const void*>(&poly.intensity),
+            static_cast<const void*>(&poly.depthMin), static_cast<const void*>(&poly.depthMax)})
+        r.polys.insert(r.polys.end(), static_cast<const uint8_t*>(f), static_cast<const uint8_t*>(f) + 4);
+    }
+    for (int i = 0; i < POINTS; ++i)
+      if (g->pointVisible[i]) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&g->screenPoints[i]);
+        r.points.insert(r.points.end(), bytes, bytes + sizeof(G3DSCREENPOINT));
+      }
+    return r;
+  };
+  FRAMEPOOL pool(3);
+  for (int shade : {2, 1}) {
+    SCOPED_TRACE(shade);
+    const RESULT one = frame(shade, nullptr);
+    if (shade == 2) {
+      // The mesh's own records as the first frame left them, seen again.
+      const RESULT again = frame(shade, nullptr);
+      EXPECT_EQ(again.table, one.table);
+      EXPECT_TRUE(again.points == one.points);
+    }
+    const RESULT several = frame(shade, &pool);
+    ASSERT_GT(one.count, TRIANGLES / 4);
+    ASSERT_LT(one.count, TRIANGLES * 3 / 4);
+    EXPECT_EQ(several.count, one.count);
+    EXPECT_EQ(several.table, one.table);
+    EXPECT_TRUE(several.polys == one.polys);
+    EXPECT_TRUE(several.points == one.points);
+    EXPECT_GT(one.points.size(), 1000 * sizeof(G3DSCREENPOINT));
+    // Both made the sort's keys as they registered.
+    ASSERT_TRUE(one.keysMade);
+    ASSERT_TRUE(several.keysMade);
+    EXPECT_EQ(std::vector<uint64_t>(several.keys.begin(), several.keys.begin() + one.count),
+              std::vector<uint64_t>(one.keys.begin(), one.keys.begin() + one.count));
+    EXPECT_EQ(std::vector<uint32_t>(several.far.begin(), several.far.begin() + one.count),
+              std::vector<uint32_t>(one.far.begin(), one.far.begin() + one.count));
+    for (int i = 0; i < one.count; ++i) {
+      ASSERT_EQ(one.keys[i], static_cast<uint64_t>(FarthestFirst(one.table[i]->depthMin)) << 32 |
+                                 static_cast<uint32_t>(i));
+      ASSERT_EQ(one.far[i], FarthestFirst(one.table[i]->depthMax));
+    }
+  }
+}
+
+// Triangles whose planes pass through the eye: each face decision rests on
+// the rounding of the test's arithmetic, which the one pass of one thread
+// and the passes of several must do alike.
+TEST(Pipeline, EdgeOnTrianglesAreDecidedAlikeByOneThreadAndSeveral) {
+  constexpr int TRIANGLES = 9000;
+  std::mt19937 random(9);
+  auto pick = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  std::unique_ptr<G3DPOLYHEDRON> mesh(new G3DPOLYHEDRON);
+  mesh->CreateGeometryData(3 * TRIANGLES, TRIANGLES);
+  GEOMETRYDATA* g = mesh->GetGeometryData();
+  for (int t = 0; t < TRIANGLES; ++t) {
+    const float a[3] = {pick(-1, 1), pick(-1, 1), 1.0f}, b[3] = {pick(-1, 1), pick(-1, 1), 1.0f};
+    for (int k = 0; k < 3; ++k) {
+      const float u = pick(50, 150), w = pick(50, 150);
+      g->localPoints[3 * t + k].x = u * a[0] + w * b[0];
+      g->localPoints[3 * t + k].y = u * a[1] + w * b[1];
+      g->localPoints[3 * t + k].z = u * a[2] + w * b[2];
+      g->polys[t].point[k] = 3 * t + k;
+    }
+  }
+  Prepare(mesh.get());
+  FLPMATRIX view = MakeViewMatrix({}, {});
+  auto frame = [&](FRAMEPOOL* pool) {
+    std::vector<G3DSHAPE*> table(TRIANGLES, nullptr);
+    G3DVIEW v = MakeView(table.data(), TRIANGLES);
+    FRAMEPOOL::SetShared(pool);
+    mesh->TransformWorldToCamera(view, &v);
+    FRAMEPOOL::SetShared(nullptr);
+    table.resize(static_cast<size_t>(v.shapeCount));
+    return table;
+  };
+  FRAMEPOOL pool(4);
+  const std::vector<G3DSHAPE*> one = frame(nullptr);
+  EXPECT_GT(one.size(), TRIANGLES / 10u);
+  EXPECT_LT(one.size(), TRIANGLES * 9u / 10u);
+  EXPECT_EQ(frame(&pool), one);
 }

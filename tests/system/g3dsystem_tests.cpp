@@ -157,6 +157,35 @@ TEST(PainterSort, EqualDepthsKeepTheirRegistrationOrder) {
 
 // Depths that are not numbers go first, in registration order, so a frame
 // with them is drawn the same way every time.
+// Most depths crowded into a narrow range and a few far outliers: the
+// crowded shapes share a few buckets whose keys still differ in 9 to 24 low
+// bits, which are sorted in digits of every width from 5 to 8 bits.
+TEST(PainterSort, CrowdedDepthsAmongFarOutliers) {
+  for (const float outlier : {1.6f, 3.0f, 40.0f, 900.0f, 5.0e4f, 3.0e6f, 1.0e9f}) {
+    SCOPED_TRACE(outlier);
+    std::vector<G3DSHAPE> shapes;
+    uint32_t state = 7;
+    for (int i = 0; i < 4000; ++i) {
+      state = state * 1103515245u + 12345u;
+      // Steps of 1/4096 between 1 and 1.5, a few equal: runs to order too.
+      float near = 1.0f + static_cast<float>((state >> 10) % 2048) / 4096.0f;
+      if (i % 500 == 0)
+        near = i % 1000 == 0 ? outlier : 0.5f;
+      shapes.push_back(Shape(near, near + static_cast<float>((state >> 24) % 4)));
+    }
+    G3DSYSTEM system;
+    system.AllocateShapeTable(static_cast<int>(shapes.size()));
+    for (size_t i = 0; i < shapes.size(); ++i)
+      system.shapeTable[i] = &shapes[i];
+    system.numShapes = static_cast<int>(shapes.size());
+    std::vector<G3DSHAPE*> expected(system.shapeTable, system.shapeTable + system.numShapes);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](G3DSHAPE* a, G3DSHAPE* b) { return G3DSYSTEM::CompareShape(&a, &b) < 0; });
+    system.PainterSort();
+    EXPECT_EQ(std::vector<G3DSHAPE*>(system.shapeTable, system.shapeTable + system.numShapes), expected);
+  }
+}
+
 TEST(PainterSort, DepthsThatAreNotNumbersGoFirstInOrder) {
   std::vector<G3DSHAPE> shapes = {Shape(5, 6), Shape(std::nanf(""), 3), Shape(9, 9), Shape(std::nanf(""), 1),
                                   Shape(1, 2)};

@@ -1,0 +1,79 @@
+// SHAPEROWS: the rows of the screen a triangle may draw, packed in one word
+// for the bands of a frame drawn on several threads; worked out where its
+// corners are at hand (registration, or the sort when registration did not).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "scene/g3dscreenpoint.h"
+
+class SHAPEROWS {
+public:
+  static constexpr int BIAS = 2;                 // rows are stored plus BIAS, held to 0 .. 65535
+  static constexpr uint32_t ALL = 0x0000FFFFu;   // top 0, bottom 65535 (biased)
+  static constexpr float EXACT_MARGIN = 1024.0f; // see Box
+  static constexpr float EXACT_MOST = 12000.0f;
+
+  // The box (left, top, right, bottom) around a viewport within which a
+  // triangle's rows are taken to be exactly those of its corners: well
+  // inside the range in which the rasterizer draws straight from its
+  // truncated corners, without clipping. Whole numbers, exact as floats.
+  static void Box(int left, int top, int right, int bottom, float* box) {
+    box[0] = std::max(static_cast<float>(left) - EXACT_MARGIN, -EXACT_MOST);
+    box[1] = std::max(static_cast<float>(top) - EXACT_MARGIN, -EXACT_MOST);
+    box[2] = std::min(static_cast<float>(right) + EXACT_MARGIN, EXACT_MOST);
+    box[3] = std::min(static_cast<float>(bottom) + EXACT_MARGIN, EXACT_MOST);
+  }
+
+  static uint32_t Biased(int row) { return static_cast<uint32_t>(std::clamp(row + BIAS, 0, 65535)); }
+  static int Top(uint32_t rows) { return static_cast<int>(rows >> 16) - BIAS; }
+  static int Bottom(uint32_t rows) { return static_cast<int>(rows & 0xFFFFu) - BIAS; }
+
+  // The rows of the triangle with corners point[0..2] of `points` (of
+  // numPoints). A triangle whose corners all lie in `box` draws the rows
+  // from its top corner's truncation to its bottom one's; any other one
+  // row wider on each side than its projected corners, as clipping moves
+  // corners by a rounding; every row for one drawn through the near plane,
+  // or one this cannot tell. Registration asks this of every front face:
+  // the tests are taken together, with few branches.
+  static uint32_t Of(const G3DSCREENPOINT* points, int numPoints, const int* point, float nearClipZ,
+                     const float* box) {
+    const unsigned n = static_cast<unsigned>(numPoints);
+    const unsigned i0 = static_cast<unsigned>(point[0]), i1 = static_cast<unsigned>(point[1]),
+                   i2 = static_cast<unsigned>(point[2]);
+    if (Bit(i0 >= n) | Bit(i1 >= n) | Bit(i2 >= n))
+      return ALL;
+    const G3DSCREENPOINT& a = points[i0];
+    const G3DSCREENPOINT& b = points[i1];
+    const G3DSCREENPOINT& c = points[i2];
+    // Through the near plane (or a depth that is not a number), or a row
+    // that is not a finite number: every row.
+    const float most = std::numeric_limits<float>::max();
+    if ((Bit(a.z >= nearClipZ) & Bit(b.z >= nearClipZ) & Bit(c.z >= nearClipZ) & Bit(std::fabs(a.y) <= most) &
+         Bit(std::fabs(b.y) <= most) & Bit(std::fabs(c.y) <= most)) == 0)
+      return ALL;
+    const float lo = std::min(std::min(a.y, b.y), c.y);
+    const float hi = std::max(std::max(a.y, b.y), c.y);
+    const int inside = Bit(a.x >= box[0]) & Bit(a.x < box[2]) & Bit(b.x >= box[0]) & Bit(b.x < box[2]) &
+                       Bit(c.x >= box[0]) & Bit(c.x < box[2]) & Bit(lo >= box[1]) & Bit(hi < box[3]);
+    if (inside)
+      return Biased(TruncRow(lo)) << 16 | Biased(TruncRow(hi));
+    return Biased(FloorRow(lo) - 1) << 16 | Biased(FloorRow(hi) + 1);
+  }
+
+private:
+  static int Bit(bool b) { return b ? 1 : 0; }
+  // A row's truncation and floor for a finite y, as integers without the C
+  // library's calls; y is first held to a range whose every row Biased takes
+  // to the same value as the unheld one's.
+  static constexpr float ROW_LOW = -8.0f, ROW_HIGH = 70000.0f;
+  static int TruncRow(float y) { return static_cast<int>(std::clamp(y, ROW_LOW, ROW_HIGH)); }
+  static int FloorRow(float y) {
+    const float held = std::clamp(y, ROW_LOW, ROW_HIGH);
+    const int row = static_cast<int>(held);
+    return held < static_cast<float>(row) ? row - 1 : row;
+  }
+};
