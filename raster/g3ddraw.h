@@ -73,6 +73,10 @@ public:
   float GetNearClipZ() const { return nearClipZ; }
 
   void DrawShape(G3DSHAPE* shape);
+  // A frame's shapes in order, as DrawShape draws each, between BeginShapes
+  // and EndShapes; the shapes' records and corners, scattered over the
+  // meshes, are asked for a few shapes ahead.
+  void DrawShapes(G3DSHAPE* const* shapes, int count);
   // One triangle of a mesh (DrawShape's step for a polyhedron's polygon).
   void DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly);
   // Forgets which blend row was last found to be the identity; the rendering

@@ -56,6 +56,59 @@ void G3DDRAW::DrawShape(G3DSHAPE* shape) {
   DrawPoly(static_cast<G3DPOLYHEDRON*>(object), static_cast<G3DPOLY*>(shape));
 }
 
+namespace {
+
+// How many shapes ahead their records, and once those have arrived their
+// corners, are asked for.
+constexpr int RECORD_AHEAD = 32;
+constexpr int CORNERS_AHEAD = 12;
+
+} // namespace
+
+// Flattened: DrawShape and DrawPoly's steps inlined, as they run for every shape.
+[[gnu::flatten]] void G3DDRAW::DrawShapes(G3DSHAPE* const* shapes, int count) {
+  BeginShapes();
+  // The corners' mesh of the last shape asked for, most often the next one's.
+  const G3DOBJECT* pointsOf = nullptr;
+  const G3DSCREENPOINT* points = nullptr;
+  unsigned pointCount = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i + RECORD_AHEAD < count && shapes[i + RECORD_AHEAD] != nullptr) {
+      const char* record = reinterpret_cast<const char*>(shapes[i + RECORD_AHEAD]);
+      __builtin_prefetch(record);
+      __builtin_prefetch(record + sizeof(G3DPOLY) - 1);
+    }
+    if (i + CORNERS_AHEAD < count && shapes[i + CORNERS_AHEAD] != nullptr) {
+      const G3DSHAPE* shape = shapes[i + CORNERS_AHEAD];
+      const G3DOBJECT* object = shape->object;
+      if (object != pointsOf && object != nullptr) {
+        pointsOf = object;
+        points = nullptr;
+        pointCount = 0;
+        if (object->GetObjectType() == G3D_OBJECT_POLYHEDRON) {
+          const GEOMETRYDATA* g = static_cast<const G3DPOLYHEDRON*>(object)->GetGeometryData();
+          points = g->screenPoints;
+          pointCount = points != nullptr ? static_cast<unsigned>(g->numPoints) : 0;
+        }
+      }
+      if (object == pointsOf && points != nullptr) {
+        const G3DPOLY* poly = static_cast<const G3DPOLY*>(shape);
+        for (int k = 0; k < 3; ++k) {
+          const unsigned p = static_cast<unsigned>(poly->point[k]);
+          if (p < pointCount) {
+            // One record a corner; it may straddle two lines.
+            const char* corner = reinterpret_cast<const char*>(points + p);
+            __builtin_prefetch(corner);
+            __builtin_prefetch(corner + sizeof(G3DSCREENPOINT) - 1);
+          }
+        }
+      }
+    }
+    DrawShape(shapes[i]);
+  }
+  EndShapes();
+}
+
 void G3DDRAW::DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color) {
   const int saved = grafix.penColor;
   grafix.penColor = color;

@@ -65,6 +65,8 @@ constexpr int64_t WIDE_GOURAUD_TRIANGLE_PIXELS = 1024;
 // Textured spans at least this long whose texels lie along texture rows take
 // the wide loop, where it runs.
 constexpr int32_t WIDE_TEXEL_PIXELS = 16;
+// and those whose second table is read an entry a pixel at least this long.
+constexpr int32_t WIDE_TEXEL_LOOKUP_PIXELS = 48;
 
 template <Source S, Treatment T> class Pixels {
   using K = Kind<S, T>;
@@ -104,7 +106,8 @@ public:
       else if (!wide || span.count < WIDE_GOURAUD_PIXELS || column == nullptr || !WideGouraud(dst, span))
         Loop<false, false>(dst, span);
     } else if constexpr (S == Source::Texture && T != Treatment::Haze) {
-      if (wide && span.count >= WIDE_TEXEL_PIXELS && spanvector::TexelRowsFit(span.dv))
+      if (wide && span.count >= (T == Treatment::Blend ? WIDE_TEXEL_LOOKUP_PIXELS : WIDE_TEXEL_PIXELS) &&
+          spanvector::TexelRowsFit(span.dv))
         spanvector::TexelRowsSpan(T == Treatment::Blend ? spanvector::TexelUse::Blend
                                                         : spanvector::TexelUse::Texel,
                                   dst, span.count, span.u, span.v, span.du, span.dv, 0, 0, texture, blend);
@@ -119,7 +122,7 @@ public:
     } else if constexpr (S == Source::TextureGouraud && T == Treatment::None) {
       if (!span.levelsInside)
         Loop<true, false>(dst, span);
-      else if (wide && span.count >= WIDE_TEXEL_PIXELS && shadeLevels <= 256 &&
+      else if (wide && span.count >= WIDE_TEXEL_LOOKUP_PIXELS && shadeLevels <= 256 &&
                spanvector::TexelRowsFit(span.dv))
         spanvector::TexelRowsSpan(spanvector::TexelUse::Levels, dst, span.count, span.u, span.v, span.du,
                                   span.dv, span.s, span.ds, texture, shade);

@@ -228,17 +228,7 @@ void G3DSYSTEM::ShowView(G3DCAMERA* camera) {
     FRAMETIMES::Mark(9, "draw");
     return;
   }
-  draw->BeginShapes();
-  // The shapes come in depth order, scattered over the meshes: their
-  // records and corners are asked for a few shapes ahead.
-  for (int i = 0; i < numShapes; ++i) {
-    if (i + 32 < numShapes)
-      PrefetchShape(shapeTable[i + 32]);
-    if (i + 12 < numShapes)
-      PrefetchCorners(shapeTable[i + 12]);
-    draw->DrawShape(shapeTable[i]);
-  }
-  draw->EndShapes();
+  draw->DrawShapes(shapeTable, numShapes);
   FRAMETIMES::Mark(9, "draw");
 }
 

@@ -484,7 +484,8 @@ TEST(DrawShape, FrontCornersDrawAsTheirTruncatedVertices) {
 // Within a frame's shapes (BeginShapes ... EndShapes) what a triangle takes
 // from its mesh and material is kept from triangle to triangle: triangles
 // whose materials, blend rows and meshes alternate come out as when each is
-// worked out afresh; and a material or cap changed between frames is seen.
+// worked out afresh, drawn one by one or as a list (DrawShapes); and a
+// material or cap changed between frames is seen.
 TEST(DrawShape, LooksKeptWithinAFrameDrawAsWorkedOutPerTriangle) {
   std::mt19937 random(7);
   std::vector<Point> points;
@@ -530,6 +531,18 @@ TEST(DrawShape, LooksKeptWithinAFrameDrawAsWorkedOutPerTriangle) {
   };
   const std::vector<uint8_t> fresh = frame(false);
   EXPECT_EQ(frame(true), fresh);
+  // The same list through DrawShapes, with a gap and a shape of no mesh
+  // among them (neither draws anything).
+  G3DOBJECT plain;
+  G3DPOLY stray = *order[5];
+  stray.object = &plain;
+  std::vector<G3DSHAPE*> list(order.begin(), order.end());
+  list.insert(list.begin() + 7, nullptr);
+  list.insert(list.begin() + 20, &stray);
+  for (int i = 0; i < W * H; ++i)
+    s.image.GetBuffer()[i] = static_cast<uint8_t>(i & 255);
+  s.draw.DrawShapes(list.data(), static_cast<int>(list.size()));
+  EXPECT_EQ(Pixels(s.image), fresh);
   s.material.SetColor(61);
   const std::vector<uint8_t> recoloured = frame(true);
   EXPECT_NE(recoloured, fresh);
