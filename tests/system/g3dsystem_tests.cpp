@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "graphics/animimage.h"
@@ -21,6 +23,7 @@
 #include "scene/g3dshape.h"
 #include "scene/g3dsystem.h"
 #include "scene/g3dworld.h"
+#include "scene/sortkey.h"
 #include "tests/scene/scenefixtures.h"
 
 namespace {
@@ -160,6 +163,20 @@ TEST(PainterSort, EqualDepthsKeepTheirRegistrationOrder) {
 // Most depths crowded into a narrow range and a few far outliers: the
 // crowded shapes share a few buckets whose keys still differ in 9 to 24 low
 // bits, which are sorted in digits of every width from 5 to 8 bits.
+// The sort's key of a depth: farthest first as unsigned numbers, the two
+// zeros one key, a depth that is not a number before every other.
+TEST(PainterSort, DepthKeysOrderFarthestFirst) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float denormal = std::numeric_limits<float>::denorm_min();
+  const float farthestFirst[] = {inf, 3.0e38f, 2.5f, 1.0f, denormal, 0.0f, -denormal, -1.0f, -7.5f, -inf};
+  EXPECT_EQ(FarthestFirst(std::numeric_limits<float>::quiet_NaN()), 0u);
+  EXPECT_EQ(FarthestFirst(-std::numeric_limits<float>::quiet_NaN()), 0u);
+  EXPECT_LT(0u, FarthestFirst(inf));
+  for (size_t i = 1; i < std::size(farthestFirst); ++i)
+    EXPECT_LT(FarthestFirst(farthestFirst[i - 1]), FarthestFirst(farthestFirst[i])) << farthestFirst[i];
+  EXPECT_EQ(FarthestFirst(-0.0f), FarthestFirst(0.0f));
+}
+
 TEST(PainterSort, CrowdedDepthsAmongFarOutliers) {
   for (const float outlier : {1.6f, 3.0f, 40.0f, 900.0f, 5.0e4f, 3.0e6f, 1.0e9f}) {
     SCOPED_TRACE(outlier);
