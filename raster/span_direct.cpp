@@ -416,6 +416,11 @@ template <Source S, Treatment T, bool Clip, bool Wide> void DrawTriangle(const F
   Advance<K>(e, skip, rowStep);
   [[maybe_unused]] LevelColumn column;
   const Pixels<S, T> pixels(st, t.colorWord, Wide && !K::textured ? &column : nullptr);
+  if constexpr (Wide && S == Source::Gouraud && T == Treatment::None) {
+    const int32_t a = top->shade >> 16, b = middle->shade >> 16, c = bottom->shade >> 16;
+    column.Prime(pixels.shade, std::min({a, b, c}), std::max({a, b, c}),
+                 std::min(pixels.shadeLevels, 256));
+  }
   const int32_t clipLeft = st.clipLeft, clipRight = st.clipRight;
   for (;;) {
     if constexpr (Wide && K::textured)
@@ -433,8 +438,9 @@ template <Source S, Treatment T, bool Clip, bool Wide> void DrawTriangle(const F
   }
 }
 
-// Whether a triangle is large enough for the wide Gouraud loop (see
-// LargeSection): twice its area against two sections' worth of pixels.
+// Whether a triangle is large enough for the wide Gouraud loop: twice its
+// area against twice the threshold. Its column is filled once for the whole
+// triangle, so far smaller triangles than sections repay it.
 bool LargeTriangle(const SORTEDPOLY& s) {
   const int64_t ax = (s.middle->x >> 16) - (s.top->x >> 16), ay = s.middle->y - s.top->y;
   const int64_t bx = (s.bottom->x >> 16) - (s.top->x >> 16), by = s.bottom->y - s.top->y;

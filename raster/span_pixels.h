@@ -38,8 +38,23 @@ struct LevelColumn {
       Extend(rows, from, to, levels);
   }
 
+  // Fills the levels from..to (clamped to the table) of an empty column at
+  // once, without a margin: a triangle's levels lie about within its
+  // corners'. Filling them before the first span spares that span's read of
+  // the column the wait for the stores of a fill just before it.
+  [[gnu::noinline]] void Prime(const uint8_t* rows, int32_t from, int32_t to, int32_t levels) {
+    from = std::max(from, 0);
+    to = std::min(to, levels - 1);
+    if (from > to)
+      return;
+    for (int32_t l = from; l <= to; ++l)
+      entry[l] = rows[l * 256];
+    low = from;
+    high = to;
+  }
+
   [[gnu::noinline]] void Extend(const uint8_t* rows, int32_t from, int32_t to, int32_t levels) {
-    constexpr int32_t margin = 32;
+    constexpr int32_t margin = 8;
     if (low > high) {
       low = from;
       high = from - 1;
@@ -56,11 +71,12 @@ struct LevelColumn {
 };
 
 // Gouraud spans at least this long take the wide loop, where it runs.
-constexpr int32_t WIDE_GOURAUD_PIXELS = 16;
+constexpr int32_t WIDE_GOURAUD_PIXELS = 4;
 // and only in sections of about this many pixels or more,
 constexpr int64_t WIDE_GOURAUD_SECTION_PIXELS = 512;
-// or in whole triangles of this many.
-constexpr int64_t WIDE_GOURAUD_TRIANGLE_PIXELS = 1024;
+// or in whole triangles of this many, whose column is filled once, before
+// their first span, for the levels between their corners'.
+constexpr int64_t WIDE_GOURAUD_TRIANGLE_PIXELS = 128;
 
 // Textured spans at least this long whose texels lie along texture rows take
 // the wide loop, where it runs.

@@ -128,6 +128,13 @@ CORV_WIDE inline void GouraudWindow(uint8_t* dst, int32_t count, int32_t s, int3
   __m512i a = _mm512_add_epi32(
       _mm512_set1_epi32(s),
       _mm512_mullo_epi32(pixel, _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)));
+  if (count <= 16) {
+    // A short span: one vector of levels and one masked store.
+    const __mmask64 mask = (~0ull) >> (64 - count);
+    const __m512i levels = _mm512_castsi128_si512(_mm512_cvtepi32_epi8(_mm512_srli_epi32(a, 16)));
+    _mm512_mask_storeu_epi8(dst, mask, Look<Entries>(levels, t0, t1, t2, t3));
+    return;
+  }
   const __m512i step16 = _mm512_slli_epi32(pixel, 4);
   __m512i b = _mm512_add_epi32(a, step16);
   __m512i c = _mm512_add_epi32(b, step16);

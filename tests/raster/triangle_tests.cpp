@@ -117,9 +117,9 @@ struct Canvas {
     draw.SetViewPort(t.viewPort.left, t.viewPort.top, t.viewPort.right, t.viewPort.bottom);
     draw.SetBand(t.bandTop, t.bandBottom);
   }
-  void Draw(const Mode& m, Tables& tables, const FXPVERTEX* v) {
+  void Draw(const Mode& m, Tables& tables, const FXPVERTEX* v, int color = COLOR) {
     draw.hazing = m.haze ? 1 : 0;
-    draw.TestDrawTriangle(&v[0], &v[1], &v[2], &tables.texture, FLAT_SHADE, COLOR, m.shadeMode, m.faceMode,
+    draw.TestDrawTriangle(&v[0], &v[1], &v[2], &tables.texture, FLAT_SHADE, color, m.shadeMode, m.faceMode,
                           m.blend ? &tables.blend : nullptr, &tables.shade, m.haze ? &tables.haze : nullptr);
   }
 };
@@ -127,20 +127,21 @@ struct Canvas {
 // The definition: the draw path's set-up for the triangle's tables (drawn
 // once off the target so that nothing is written), then its sections one
 // by one through the section routine.
-void DrawBySections(Canvas& c, const Target& t, const Mode& m, Tables& tables, const FXPVERTEX* v) {
+void DrawBySections(Canvas& c, const Target& t, const Mode& m, Tables& tables, const FXPVERTEX* v,
+                    int color = COLOR) {
   const int w = c.image.GetWidth(), h = c.image.GetHeight();
   const FXPVERTEX away[3] = {Vertex(0, h + 50), Vertex(5, h + 52), Vertex(2, h + 55)};
-  c.Draw(m, tables, away);
+  c.Draw(m, tables, away, color);
   const int32_t rowTop = std::max(t.viewPort.top, t.bandTop);
   const int32_t rowBottom = std::min(t.viewPort.bottom, t.bandBottom);
   SORTEDPOLY sorted;
   if (c.draw.SortPolyHorz(&v[0], &v[1], &v[2], &sorted) == 0)
     return;
   SpanState& st = ThreadSpanState();
-  int colour = COLOR;
+  int colour = color;
   if (m.shadeMode == G3D_SHADE_FLAT)
     colour = tables.shade
-                 .GetTable()[std::clamp(FLAT_SHADE >> 16, 0, tables.shade.GetNumLevels() - 1) * 256 + COLOR];
+                 .GetTable()[std::clamp(FLAT_SHADE >> 16, 0, tables.shade.GetNumLevels() - 1) * 256 + color];
   const uint32_t word = static_cast<uint32_t>(colour) * 0x01010101u;
   const int32_t minColumn = std::min({v[0].x >> 16, v[1].x >> 16, v[2].x >> 16});
   const int32_t maxColumn = std::max({v[0].x >> 16, v[1].x >> 16, v[2].x >> 16});
@@ -302,4 +303,87 @@ TEST(DirectTriangles, LargeGouraudTrianglesMatchTheSectionRoutines) {
     DrawBySections(want, t, m, tables, v);
     ASSERT_EQ(Pixels(got.image), Pixels(want.image));
   }
+}
+
+// Gouraud triangles of a few hundred pixels take the wide loop too, their
+// column filled once from their corners' levels: short spans of every
+// length, level windows of every size and wider than the column's, levels
+// rising and falling, past either end of the table, and clipped starts, in
+// colours that change from one triangle to the next (so that a column
+// entry left from the last triangle shows), against the portable loop.
+TEST(DirectTriangles, MediumGouraudTrianglesMatchThePortableLoop) {
+  constexpr int w = 64, h = 48;
+  constexpr int32_t L = 65536;
+  struct Case {
+    const char* what;
+    int x[3], y[3];
+    int32_t shade[3];
+    int levels; // rows of the shade table
+    int color = 7;
+  };
+  const Case cases[] = {
+      {"levels rising, window under 64", {10, 40, 22}, {4, 12, 30}, {10 * L, 60 * L + 777, 35 * L}, 256, 0},
+      {"corners just under a level's end", {5, 45, 25}, {3, 9, 39}, {20 * L + 65535, 90 * L + 65535, 50 * L + 65535},
+       256, 255},
+      {"corners at a level's start", {7, 47, 15}, {4, 16, 44}, {20 * L, 60 * L, 90 * L}, 256, 2},
+      {"levels falling, window of 64 to 128", {30, 5, 50}, {2, 20, 36}, {120 * L, 5 * L, 60 * L + 9}, 256},
+      {"window wider than 128 levels", {2, 60, 30}, {3, 9, 44}, {250 * L + 65535, 0, 140 * L}, 256},
+      {"one level throughout", {8, 44, 20}, {6, 10, 40}, {77 * L + 10, 77 * L + 60000, 77 * L}, 256},
+      {"the table's top row reached", {12, 50, 30}, {1, 14, 35}, {200 * L, 255 * L + 65535, 230 * L}, 256},
+      {"corners beyond both ends of the table", {4, 58, 28}, {5, 18, 42}, {-40 * L, 300 * L, 128 * L}, 256},
+      {"a corner just below the table", {9, 41, 20}, {2, 8, 30}, {-1, 30 * L, 12 * L}, 256},
+      {"more rows than the column holds", {3, 61, 33}, {4, 16, 46}, {10 * L, 299 * L, 200 * L}, 300},
+      {"a short table", {6, 36, 18}, {3, 11, 33}, {31 * L + 500, 0, 20 * L}, 32},
+      {"clipped start, crossing the left edge", {-20, 30, 5}, {3, 15, 40}, {0, 255 * L, 90 * L}, 256},
+      {"clipped at the right and the bottom", {40, 80, 55}, {20, 30, 60}, {255 * L, 3 * L, 100 * L}, 256},
+      {"steep levels on a narrow triangle", {20, 28, 23}, {0, 5, 47}, {0, 255 * L, 128 * L}, 256},
+      {"just large enough for the wide loop", {10, 26, 10}, {10, 10, 26}, {0, 100 * L, 200 * L}, 256},
+      {"just too small for it", {10, 25, 10}, {10, 10, 25}, {0, 100 * L, 200 * L}, 256},
+  };
+  const Target targets[] = {
+      {{0, 0, w - 1, h - 1}, INT32_MIN, INT32_MAX},
+      {{6, 5, 57, 42}, INT32_MIN, INT32_MAX},
+      {{0, 0, w - 1, h - 1}, 9, 30},
+  };
+  const Mode& m = MODES[1];
+  const bool wideBefore = spanvector::EnableWideSpans(true);
+  for (const int levels : {256, 300, 32}) {
+    Tables tables(levels, 6, 1);
+    std::vector<Case> all;
+    for (const Case& c : cases)
+      if (c.levels == levels)
+        all.push_back(c);
+    // Random triangles of 4 to 40 pixels across, so that spans of every
+    // length from 1 on meet every level window.
+    Rng rng{static_cast<uint32_t>(1234 + levels)};
+    for (int i = 0; i < 150; ++i) {
+      Case c{"random", {}, {}, {}, levels, rng.In(0, 255)};
+      const int size = rng.In(4, 40), x0 = rng.In(-8, w - 4), y0 = rng.In(-8, h - 4);
+      for (int k = 0; k < 3; ++k) {
+        c.x[k] = x0 + rng.In(0, size);
+        c.y[k] = y0 + rng.In(0, size);
+        c.shade[k] = rng.In(-20 * L, (levels + 20) * L);
+      }
+      all.push_back(c);
+    }
+    for (const Target& t : targets) {
+      Canvas got(t, w, h), want(t, w, h);
+      for (const Case& c : all) {
+        FXPVERTEX v[3];
+        for (int k = 0; k < 3; ++k) {
+          v[k] = Vertex(c.x[k], c.y[k]);
+          v[k].shade = c.shade[k];
+        }
+        SCOPED_TRACE(std::string(c.what) + " levels=" + std::to_string(levels) +
+                     " viewport left=" + std::to_string(t.viewPort.left) + " band top=" +
+                     std::to_string(t.bandTop));
+        spanvector::EnableWideSpans(true);
+        got.Draw(m, tables, v, c.color);
+        spanvector::EnableWideSpans(false);
+        DrawBySections(want, t, m, tables, v, c.color);
+        ASSERT_EQ(Pixels(got.image), Pixels(want.image));
+      }
+    }
+  }
+  spanvector::EnableWideSpans(wideBefore);
 }
