@@ -418,8 +418,7 @@ template <Source S, Treatment T, bool Clip, bool Wide> void DrawTriangle(const F
   const Pixels<S, T> pixels(st, t.colorWord, Wide && !K::textured ? &column : nullptr);
   if constexpr (Wide && S == Source::Gouraud && T == Treatment::None) {
     const int32_t a = top->shade >> 16, b = middle->shade >> 16, c = bottom->shade >> 16;
-    column.Prime(pixels.shade, std::min({a, b, c}), std::max({a, b, c}),
-                 std::min(pixels.shadeLevels, 256));
+    column.Prime(pixels.shade, std::min({a, b, c}), std::max({a, b, c}), std::min(pixels.shadeLevels, 256));
   }
   const int32_t clipLeft = st.clipLeft, clipRight = st.clipRight;
   for (;;) {

@@ -323,8 +323,12 @@ TEST(DirectTriangles, MediumGouraudTrianglesMatchThePortableLoop) {
   };
   const Case cases[] = {
       {"levels rising, window under 64", {10, 40, 22}, {4, 12, 30}, {10 * L, 60 * L + 777, 35 * L}, 256, 0},
-      {"corners just under a level's end", {5, 45, 25}, {3, 9, 39}, {20 * L + 65535, 90 * L + 65535, 50 * L + 65535},
-       256, 255},
+      {"corners just under a level's end",
+       {5, 45, 25},
+       {3, 9, 39},
+       {20 * L + 65535, 90 * L + 65535, 50 * L + 65535},
+       256,
+       255},
       {"corners at a level's start", {7, 47, 15}, {4, 16, 44}, {20 * L, 60 * L, 90 * L}, 256, 2},
       {"levels falling, window of 64 to 128", {30, 5, 50}, {2, 20, 36}, {120 * L, 5 * L, 60 * L + 9}, 256},
       {"window wider than 128 levels", {2, 60, 30}, {3, 9, 44}, {250 * L + 65535, 0, 140 * L}, 256},
@@ -374,9 +378,8 @@ TEST(DirectTriangles, MediumGouraudTrianglesMatchThePortableLoop) {
           v[k] = Vertex(c.x[k], c.y[k]);
           v[k].shade = c.shade[k];
         }
-        SCOPED_TRACE(std::string(c.what) + " levels=" + std::to_string(levels) +
-                     " viewport left=" + std::to_string(t.viewPort.left) + " band top=" +
-                     std::to_string(t.bandTop));
+        SCOPED_TRACE(std::string(c.what) + " levels=" + std::to_string(levels) + " viewport left=" +
+                     std::to_string(t.viewPort.left) + " band top=" + std::to_string(t.bandTop));
         spanvector::EnableWideSpans(true);
         got.Draw(m, tables, v, c.color);
         spanvector::EnableWideSpans(false);
