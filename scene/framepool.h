@@ -30,11 +30,15 @@ public:
   // rendering system that draws on several threads.
   static FRAMEPOOL* Shared() { return shared.load(std::memory_order_acquire); }
   static void SetShared(FRAMEPOOL* pool) { shared.store(pool, std::memory_order_release); }
-  // How many ranges ForRanges cuts count items into (1 without a shared
-  // pool or for fewer than two grains of items).
+  // How many ranges ForRanges cuts count items into: 1 without a shared
+  // pool or for fewer than MIN_GRAINS grains of items, where waking the
+  // other threads and moving the items into their caches costs more than
+  // sharing the loop saves (and a mesh's transform on one thread is one
+  // pass instead of three).
+  static constexpr int MIN_GRAINS = 4;
   static int Ranges(int count, int grain) {
     FRAMEPOOL* pool = Shared();
-    if (pool == nullptr || pool->workers.empty() || count < 2 * grain)
+    if (pool == nullptr || pool->workers.empty() || count < MIN_GRAINS * grain)
       return 1;
     const int most = pool->Threads() * 2;
     return count / grain < most ? count / grain : most;

@@ -64,12 +64,12 @@ TEST_P(FrameAllocation, FramesAllocateNothing) {
 #if defined(CORV_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer keeps malloc to itself";
 #endif
-  // Hundreds of shapes, and enough that the sort's and the bands' passes
-  // are shared among the threads.
+  // Hundreds of shapes, and enough that the transform's, the sort's and the
+  // bands' passes are shared among the threads.
   const struct {
     const char* model;
     int leastShapes;
-  } models[] = {{"grid.geo", 200}, {"finegrid.geo", 8192}};
+  } models[] = {{"grid.geo", 200}, {"finegrid.geo", 16384}};
   for (const auto& m : models) {
     SCOPED_TRACE(m.model);
     renderThreads = GetParam();

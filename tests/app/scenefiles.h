@@ -158,7 +158,7 @@ inline std::string Build() {
   testsupport::WriteFile(dir + "/frames.flc", Animation(palette));
   testsupport::WriteFile(dir + "/broken.tab", "not a colour table\n");
   testsupport::WriteFile(dir + "/grid.geo", GridGeo(20, 20.0f));
-  testsupport::WriteFile(dir + "/finegrid.geo", GridGeo(70, 5.0f));
+  testsupport::WriteFile(dir + "/finegrid.geo", GridGeo(96, 3.6f));
   testsupport::WriteFile(dir + "/squares3.asc", SquaresAsc(3));
   testsupport::WriteFile(dir + "/squares1.asc", SquaresAsc(1));
   for (const char* model : {"cube.geo", "wall.geo"})

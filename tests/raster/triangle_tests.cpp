@@ -237,6 +237,18 @@ std::vector<std::vector<FXPVERTEX>> Triangles(uint32_t seed, int32_t rowTop, int
       all.push_back({c, a, b});
     }
   }
+  // Slivers a pixel or two wide and at most four rows high across those
+  // rows, whose lines draw or not by a single column.
+  for (const int32_t r : {rowTop, rowTop + 1, rowBottom, rowBottom + 1}) {
+    for (int i = 0; i < 24; ++i) {
+      const int32_t x = rng.In(-2, W + 1), up = rng.In(1, 3);
+      FXPVERTEX a = Corner(rng, x, r, 0), b = Corner(rng, x, r, 1), c = Corner(rng, x, r, 1);
+      a.y = r - up;
+      b.y = r - up + rng.In(0, up);
+      c.y = r - up + rng.In(up, 3);
+      all.push_back({a, b, c});
+    }
+  }
   // Corners far out, still inside the direct path's range (8192 beyond the viewport).
   all.push_back({Vertex(-8100, 3), Vertex(8100, 20), Vertex(10, H - 2)});
   all.push_back({Vertex(W / 2, -8100), Vertex(W - 3, 8100), Vertex(-8000, 7)});
