@@ -221,7 +221,9 @@ const std::vector<HOSTOPTIONSPEC>& HostOptionTable() {
        ApplyWholeScale},
       {"--no-pace", nullptr, "show frames as fast as the program makes them, not one per 70 Hz refresh",
        ApplyNoPace},
-      {"--threads", "N", "draw each frame on N threads (default: the machine's cores; 1: one thread)",
+      {"--threads", "N",
+       "draw each frame on up to N threads (default: the machine's cores; 1: one thread; small frames on "
+       "one)",
        ApplyThreads, true},
       {"--check", "CONFIG",
        "check the scene file CONFIG and print only its warnings; exit 0 when there are none, 1 otherwise",

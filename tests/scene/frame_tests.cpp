@@ -402,7 +402,7 @@ TEST(Pipeline, AMeshWithoutADetailLevelRegistersNothingButItsChildrenDo) {
 // turned triangles (front and back faces, some nearly edge-on), Gouraud and
 // flat, with depth cueing and haze, and the same sort keys.
 TEST(Pipeline, TheOnePassOfOneThreadLeavesWhatThePassesOfSeveralDo) {
-  constexpr int POINTS = 6000, TRIANGLES = 10001; // several ranges of triangles, one of points
+  constexpr int POINTS = 6000, TRIANGLES = 20001; // several ranges of triangles, one of points
   std::mt19937 random(5);
   auto pick = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
   std::unique_ptr<G3DPOLYHEDRON> mesh(new G3DPOLYHEDRON);
@@ -476,6 +476,11 @@ TEST(Pipeline, TheOnePassOfOneThreadLeavesWhatThePassesOfSeveralDo) {
     return r;
   };
   FRAMEPOOL pool(3);
+  // Enough triangles for the shared passes (the transform's grain is 4096
+  // triangles, and fewer than four grains stay on the caller's one pass).
+  FRAMEPOOL::SetShared(&pool);
+  ASSERT_GT(FRAMEPOOL::Ranges(TRIANGLES, 4096), 1);
+  FRAMEPOOL::SetShared(nullptr);
   for (int shade : {2, 1}) {
     SCOPED_TRACE(shade);
     const RESULT one = frame(shade, nullptr);
@@ -512,7 +517,7 @@ TEST(Pipeline, TheOnePassOfOneThreadLeavesWhatThePassesOfSeveralDo) {
 // the rounding of the test's arithmetic, which the one pass of one thread
 // and the passes of several must do alike.
 TEST(Pipeline, EdgeOnTrianglesAreDecidedAlikeByOneThreadAndSeveral) {
-  constexpr int TRIANGLES = 9000;
+  constexpr int TRIANGLES = 18000;
   std::mt19937 random(9);
   auto pick = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
   std::unique_ptr<G3DPOLYHEDRON> mesh(new G3DPOLYHEDRON);
@@ -540,6 +545,9 @@ TEST(Pipeline, EdgeOnTrianglesAreDecidedAlikeByOneThreadAndSeveral) {
     return table;
   };
   FRAMEPOOL pool(4);
+  FRAMEPOOL::SetShared(&pool);
+  ASSERT_GT(FRAMEPOOL::Ranges(TRIANGLES, 4096), 1); // the shared passes, as above
+  FRAMEPOOL::SetShared(nullptr);
   const std::vector<G3DSHAPE*> one = frame(nullptr);
   EXPECT_GT(one.size(), TRIANGLES / 10u);
   EXPECT_LT(one.size(), TRIANGLES * 9u / 10u);
