@@ -30,6 +30,25 @@ constexpr int MAX_RANGES = 2 * 256;
 // How many triangle records ahead of the one pass the next are asked for.
 constexpr int PREFETCH_AHEAD = 16;
 
+// A registered face's depth range and, while there is room, the sort's keys
+// for it (the nearest depth above the table index, and the farthest), with
+// the least and greatest key seen.
+[[gnu::always_inline]] inline void RecordDepths(G3DPOLY& poly, float z0, float z1, float z2, int at,
+                                                int keyRoom, uint64_t* keys, uint32_t* far, uint32_t& low,
+                                                uint32_t& high) {
+  const float nearest = MinValue(MinValue(z0, z1), z2);
+  const float farthest = MaxValue(MaxValue(z0, z1), z2);
+  poly.depthMin = nearest;
+  poly.depthMax = farthest;
+  if (at < keyRoom) {
+    const uint32_t key = FarthestFirst(nearest);
+    keys[at] = static_cast<uint64_t>(key) << 32 | static_cast<uint32_t>(at);
+    far[at] = FarthestFirst(farthest);
+    low = std::min(low, key);
+    high = std::max(high, key);
+  }
+}
+
 } // namespace
 
 void G3DPOLYHEDRON::UpdateLocalToWorld() {
@@ -260,17 +279,7 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
     }
     if (at < capacity)
       table[at] = &poly;
-    const float nearest = MinValue(MinValue(z[0], z[1]), z[2]);
-    const float farthest = MaxValue(MaxValue(z[0], z[1]), z[2]);
-    poly.depthMin = nearest;
-    poly.depthMax = farthest;
-    if (at < keyRoom) {
-      const uint32_t key = FarthestFirst(nearest);
-      keys[at] = static_cast<uint64_t>(key) << 32 | static_cast<uint32_t>(at);
-      far[at] = FarthestFirst(farthest);
-      low = std::min(low, key);
-      high = std::max(high, key);
-    }
+    RecordDepths(poly, z[0], z[1], z[2], at, keyRoom, keys, far, low, high);
     if (rows != nullptr && at < rowsCapacity)
       rows[at] = SHAPEROWS::Of(screen, g.numPoints, poly.point, viewParams->nearClipZ, viewParams->rowBox);
     ++at;
@@ -382,20 +391,8 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
       if (rows != nullptr && at < rowsCapacity)
         rows[at] = SHAPEROWS::Of(camera, g.numPoints, poly.point, viewParams->nearClipZ, viewParams->rowBox);
       if (minMax) {
-        float z0 = camera[poly.point[0]].z;
-        float z1 = camera[poly.point[1]].z;
-        float z2 = camera[poly.point[2]].z;
-        const float nearest = MinValue(MinValue(z0, z1), z2);
-        const float farthest = MaxValue(MaxValue(z0, z1), z2);
-        poly.depthMin = nearest;
-        poly.depthMax = farthest;
-        if (at < keyRoom) {
-          const uint32_t key = FarthestFirst(nearest);
-          keys[at] = static_cast<uint64_t>(key) << 32 | static_cast<uint32_t>(at);
-          far[at] = FarthestFirst(farthest);
-          low = std::min(low, key);
-          high = std::max(high, key);
-        }
+        RecordDepths(poly, camera[poly.point[0]].z, camera[poly.point[1]].z, camera[poly.point[2]].z, at,
+                     keyRoom, keys, far, low, high);
       }
       ++at;
     }
