@@ -12,6 +12,7 @@
 #include "raster/spanroutines.h"
 #include "raster/spanstate.h"
 #include "tests/raster/rasterfixture.h"
+#include "tests/support/xorshift.h"
 
 using namespace rasterfixture;
 
@@ -57,13 +58,8 @@ constexpr int COLOR = 40;
 constexpr int32_t FLAT_SHADE = 3 * 65536 + 100;
 
 struct Rng {
-  uint32_t state;
-  uint32_t Next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-  }
+  XORSHIFT bits;
+  uint32_t Next() { return bits.Next(); }
   int32_t In(int32_t low, int32_t high) { return low + static_cast<int32_t>(Next() % (high - low + 1)); }
 };
 

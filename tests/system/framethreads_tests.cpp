@@ -18,17 +18,13 @@
 #include "scene/g3dpolyhedron.h"
 #include "scene/g3dsystem.h"
 #include "scene/g3dworld.h"
+#include "tests/support/xorshift.h"
 
 namespace {
 
 struct RANDOM {
-  uint32_t state;
-  uint32_t Next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-  }
+  XORSHIFT bits;
+  uint32_t Next() { return bits.Next(); }
   float Range(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(Next() % 100000) / 100000.0f; }
 };
 
