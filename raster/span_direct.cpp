@@ -14,19 +14,52 @@ constinit thread_local SpanState threadSpanState;
 
 using namespace spanpixels;
 
+namespace {
+
+// Kinds whose pixel loops have wide forms: their AVX-512 builds differ.
+template <Source S, Treatment T>
+constexpr bool HAS_WIDE_LOOPS = Kind<S, T>::textured || (S == Source::Flat && T != Treatment::Haze) ||
+                                (S == Source::Gouraud && T == Treatment::None);
+
+// Whether a section is drawn by its AVX-512 build: where the wide loops run,
+// for the kinds that have them.
+template <Source S, Treatment T> [[gnu::always_inline]] inline bool WideSection() {
+  if constexpr (CORV_SPAN_HAVE_WIDE && HAS_WIDE_LOOPS<S, T>)
+    return spanvector::HaveBytePermute();
+  else
+    return false;
+}
+
+// The same for a whole triangle; solid ones only from the size where their
+// wide loops pay (the smaller ones draw as fast here).
+template <Source S, Treatment T> [[gnu::always_inline]] inline bool WideTriangle(const FastTriangle& t) {
+  if constexpr (CORV_SPAN_HAVE_WIDE && HAS_WIDE_LOOPS<S, T>) {
+    if (!spanvector::HaveBytePermute())
+      return false;
+    if constexpr (T == Treatment::None && (S == Source::Flat || S == Source::Gouraud))
+      return LargeTriangle(*t.sorted);
+    return true;
+  } else {
+    return false;
+  }
+}
+
+} // namespace
+
 #if CORV_SPAN_HAVE_WIDE
-#define CORV_HAND_OVER(call)                                                                                 \
-  if (spanvector::HaveBytePermute()) {                                                                       \
+#define CORV_HAND_OVER(test, call)                                                                           \
+  if (test) {                                                                                                \
     spanvector::wide::call;                                                                                  \
     return;                                                                                                  \
   }
 #else
-#define CORV_HAND_OVER(call)
+#define CORV_HAND_OVER(test, call)
 #endif
 
 #define CORV_SPAN(name, source, treatment)                                                                   \
   void name(uint32_t colorWord, int32_t lines, int32_t skip, int32_t clip) {                                 \
-    CORV_HAND_OVER(name(colorWord, lines, skip, clip))                                                       \
+    CORV_HAND_OVER((WideSection<Source::source, Treatment::treatment>()),                                    \
+                   name(colorWord, lines, skip, clip))                                                       \
     Section<Source::source, Treatment::treatment>(colorWord, lines, skip, clip);                             \
   }
 
@@ -50,7 +83,7 @@ CORV_SPAN(SpanTextureGouraudHaze, TextureGouraud, Haze)
 
 #define CORV_TRIANGLE(name, source, treatment)                                                               \
   void name(const FastTriangle& triangle) {                                                                  \
-    CORV_HAND_OVER(name(triangle))                                                                           \
+    CORV_HAND_OVER((WideTriangle<Source::source, Treatment::treatment>(triangle)), name(triangle))           \
     Triangle<Source::source, Treatment::treatment>(triangle);                                                \
   }
 

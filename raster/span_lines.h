@@ -23,7 +23,6 @@ inline namespace CORV_SPAN_ISA {
 // them, the portable unit's never.
 constexpr bool WIDE_LOOPS = CORV_SPAN_WIDE != 0;
 
-
 // Float to int rounding to nearest (ties to even): the default rounding mode.
 inline int32_t RoundNearest(float f) {
   return _mm_cvtss_si32(_mm_set_ss(f));
@@ -333,6 +332,155 @@ template <Source S, Treatment T> void Section(uint32_t colorWord, int32_t lines,
     DrawSection<S, T, false, false>(colorWord, lines, skip);
 }
 
+#if CORV_SPAN_WIDE
+// The entries of 64 levels (bytes below 256) in a column held in t0..t3.
+[[gnu::always_inline]] inline __m512i ColumnEntries(__m512i levels, __m512i t0, __m512i t1, __m512i t2,
+                                                    __m512i t3) {
+  const __m512i lo = _mm512_permutex2var_epi8(t0, levels, t1);
+  const __m512i hi = _mm512_permutex2var_epi8(t2, levels, t3);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(levels), lo, hi);
+}
+
+// The levels of 16 pixels as bytes, from their 16.16 values.
+[[gnu::always_inline]] inline __m128i LevelBytes(__m512i values) {
+  return _mm512_cvtepi32_epi8(_mm512_srli_epi32(values, 16));
+}
+
+// dst[k] = column[(s + k * ds) >> 16] for k < count, the column in t0..t3
+// and every level of the span inside it; the sums wrap as the line loop's.
+[[gnu::always_inline]] inline void ColumnSpan(uint8_t* dst, int32_t count, int32_t s, int32_t ds,
+                                              __m512i pixel16, __m512i t0, __m512i t1, __m512i t2,
+                                              __m512i t3) {
+  const __m512i step = _mm512_set1_epi32(ds);
+  __m512i a = _mm512_add_epi32(_mm512_set1_epi32(s), _mm512_mullo_epi32(step, pixel16));
+  if (count <= 16) {
+    const __mmask64 mask = (1ull << count) - 1;
+    _mm512_mask_storeu_epi8(dst, mask, ColumnEntries(_mm512_castsi128_si512(LevelBytes(a)), t0, t1, t2, t3));
+    return;
+  }
+  const __m512i step16 = _mm512_slli_epi32(step, 4), step64 = _mm512_slli_epi32(step, 6);
+  __m512i b = _mm512_add_epi32(a, step16);
+  __m512i c = _mm512_add_epi32(b, step16);
+  __m512i d = _mm512_add_epi32(c, step16);
+  for (int32_t i = 0; i < count; i += 64) {
+    __m512i levels = _mm512_castsi128_si512(LevelBytes(a));
+    levels = _mm512_inserti32x4(levels, LevelBytes(b), 1);
+    levels = _mm512_inserti32x4(levels, LevelBytes(c), 2);
+    levels = _mm512_inserti32x4(levels, LevelBytes(d), 3);
+    // Lanes past the span may hold any level; their bytes are not stored.
+    const __mmask64 mask = count - i >= 64 ? ~0ull : (~0ull) >> (64 - (count - i));
+    _mm512_mask_storeu_epi8(dst + i, mask, ColumnEntries(levels, t0, t1, t2, t3));
+    a = _mm512_add_epi32(a, step64);
+    b = _mm512_add_epi32(b, step64);
+    c = _mm512_add_epi32(c, step64);
+    d = _mm512_add_epi32(d, step64);
+  }
+}
+
+// Gouraud lines eight at a time (the AVX-512 unit only): their spans worked
+// out side by side, the values DrawLines gives, and each span of four pixels
+// or more drawn from the colour's column of shade entries held in four
+// registers, read again only when a span's levels leave the filled ones.
+template <bool Clip>
+[[gnu::always_inline]] inline void
+DrawGouraudLines(Edges& e, const Pixels<Source::Gouraud, Treatment::None>& pixels, LevelColumn& column,
+                 int32_t lines, int32_t rowStep, int32_t clipLeft, int32_t clipRight) {
+  const int32_t levels = std::min(pixels.shadeLevels, 256);
+  __m512i t0 = _mm512_loadu_si512(column.entry), t1 = _mm512_loadu_si512(column.entry + 64);
+  __m512i t2 = _mm512_loadu_si512(column.entry + 128), t3 = _mm512_loadu_si512(column.entry + 192);
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m512i pixel16 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m256i one = _mm256_set1_epi32(1);
+  uint8_t* row = e.row;
+  for (int32_t left = lines; left > 0; left -= 8) {
+    const int32_t n = std::min(left, 8);
+    const auto at = [&lane](int32_t value, int32_t step) {
+      return _mm256_add_epi32(_mm256_set1_epi32(value), _mm256_mullo_epi32(_mm256_set1_epi32(step), lane));
+    };
+    __m256i xl = _mm256_srai_epi32(at(e.lx, e.dlx), 16);
+    __m256i xr = _mm256_srai_epi32(at(e.rx, e.drx), 16);
+    const __m256i width = _mm256_add_epi32(_mm256_sub_epi32(xr, xl), one);
+    __m256i skipped = _mm256_setzero_si256();
+    __mmask8 draw;
+    if constexpr (Clip) {
+      const __m256i cl = _mm256_set1_epi32(clipLeft), cr = _mm256_set1_epi32(clipRight);
+      draw = _mm256_cmple_epi32_mask(xl, cr) & _mm256_cmpge_epi32_mask(xr, cl);
+      skipped = _mm256_maskz_sub_epi32(_mm256_cmplt_epi32_mask(xl, cl), cl, xl);
+      xl = _mm256_max_epi32(xl, cl);
+      xr = _mm256_min_epi32(xr, cr);
+      draw &= _mm256_cmpge_epi32_mask(xr, xl);
+    } else {
+      draw = _mm256_cmpgt_epi32_mask(width, _mm256_setzero_si256());
+    }
+    draw &= static_cast<__mmask8>((1u << n) - 1);
+    const __m256i count = _mm256_maskz_add_epi32(draw, _mm256_sub_epi32(xr, xl), one);
+    const __m256i ls = at(e.ls, e.dls), rs = at(e.rs, e.drs);
+    const __m256i tableLevels = _mm256_set1_epi32(pixels.shadeLevels);
+    const __mmask8 inside = _mm256_cmplt_epu32_mask(_mm256_srai_epi32(ls, 16), tableLevels) &
+                            _mm256_cmplt_epu32_mask(_mm256_srai_epi32(rs, 16), tableLevels);
+    // ds: (rs - ls) / width truncated, in doubles: the difference and the
+    // width are exact there, and the rounded quotient, within 2^-21 of the
+    // true one, never crosses a whole number the true one does not reach.
+    const __m256i divisor = _mm256_mask_mov_epi32(one, draw, width);
+    const __m512d quotient = _mm512_div_pd(_mm512_sub_pd(_mm512_cvtepi32_pd(rs), _mm512_cvtepi32_pd(ls)),
+                                           _mm512_cvtepi32_pd(divisor));
+    alignas(32) int32_t ds[8], s[8], start[8], counts[8], low[8], high[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(ds), _mm512_cvttpd_epi32(quotient));
+    // Quotients beyond 32 bits (a one-pixel line across more than 2^31)
+    // wrap as the line loop's do.
+    const __mmask8 beyond =
+        _mm512_cmp_pd_mask(_mm512_abs_pd(quotient), _mm512_set1_pd(2147483648.0), _CMP_GE_OQ) & draw;
+    if (beyond != 0) [[unlikely]] {
+      alignas(32) int32_t l[8], r[8], w[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(l), ls);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(r), rs);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(w), divisor);
+      for (int32_t k = 0; k < 8; ++k)
+        if ((beyond >> k & 1) != 0)
+          ds[k] = fxp::Div(static_cast<int64_t>(r[k]) - l[k], w[k]);
+    }
+    const __m256i step = _mm256_load_si256(reinterpret_cast<const __m256i*>(ds));
+    const __m256i first = _mm256_add_epi32(ls, _mm256_mullo_epi32(step, skipped));
+    const __m256i last = _mm256_add_epi32(first, _mm256_mullo_epi32(step, _mm256_sub_epi32(count, one)));
+    const __m256i a = _mm256_srai_epi32(first, 16), b = _mm256_srai_epi32(last, 16);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(s), first);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(start), xl);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(counts), count);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(low), _mm256_min_epi32(a, b));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(high), _mm256_max_epi32(a, b));
+    for (int32_t k = 0; k < n; ++k, row += rowStep) {
+      const int32_t c = counts[k];
+      if (c <= 0)
+        continue;
+      uint8_t* dst = row + start[k];
+      const bool levelsInside = (inside >> k & 1) != 0;
+      if (!levelsInside || c < WIDE_GOURAUD_PIXELS || low[k] < 0 || high[k] >= levels) {
+        Span span;
+        span.count = c;
+        span.s = s[k];
+        span.ds = ds[k];
+        span.levelsInside = levelsInside;
+        pixels.Draw(dst, span);
+        continue;
+      }
+      if (low[k] < column.low || high[k] > column.high) {
+        column.Cover(pixels.shade, low[k], high[k], levels);
+        t0 = _mm512_loadu_si512(column.entry);
+        t1 = _mm512_loadu_si512(column.entry + 64);
+        t2 = _mm512_loadu_si512(column.entry + 128);
+        t3 = _mm512_loadu_si512(column.entry + 192);
+      }
+      ColumnSpan(dst, c, s[k], ds[k], pixel16, t0, t1, t2, t3);
+    }
+    e.lx = fxp::Add(e.lx, fxp::Mul(e.dlx, n));
+    e.rx = fxp::Add(e.rx, fxp::Mul(e.drx, n));
+    e.ls = fxp::Add(e.ls, fxp::Mul(e.dls, n));
+    e.rs = fxp::Add(e.rs, fxp::Mul(e.drs, n));
+  }
+  e.row = row;
+}
+#endif
+
 // Starts one edge of a triangle at `from`, stepping towards `to` over `rows` lines.
 template <class K>
 [[gnu::always_inline]] inline void StartEdge(Edges& e, bool leftSide, const FXPVERTEX* from,
@@ -429,6 +577,10 @@ template <Source S, Treatment T, bool Clip, bool Wide> void DrawTriangle(const F
   for (;;) {
     if constexpr (Wide && K::textured)
       DrawTexturedLines<S, T, Clip>(e, pixels, lines - skip, rowStep, clipLeft, clipRight);
+#if CORV_SPAN_WIDE
+    else if constexpr (Wide && S == Source::Gouraud && T == Treatment::None)
+      DrawGouraudLines<Clip>(e, pixels, column, lines - skip, rowStep, clipLeft, clipRight);
+#endif
     else
       DrawLines<S, T, Clip>(e, pixels, lines - skip, rowStep, recip, clipLeft, clipRight);
     if (!second)
