@@ -14,6 +14,7 @@ constinit thread_local SpanState threadSpanState;
 
 using namespace spanpixels;
 
+#if CORV_SPAN_HAVE_WIDE
 namespace {
 
 // Kinds whose pixel loops have wide forms: their AVX-512 builds differ.
@@ -24,7 +25,7 @@ constexpr bool HAS_WIDE_LOOPS = Kind<S, T>::textured || (S == Source::Flat && T 
 // Whether a section is drawn by its AVX-512 build: where the wide loops run,
 // for the kinds that have them.
 template <Source S, Treatment T> [[gnu::always_inline]] inline bool WideSection() {
-  if constexpr (CORV_SPAN_HAVE_WIDE && HAS_WIDE_LOOPS<S, T>)
+  if constexpr (HAS_WIDE_LOOPS<S, T>)
     return spanvector::HaveBytePermute();
   else
     return false;
@@ -33,7 +34,7 @@ template <Source S, Treatment T> [[gnu::always_inline]] inline bool WideSection(
 // The same for a whole triangle; solid ones only from the size where their
 // wide loops pay (the smaller ones draw as fast here).
 template <Source S, Treatment T> [[gnu::always_inline]] inline bool WideTriangle(const FastTriangle& t) {
-  if constexpr (CORV_SPAN_HAVE_WIDE && HAS_WIDE_LOOPS<S, T>) {
+  if constexpr (HAS_WIDE_LOOPS<S, T>) {
     if (!spanvector::HaveBytePermute())
       return false;
     if constexpr (T == Treatment::None && (S == Source::Flat || S == Source::Gouraud))
@@ -46,7 +47,6 @@ template <Source S, Treatment T> [[gnu::always_inline]] inline bool WideTriangle
 
 } // namespace
 
-#if CORV_SPAN_HAVE_WIDE
 #define CORV_HAND_OVER(test, call)                                                                           \
   if (test) {                                                                                                \
     spanvector::wide::call;                                                                                  \
