@@ -402,12 +402,15 @@ int main(int argc, char** argv) {
   }
 
   TriSet sets[] = {
-      {"bench", 320, 200, 0, 0, 1, 0, {}, {}},          {"small", 320, 200, 8, 8, 4096, 1001, {}, {}},
-      {"medium", 320, 200, 32, 32, 1024, 1002, {}, {}}, {"large", 640, 480, 200, 150, 64, 1003, {}, {}},
+      {"bench", 320, 200, 0, 0, 1, 0, {}, {}},
+      {"small", 320, 200, 8, 8, 4096, 1001, {}, {}},
+      {"medium", 320, 200, 32, 32, 1024, 1002, {}, {}},
+      {"large", 640, 480, 200, 150, 64, 1003, {}, {}},
       {"fullscreen", 1024, 768, 0, 0, 2, 0, {}, {}},
       // Not shared with the peer: the triangles of a dense mesh's frame, a
       // pixel or a few each (boxes 2 x 2 and 1 x 1), run only when asked for.
-      {"tiny", 320, 200, 2, 2, 4096, 1004, {}, {}},    {"dot", 320, 200, 1, 1, 4096, 1005, {}, {}},
+      {"tiny", 320, 200, 2, 2, 4096, 1004, {}, {}},
+      {"dot", 320, 200, 1, 1, 4096, 1005, {}, {}},
   };
   Resources resources;
   G3DDRAW draw;
