@@ -429,19 +429,8 @@ WorkOutGouraudBatch(GouraudBatch& out, int32_t lx, int32_t rx, int32_t ls, int32
   const __m512d quotient =
       _mm512_div_pd(_mm512_sub_pd(_mm512_cvtepi32_pd(r), _mm512_cvtepi32_pd(l)), _mm512_cvtepi32_pd(divisor));
   _mm256_store_si256(reinterpret_cast<__m256i*>(out.ds), _mm512_cvttpd_epi32(quotient));
-  // Quotients beyond 32 bits (a one-pixel line across more than 2^31) wrap
-  // as the line loop's do.
-  const __mmask8 beyond =
-      _mm512_cmp_pd_mask(_mm512_abs_pd(quotient), _mm512_set1_pd(2147483648.0), _CMP_GE_OQ) & draw;
-  if (beyond != 0) [[unlikely]] {
-    alignas(32) int32_t left[8], right[8], w[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(left), l);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(right), r);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(w), divisor);
-    for (int32_t k = 0; k < 8; ++k)
-      if ((beyond >> k & 1) != 0)
-        out.ds[k] = fxp::Div(static_cast<int64_t>(right[k]) - left[k], w[k]);
-  }
+  // Only a one-pixel line can have a quotient beyond 32 bits (a difference
+  // of two 32-bit values over 1), and its one pixel never reads the step.
   const __m256i step = _mm256_load_si256(reinterpret_cast<const __m256i*>(out.ds));
   const __m256i first = _mm256_add_epi32(l, _mm256_mullo_epi32(step, skipped));
   const __m256i last = _mm256_add_epi32(first, _mm256_mullo_epi32(step, _mm256_sub_epi32(count, one)));
