@@ -6,7 +6,7 @@
 #include <cstring>
 
 #if defined(__SSE2__) && !defined(__EMSCRIPTEN__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #define CORV_FACE_VECTORS 1
 #else
 #define CORV_FACE_VECTORS 0
@@ -281,9 +281,45 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
       pointVisible[p] = 1;
     }
   };
-  // The block's front faces registered in order with their depth ranges and keys.
+  // The block's front faces registered in order with their depth ranges and
+  // keys: four at a time while the table and the keys have room for them
+  // (and no rows are wanted), the rest one by one.
   auto enter = [&]() {
-    for (int f = 0; f < frontCount; ++f) {
+    int f = 0;
+#if CORV_FACE_VECTORS
+    for (; f + 4 <= frontCount && at + 4 <= capacity && at + 4 <= keyRoom && rows == nullptr; f += 4) {
+      G3DPOLY* const four[4] = {&g.polys[fronts[f]], &g.polys[fronts[f + 1]], &g.polys[fronts[f + 2]],
+                                &g.polys[fronts[f + 3]]};
+      auto corner = [&](int k) {
+        return _mm_setr_ps(screen[four[0]->point[k]].z, screen[four[1]->point[k]].z,
+                           screen[four[2]->point[k]].z, screen[four[3]->point[k]].z);
+      };
+      const __m128 z0 = corner(0), z1 = corner(1), z2 = corner(2);
+      alignas(16) float nearest[4], farthest[4];
+      alignas(16) uint32_t nearKey[4];
+      // MinValue(a, b) is _mm_min_ps(b, a) and MaxValue(a, b) _mm_max_ps(b, a),
+      // for zeros of either sign and NaNs too.
+      const __m128 n = _mm_min_ps(z2, _mm_min_ps(z1, z0));
+      const __m128 x = _mm_max_ps(z2, _mm_max_ps(z1, z0));
+      _mm_store_ps(nearest, n);
+      _mm_store_ps(farthest, x);
+      const __m128i nk = FarthestFirstLanes(n);
+      _mm_store_si128(reinterpret_cast<__m128i*>(nearKey), nk);
+      const __m128i index = _mm_add_epi32(_mm_set1_epi32(at), _mm_setr_epi32(0, 1, 2, 3));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + at), _mm_unpacklo_epi32(index, nk));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + at + 2), _mm_unpackhi_epi32(index, nk));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(far + at), FarthestFirstLanes(x));
+      for (int k = 0; k < 4; ++k) {
+        four[k]->depthMin = nearest[k];
+        four[k]->depthMax = farthest[k];
+        table[at + k] = four[k];
+        low = std::min(low, nearKey[k]);
+        high = std::max(high, nearKey[k]);
+      }
+      at += 4;
+    }
+#endif
+    for (; f < frontCount; ++f) {
       G3DPOLY& poly = g.polys[fronts[f]];
       if (at < capacity)
         table[at] = &poly;
