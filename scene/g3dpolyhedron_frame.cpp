@@ -128,6 +128,18 @@ struct FACETEST {
     if (faces != 0 && flat)
       poly.intensity = light->ComputeIntensity(&p0, &normal);
   }
+
+  // Mark for triangle k of four tested side by side (FACEFOUR).
+  template <typename FOUR>
+  [[gnu::always_inline]] void MarkFour(int i, G3DPOLY& poly, int faces, const FOUR& four, int k) const {
+    if (flat && faces != 0) {
+      const FLPVECTOR p0{four.p0[0][k], four.p0[1][k], four.p0[2][k], 0.0f};
+      const FLPVECTOR normal{four.normal[0][k], four.normal[1][k], four.normal[2][k], 0.0f};
+      Mark(i, poly, faces, p0, normal);
+    } else {
+      Mark(i, poly, faces, FLPVECTOR{}, FLPVECTOR{});
+    }
+  }
 };
 
 #if CORV_FACE_VECTORS
@@ -296,13 +308,7 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
     for (int k = 0; k < 4; ++k) {
       G3DPOLY& poly = g.polys[i + k];
       const int faces = (four.front >> k) & 1;
-      if (test.flat && faces != 0) {
-        const FLPVECTOR p0{four.p0[0][k], four.p0[1][k], four.p0[2][k], 0.0f};
-        const FLPVECTOR normal{four.normal[0][k], four.normal[1][k], four.normal[2][k], 0.0f};
-        test.Mark(i + k, poly, faces, p0, normal);
-      } else {
-        test.Mark(i + k, poly, faces, FLPVECTOR{}, FLPVECTOR{});
-      }
+      test.MarkFour(i + k, poly, faces, four, k);
       if (faces != 0)
         front(poly);
     }
@@ -340,13 +346,32 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
   const int ranges = FRAMEPOOL::Ranges(g.numPolys, POLY_GRAIN);
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
     int count = 0;
-    for (int i = begin; i < end; ++i) {
-      G3DPOLY& poly = g.polys[i];
-      if (test(i, poly)) {
-        ++count;
-        for (int k = 0; k < 3; ++k)
-          __atomic_store_n(&pointVisible[poly.point[k]], static_cast<uint8_t>(1), __ATOMIC_RELAXED);
+    auto front = [&](const G3DPOLY& poly) {
+      ++count;
+      for (int k = 0; k < 3; ++k)
+        __atomic_store_n(&pointVisible[poly.point[k]], static_cast<uint8_t>(1), __ATOMIC_RELAXED);
+    };
+    int i = begin;
+#if CORV_FACE_VECTORS
+    // Four at a time, as the one pass tests them: the same values.
+    for (; i + 4 <= end; i += 4) {
+      if (i + PREFETCH_AHEAD < end)
+        __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
+      FACEFOUR four;
+      TestFour(g, localToWorld, test.eye, i, four);
+      for (int k = 0; k < 4; ++k) {
+        G3DPOLY& poly = g.polys[i + k];
+        const int faces = (four.front >> k) & 1;
+        test.MarkFour(i + k, poly, faces, four, k);
+        if (faces != 0)
+          front(poly);
       }
+    }
+#endif
+    for (; i < end; ++i) {
+      G3DPOLY& poly = g.polys[i];
+      if (test(i, poly))
+        front(poly);
     }
     faced[r + 1] = count;
   });
