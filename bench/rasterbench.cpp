@@ -341,12 +341,20 @@ bool InList(const char* list, const char* name) {
   return l.find(std::string(",") + name + ",") != std::string::npos;
 }
 
+// Named in the list itself ("all" and no list name only the shared sets).
+bool Listed(const char* list, const char* name) {
+  return list != nullptr && std::strcmp(list, "all") != 0 && InList(list, name);
+}
+
+constexpr int SHARED_SETS = 5; // the sets the peer draws too, then ours alone
+constexpr int SET_COUNT = 7;
+
 void Usage() {
   std::printf("usage: rasterbench [--quick] [--min-time S] [--repeats N] [--mode LIST] [--size LIST]\n"
               "                   [--no-limits] [--limits-only] [--verbose] [--list]\nmodes:");
   for (const Mode& m : MODES)
     std::printf(" %s", m.name);
-  std::printf("\nsets: bench small medium large fullscreen\n");
+  std::printf("\nsets: bench small medium large fullscreen (and, only when named: tiny dot)\n");
 }
 
 } // namespace
@@ -394,19 +402,25 @@ int main(int argc, char** argv) {
   }
 
   TriSet sets[] = {
-      {"bench", 320, 200, 0, 0, 1, 0, {}, {}},          {"small", 320, 200, 8, 8, 4096, 1001, {}, {}},
-      {"medium", 320, 200, 32, 32, 1024, 1002, {}, {}}, {"large", 640, 480, 200, 150, 64, 1003, {}, {}},
+      {"bench", 320, 200, 0, 0, 1, 0, {}, {}},
+      {"small", 320, 200, 8, 8, 4096, 1001, {}, {}},
+      {"medium", 320, 200, 32, 32, 1024, 1002, {}, {}},
+      {"large", 640, 480, 200, 150, 64, 1003, {}, {}},
       {"fullscreen", 1024, 768, 0, 0, 2, 0, {}, {}},
+      // Not shared with the peer: the triangles of a dense mesh's frame, a
+      // pixel or a few each (boxes 2 x 2 and 1 x 1), run only when asked for.
+      {"tiny", 320, 200, 2, 2, 4096, 1004, {}, {}},
+      {"dot", 320, 200, 1, 1, 4096, 1005, {}, {}},
   };
   Resources resources;
   G3DDRAW draw;
-  std::vector<IMAGE> images(5);
+  std::vector<IMAGE> images(SET_COUNT);
   std::vector<Case> all;
   all.reserve(128);
   if (cases) {
-    for (int j = 0; j < 5; ++j) {
+    for (int j = 0; j < SET_COUNT; ++j) {
       TriSet& s = sets[j];
-      if (!InList(sizeList, s.name))
+      if (!InList(sizeList, s.name) || (j >= SHARED_SETS && !Listed(sizeList, s.name)))
         continue;
       MakeSet(&s);
       CountPixels(&s, draw, resources);

@@ -447,10 +447,16 @@ bool LargeTriangle(const SORTEDPOLY& s) {
   return (twice < 0 ? -twice : twice) >= 2 * WIDE_GOURAUD_TRIANGLE_PIXELS;
 }
 
+// Textured triangles of at least this many rows work their lines' spans out
+// by the wide loops, several lines at a time; shorter ones a line at a time
+// (the same values), which measured faster up to rows of about 10 pixels,
+// and much faster for the pixel-sized triangles of dense meshes.
+constexpr int32_t TEXTURED_BATCH_ROWS = 12;
+
 template <Source S, Treatment T> void Triangle(const FastTriangle& t) {
   if constexpr (Kind<S, T>::textured) {
     // Wide: the lines' spans by the wide loops.
-    if (spanvector::HaveBytePermute()) {
+    if (spanvector::HaveBytePermute() && t.sorted->height >= TEXTURED_BATCH_ROWS) {
       if (t.clip != 0)
         DrawTriangle<S, T, true, true>(t);
       else

@@ -17,6 +17,7 @@
 #include "scene/g3dlight.h"
 #include "scene/g3dmath.h"
 #include "scene/g3dpolyhedron.h"
+#include "scene/pointprojection.h"
 #include "scene/shaperows.h"
 #include "scene/sortkey.h"
 
@@ -29,6 +30,9 @@ constexpr int POLY_GRAIN = 4096;
 constexpr int MAX_RANGES = 2 * 256;
 // How many triangle records ahead of the one pass the next are asked for.
 constexpr int PREFETCH_AHEAD = 16;
+// Triangles the one pass tests before it projects their fresh points and
+// registers their front faces (a multiple of four).
+constexpr int FACE_BLOCK = 64;
 
 // A registered face's depth range and, while there is room, the sort's keys
 // for it (the nearest depth above the table index, and the farthest), with
@@ -61,43 +65,6 @@ void G3DPOLYHEDRON::UpdateLocalToWorld() {
 }
 
 namespace {
-
-// One visible point of a frame carried to the camera and the screen, with
-// its light and haze levels: the same for every point, whichever loop asks.
-struct POINTPROJECTION {
-  const FLPVECTOR* local;
-  const FLPPOINT* tips;
-  const FLPMATRIX* m;
-  const FLPMATRIX* view;
-  const G3DLIGHT* light;
-  G3DSCREENPOINT* screen;
-  FLPPOINT* camera;
-  bool gouraud, depthCue, haze;
-  float depthScale, hazeScale, hazeTop, viewDistance, centerX, centerY;
-
-  [[gnu::always_inline]] void operator()(int i) const {
-    const FLPVECTOR world = TransformPoint(local[i], *m);
-    G3DSCREENPOINT& s = screen[i];
-    if (gouraud) {
-      const FLPVECTOR normal = TransformTip(tips[i], *m, world);
-      s.shade = light->ComputeIntensity(&world, &normal);
-    }
-    FLPVECTOR p = TransformPoint(world, *view);
-    if (p.z == 0.0f)
-      p.z = 0.1f;
-    float inverse = 1.0f / p.z;
-    if (depthCue && p.z > depthScale)
-      s.shade = inverse * depthScale * s.shade;
-    if (haze)
-      s.haze = p.z <= hazeScale ? hazeTop * 65536.0f : inverse * 65536.0f * hazeScale * hazeTop;
-    s.x = viewDistance * inverse * p.x + centerX;
-    s.y = -viewDistance * inverse * p.y + centerY;
-    s.z = p.z;
-    camera[i].x = p.x;
-    camera[i].y = p.y;
-    camera[i].z = p.z;
-  }
-};
 
 // The back-face test of one triangle, with its marks (written only when they
 // change: most triangles face the same way as in the frame before, and an
@@ -254,10 +221,11 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
 
 template <typename PROJECT>
 void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& project) {
-  // On one thread the three passes are one: each triangle tested, a front
-  // face's corners projected when it is the first to use them, then the face
-  // registered with its depth range. Each visible point is projected once,
-  // the table is in mesh order: the values and the table of the passes.
+  // On one thread the three passes are one, taken a block of triangles at a
+  // time: each triangle tested, the points a front face is the first to use
+  // projected, then the front faces registered with their depth ranges.
+  // Each visible point is projected once, the table is in mesh order: the
+  // values and the table of the passes.
   GEOMETRYDATA& g = geometry;
   const DETAILDATA* level = CurrentDetail();
   FACETEST test{&g, &localToWorld, viewParams->eyePosition, lightSource,
@@ -277,49 +245,75 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
   // The rows for the bands, when the frame may be drawn in bands.
   uint32_t* rows = viewParams->shapeRows;
   const int rowsCapacity = viewParams->rowsCapacity;
-  // A front face: its corners projected when it is the first to use them,
-  // then the face registered with its depth range and keys.
-  auto front = [&](G3DPOLY& poly) {
-    float z[3];
+  // A front face: its corners listed for projection when it is the first
+  // to use them (without a branch: the list's next entry is written anyway
+  // and kept only for a fresh point).
+  int fresh[3 * FACE_BLOCK];
+  int fronts[FACE_BLOCK];
+  int freshCount = 0, frontCount = 0;
+  auto list = [&](int i, const G3DPOLY& poly) {
+    fronts[frontCount++] = i;
     for (int k = 0; k < 3; ++k) {
       const int p = poly.point[k];
-      if (!pointVisible[p]) {
-        pointVisible[p] = 1;
-        project(p);
-      }
-      z[k] = screen[p].z;
+      const int seen = pointVisible[p];
+      fresh[freshCount] = p;
+      freshCount += 1 - seen;
+      pointVisible[p] = 1;
     }
-    if (at < capacity)
-      table[at] = &poly;
-    RecordDepths(poly, z[0], z[1], z[2], at, keyRoom, keys, far, low, high);
-    if (rows != nullptr && at < rowsCapacity)
-      rows[at] = SHAPEROWS::Of(screen, g.numPoints, poly.point, viewParams->nearClipZ, viewParams->rowBox);
-    ++at;
+  };
+  // The block's front faces registered in order with their depth ranges and keys.
+  auto enter = [&]() {
+    for (int f = 0; f < frontCount; ++f) {
+      G3DPOLY& poly = g.polys[fronts[f]];
+      if (at < capacity)
+        table[at] = &poly;
+      RecordDepths(poly, screen[poly.point[0]].z, screen[poly.point[1]].z, screen[poly.point[2]].z, at,
+                   keyRoom, keys, far, low, high);
+      if (rows != nullptr && at < rowsCapacity)
+        rows[at] = SHAPEROWS::Of(screen, g.numPoints, poly.point, viewParams->nearClipZ, viewParams->rowBox);
+      ++at;
+    }
   };
   const int count = g.numPolys;
-  int i = 0;
+  // Block by block: the block's triangles tested (four at a time) and its
+  // fresh points listed, those points projected (four at a time), then its
+  // front faces registered. The block's records stay in the cache between
+  // the test and the registration.
+  for (int start = 0; start < count; start += FACE_BLOCK) {
+    const int end = std::min(count, start + FACE_BLOCK);
+    freshCount = 0;
+    frontCount = 0;
+    int i = start;
 #if CORV_FACE_VECTORS
-  // Four triangles tested at a time, then taken in order.
-  for (; i + 4 <= count; i += 4) {
-    if (i + PREFETCH_AHEAD < count)
-      __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
-    FACEFOUR four;
-    TestFour(g, localToWorld, test.eye, i, four);
-    for (int k = 0; k < 4; ++k) {
-      G3DPOLY& poly = g.polys[i + k];
-      const int faces = (four.front >> k) & 1;
-      test.MarkFour(i + k, poly, faces, four, k);
-      if (faces != 0)
-        front(poly);
+    for (; i + 4 <= end; i += 4) {
+      if (i + PREFETCH_AHEAD < count)
+        __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
+      FACEFOUR four;
+      TestFour(g, localToWorld, test.eye, i, four);
+      for (int k = 0; k < 4; ++k) {
+        G3DPOLY& poly = g.polys[i + k];
+        const int faces = (four.front >> k) & 1;
+        if (test.flat && faces != 0) {
+          const FLPVECTOR p0{four.p0[0][k], four.p0[1][k], four.p0[2][k], 0.0f};
+          const FLPVECTOR normal{four.normal[0][k], four.normal[1][k], four.normal[2][k], 0.0f};
+          test.Mark(i + k, poly, faces, p0, normal);
+        } else {
+          test.Mark(i + k, poly, faces, FLPVECTOR{}, FLPVECTOR{});
+        }
+        if (faces != 0)
+          list(i + k, poly);
+      }
     }
-  }
 #endif
-  for (; i < count; ++i) {
-    G3DPOLY& poly = g.polys[i];
-    if (i + PREFETCH_AHEAD < count)
-      __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
-    if (test(i, poly))
-      front(poly);
+    for (; i < end; ++i) {
+      G3DPOLY& poly = g.polys[i];
+      if (i + PREFETCH_AHEAD < count)
+        __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
+      if (test(i, poly))
+        list(i, poly);
+    }
+    project.Many(fresh, freshCount);
+    enter();
   }
   viewParams->shapeCount = std::min(at, std::max(capacity, first));
   viewParams->keyLow = low;
