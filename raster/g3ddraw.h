@@ -77,8 +77,6 @@ public:
   // and EndShapes; the shapes' records and corners, scattered over the
   // meshes, are asked for a few shapes ahead.
   void DrawShapes(G3DSHAPE* const* shapes, int count);
-  // The same for the shapes table[list[0]], table[list[1]], ...
-  void DrawListedShapes(G3DSHAPE* const* table, const uint32_t* list, int count);
   // One triangle of a mesh (DrawShape's step for a polyhedron's polygon).
   void DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly);
   // Forgets which blend row was last found to be the identity; the rendering
@@ -179,9 +177,6 @@ public:
   FXPVERTEX splitVertex;
 
 private:
-  // DrawShapes' loop, for shapes found through shapeAt(i).
-  template <typename SHAPEAT, typename AHEAD>
-  void DrawEach(int count, const SHAPEAT& shapeAt, const AHEAD& ahead);
   // A blend row whose every entry is its source colour changes nothing the
   // opaque span would not write: such triangles take the opaque span, with
   // haze off as on the blend path. The last row checked is remembered.

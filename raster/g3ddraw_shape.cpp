@@ -62,29 +62,24 @@ namespace {
 // corners, are asked for.
 constexpr int RECORD_AHEAD = 32;
 constexpr int CORNERS_AHEAD = 12;
-constexpr int ENTRY_AHEAD = 64;
 
 } // namespace
 
-// The loop of DrawShapes and DrawListedShapes: shapeAt(i) is the i-th
-// shape drawn, ahead(i) asks for what finding it reads, ENTRY_AHEAD shapes
-// ahead of the records.
-template <typename SHAPEAT, typename AHEAD>
-[[gnu::always_inline]] inline void G3DDRAW::DrawEach(int count, const SHAPEAT& shapeAt, const AHEAD& ahead) {
+// Flattened: DrawShape and DrawPoly's steps inlined, as they run for every shape.
+[[gnu::flatten]] void G3DDRAW::DrawShapes(G3DSHAPE* const* shapes, int count) {
   BeginShapes();
   // The corners' mesh of the last shape asked for, most often the next one's.
   const G3DOBJECT* pointsOf = nullptr;
   const G3DSCREENPOINT* points = nullptr;
   unsigned pointCount = 0;
   for (int i = 0; i < count; ++i) {
-    ahead(i);
-    if (i + RECORD_AHEAD < count && shapeAt(i + RECORD_AHEAD) != nullptr) {
-      const char* record = reinterpret_cast<const char*>(shapeAt(i + RECORD_AHEAD));
+    if (i + RECORD_AHEAD < count && shapes[i + RECORD_AHEAD] != nullptr) {
+      const char* record = reinterpret_cast<const char*>(shapes[i + RECORD_AHEAD]);
       __builtin_prefetch(record);
       __builtin_prefetch(record + sizeof(G3DPOLY) - 1);
     }
-    if (i + CORNERS_AHEAD < count && shapeAt(i + CORNERS_AHEAD) != nullptr) {
-      const G3DSHAPE* shape = shapeAt(i + CORNERS_AHEAD);
+    if (i + CORNERS_AHEAD < count && shapes[i + CORNERS_AHEAD] != nullptr) {
+      const G3DSHAPE* shape = shapes[i + CORNERS_AHEAD];
       const G3DOBJECT* object = shape->object;
       if (object != pointsOf && object != nullptr) {
         pointsOf = object;
@@ -109,25 +104,9 @@ template <typename SHAPEAT, typename AHEAD>
         }
       }
     }
-    DrawShape(shapeAt(i));
+    DrawShape(shapes[i]);
   }
   EndShapes();
-}
-
-// Flattened: DrawShape and DrawPoly's steps inlined, as they run for every shape.
-[[gnu::flatten]] void G3DDRAW::DrawShapes(G3DSHAPE* const* shapes, int count) {
-  DrawEach(
-      count, [shapes](int i) { return shapes[i]; }, [](int) {});
-}
-
-[[gnu::flatten]] void G3DDRAW::DrawListedShapes(G3DSHAPE* const* table, const uint32_t* list, int count) {
-  DrawEach(
-      count, [table, list](int i) { return table[list[i]]; },
-      [table, list, count](int i) {
-        // A list's entries lie apart in the table.
-        if (i + ENTRY_AHEAD < count)
-          __builtin_prefetch(table + list[i + ENTRY_AHEAD]);
-      });
 }
 
 void G3DDRAW::DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color) {

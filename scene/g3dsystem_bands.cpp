@@ -20,7 +20,8 @@
 namespace {
 
 // How many shapes ahead of the one drawn its record and its corners are asked
-// for, when a band looks through every shape.
+// for; in a band's list, its table entry too (a band's entries lie apart).
+constexpr int PREFETCH_ENTRY = 64;
 constexpr int PREFETCH_RECORD = 32;
 constexpr int PREFETCH_CORNERS = 12;
 
@@ -311,7 +312,17 @@ void G3DSYSTEM::DrawBand(void* context, int band) {
   G3DDRAW* d = s.bandDraws[band];
   G3DSHAPE* const* table = s.shapeTable;
   if (s.bandsListed) {
-    d->DrawListedShapes(table, s.bandShapes + s.bandFirst[band], s.bandFirst[band + 1] - s.bandFirst[band]);
+    const uint32_t* list = s.bandShapes + s.bandFirst[band];
+    const int n = s.bandFirst[band + 1] - s.bandFirst[band];
+    for (int k = 0; k < n; ++k) {
+      if (k + PREFETCH_ENTRY < n)
+        __builtin_prefetch(table + list[k + PREFETCH_ENTRY]);
+      if (k + PREFETCH_RECORD < n)
+        PrefetchShape(table[list[k + PREFETCH_RECORD]]);
+      if (k + PREFETCH_CORNERS < n)
+        PrefetchCorners(table[list[k + PREFETCH_CORNERS]]);
+      d->DrawShape(table[list[k]]);
+    }
     return;
   }
   const uint32_t* rows = s.sortedRows;
