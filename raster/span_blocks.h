@@ -11,9 +11,11 @@
 #include <emmintrin.h>
 
 #include "raster/fixedpoint.h"
+#include "raster/span_isa.h"
 #include "raster/span_scalar.h"
 
 namespace spanpixels {
+inline namespace CORV_SPAN_ISA {
 
 // Eight pixels' texel indices in 16-bit lanes (only the low 16 bits of u and
 // v select a texel) and, for a textured Gouraud span whose levels lie inside
@@ -211,4 +213,5 @@ template <Source S, Treatment T> struct Blocks {
   }
 };
 
+} // namespace CORV_SPAN_ISA
 } // namespace spanpixels

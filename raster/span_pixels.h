@@ -16,11 +16,13 @@
 
 #include "raster/fixedpoint.h"
 #include "raster/span_blocks.h"
+#include "raster/span_isa.h"
 #include "raster/span_scalar.h"
 #include "raster/span_vector.h"
 #include "raster/spanstate.h"
 
 namespace spanpixels {
+inline namespace CORV_SPAN_ISA {
 
 // One colour's shade entries laid out by level for the wide Gouraud loop,
 // filled as a section's spans come to need them: the levels of neighbouring
@@ -94,7 +96,7 @@ public:
   Pixels(const SpanState& st, uint32_t colorWord, LevelColumn* levelColumn = nullptr)
       : color(static_cast<uint8_t>(colorWord)), texture(st.texture), shade(st.shadeTable),
         blend(st.blendTable), haze(st.hazeTable), shadeLevels(st.shadeLevels), hazeLevels(st.hazeLevels),
-        wide(spanvector::HaveBytePermute()), shuffle(spanvector::HaveByteShuffle()), column(levelColumn) {
+        shuffle(wide || spanvector::HaveByteShuffle()), column(levelColumn) {
     if constexpr (S == Source::TextureFlat) {
       // The section's one level: the left edge's, never stepped.
       const int32_t level = std::clamp(st.leftShade >> 16, 0, std::max(shadeLevels - 1, 0));
@@ -108,41 +110,22 @@ public:
 
   [[gnu::always_inline]] void Draw(uint8_t* dst, const Span& span) const {
     if constexpr (S == Source::Flat && T == Treatment::None) {
-      Fill(dst, color, span.count, wide, shuffle);
+      Fill(dst, color, span.count, shuffle);
     } else if constexpr (S == Source::Flat && T == Treatment::Blend) {
-      if (wide && span.count >= 16)
-        spanvector::MapInPlace(dst, span.count, blend);
-      else if (shuffle && span.count >= 32)
+      if (Wide(dst, span))
+        return;
+      if (shuffle && span.count >= 32)
         spanvector::MapInPlace32(dst, span.count, blend);
       else
         Loop<false, false>(dst, span);
-    } else if constexpr (columned) {
+    } else if constexpr (columned || (S == Source::TextureGouraud && T == Treatment::None)) {
       if (!span.levelsInside)
         Loop<true, false>(dst, span);
-      else if (!wide || span.count < WIDE_GOURAUD_PIXELS || column == nullptr || !WideGouraud(dst, span))
+      else if (!Wide(dst, span))
         Loop<false, false>(dst, span);
-    } else if constexpr (S == Source::Texture && T != Treatment::Haze) {
-      if (wide && span.count >= (T == Treatment::Blend ? WIDE_TEXEL_LOOKUP_PIXELS : WIDE_TEXEL_PIXELS) &&
-          spanvector::TexelRowsFit(span.dv))
-        spanvector::TexelRowsSpan(T == Treatment::Blend ? spanvector::TexelUse::Blend
-                                                        : spanvector::TexelUse::Texel,
-                                  dst, span.count, span.u, span.v, span.du, span.dv, 0, 0, texture, blend);
-      else
-        Loop<false, false>(dst, span);
-    } else if constexpr (S == Source::TextureFlat && T == Treatment::None) {
-      if (wide && span.count >= WIDE_TEXEL_PIXELS && spanvector::TexelRowsFit(span.dv))
-        spanvector::TexelRowsSpan(spanvector::TexelUse::Row, dst, span.count, span.u, span.v, span.du,
-                                  span.dv, 0, 0, texture, shade);
-      else
-        Loop<false, false>(dst, span);
-    } else if constexpr (S == Source::TextureGouraud && T == Treatment::None) {
-      if (!span.levelsInside)
-        Loop<true, false>(dst, span);
-      else if (wide && span.count >= WIDE_TEXEL_LOOKUP_PIXELS && shadeLevels <= 256 &&
-               spanvector::TexelRowsFit(span.dv))
-        spanvector::TexelRowsSpan(spanvector::TexelUse::Levels, dst, span.count, span.u, span.v, span.du,
-                                  span.dv, span.s, span.ds, texture, shade);
-      else
+    } else if constexpr ((S == Source::Texture && T != Treatment::Haze) ||
+                         (S == Source::TextureFlat && T == Treatment::None)) {
+      if (!Wide(dst, span))
         Loop<false, false>(dst, span);
     } else if constexpr (K::gouraud && K::hazed) {
       if (span.levelsInside && span.hazeInside)
@@ -171,11 +154,49 @@ public:
   const uint8_t* const haze;
   const int32_t shadeLevels;
   const int32_t hazeLevels;
-  const bool wide;
+  // The 512-bit loops: compiled into the AVX-512 unit's routines only.
+  static constexpr bool wide = CORV_SPAN_WIDE != 0;
   const bool shuffle;
 
 private:
   LevelColumn* const column;
+
+  // A span by a 512-bit loop where one suits it (its levels, if any, inside
+  // their table); false, nothing drawn, where none does or none is compiled.
+  [[gnu::always_inline]] bool Wide(uint8_t* dst, const Span& span) const {
+    if constexpr (!wide) {
+      return false;
+    } else if constexpr (S == Source::Flat && T == Treatment::Blend) {
+      if (span.count < 16)
+        return false;
+      spanvector::MapInPlace(dst, span.count, blend);
+      return true;
+    } else if constexpr (columned) {
+      return span.count >= WIDE_GOURAUD_PIXELS && column != nullptr && WideGouraud(dst, span);
+    } else if constexpr (S == Source::Texture && T != Treatment::Haze) {
+      if (span.count < (T == Treatment::Blend ? WIDE_TEXEL_LOOKUP_PIXELS : WIDE_TEXEL_PIXELS) ||
+          !spanvector::TexelRowsFit(span.dv))
+        return false;
+      spanvector::TexelRowsSpan(T == Treatment::Blend ? spanvector::TexelUse::Blend
+                                                      : spanvector::TexelUse::Texel,
+                                dst, span.count, span.u, span.v, span.du, span.dv, 0, 0, texture, blend);
+      return true;
+    } else if constexpr (S == Source::TextureFlat && T == Treatment::None) {
+      if (span.count < WIDE_TEXEL_PIXELS || !spanvector::TexelRowsFit(span.dv))
+        return false;
+      spanvector::TexelRowsSpan(spanvector::TexelUse::Row, dst, span.count, span.u, span.v, span.du, span.dv,
+                                0, 0, texture, shade);
+      return true;
+    } else if constexpr (S == Source::TextureGouraud && T == Treatment::None) {
+      if (span.count < WIDE_TEXEL_LOOKUP_PIXELS || shadeLevels > 256 || !spanvector::TexelRowsFit(span.dv))
+        return false;
+      spanvector::TexelRowsSpan(spanvector::TexelUse::Levels, dst, span.count, span.u, span.v, span.du,
+                                span.dv, span.s, span.ds, texture, shade);
+      return true;
+    } else {
+      return false;
+    }
+  }
 
   // A span whose levels all lie in its table, by the wide loop from the
   // colour's column; false (nothing drawn) when the levels leave the column.
@@ -198,14 +219,17 @@ private:
 
   // A run of one colour: short runs by overlapping word stores, long ones by
   // vector stores or memset.
-  [[gnu::always_inline]] static void Fill(uint8_t* dst, uint8_t c, int32_t count, bool wideStores,
-                                          bool shuffleStores) {
+  [[gnu::always_inline]] static void Fill(uint8_t* dst, uint8_t c, int32_t count, bool shuffleStores) {
     const uint64_t word = 0x0101010101010101ull * c;
     if (count >= 8) {
       if (count > 32) {
-        if (count >= 64 && wideStores)
-          spanvector::Fill(dst, c, count);
-        else if (shuffleStores)
+        if constexpr (wide) {
+          if (count >= 64) {
+            spanvector::Fill(dst, c, count);
+            return;
+          }
+        }
+        if (shuffleStores)
           spanvector::Fill32(dst, c, count);
         else
           std::memset(dst, c, static_cast<size_t>(count));
@@ -253,4 +277,5 @@ private:
   }
 };
 
+} // namespace CORV_SPAN_ISA
 } // namespace spanpixels

@@ -12,9 +12,11 @@
 #include <cstdint>
 
 #include "raster/fixedpoint.h"
+#include "raster/span_isa.h"
 #include "raster/spankind.h"
 
 namespace spanpixels {
+inline namespace CORV_SPAN_ISA {
 
 using Source = SpanSource;
 using Treatment = SpanTreatment;
@@ -116,4 +118,5 @@ template <Source S, Treatment T, bool ClampShade, bool ClampHaze>
   }
 }
 
+} // namespace CORV_SPAN_ISA
 } // namespace spanpixels

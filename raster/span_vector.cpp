@@ -1,14 +1,32 @@
 // Wide-vector span loops: a 256-entry byte table applied to 64 pixels at once
 // with two-register byte permutes, where the processor has them, or to 32
-// pixels at once with 16-entry byte shuffles, one per high nibble.
+// pixels at once with 16-entry byte shuffles, one per high nibble. Also the
+// AVX-512 build of the direct routines, with these loops inlined into them.
+//
+// This unit's AVX-512 code is compiled under a target pragma that begins
+// after every header whose inline functions or templates other units share
+// (the standard library's, the fixed-point helpers, the span state): those
+// stay the portable code every unit emits. What follows the pragma is
+// either this unit's own or in the span loops' AVX-512 namespace
+// (span_isa.h), so no symbol shared with another unit holds AVX-512 code.
+#define CORV_SPAN_AVX512 1
+
 #include "raster/span_vector.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if CORV_SPAN_HAVE_WIDE
 
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 
+#include "raster/fixedpoint.h"
+#include "raster/fxpvertex.h"
+#include "raster/sortedpoly.h"
+#include "raster/spankind.h"
+#include "raster/spanroutines.h"
 #include "raster/spanstate.h"
 
 namespace spanvector {
@@ -42,6 +60,15 @@ bool EnableWideSpans(bool enable) {
   shuffleActive = detectedShuffle && enabled;
   return previous;
 }
+
+// From here to the matching pop, every function is compiled for AVX-512.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))),                \
+                             apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vl,avx512vbmi")
+#endif
 
 #define CORV_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 
@@ -411,9 +438,60 @@ CORV_WIDE void TexelRowsSpan(TexelUse use, uint8_t* dst, int32_t count, uint32_t
   }
 }
 
+} // namespace spanvector
+
+// The direct routines' AVX-512 build: the span loops' templates, in their
+// AVX-512 namespace, and the entry points, each with the pixel loops and
+// these wide loops inlined (only the level column's fills stay calls).
+#include "raster/span_lines.h"
+
+static_assert(CORV_SPAN_WIDE, "the wide routines are compiled with the wide loops");
+
+namespace spanvector::wide {
+
+using spanpixels::Source;
+using spanpixels::Treatment;
+
+#define CORV_WIDE_ROUTINE(source, suffix, treatment)                                                         \
+  [[gnu::flatten]] void Span##source##suffix(uint32_t colorWord, int32_t lines, int32_t skip,                \
+                                             int32_t clip) {                                                 \
+    spanpixels::Section<Source::source, Treatment::treatment>(colorWord, lines, skip, clip);                 \
+  }                                                                                                          \
+  [[gnu::flatten]] void Triangle##source##suffix(const FastTriangle& triangle) {                             \
+    spanpixels::Triangle<Source::source, Treatment::treatment>(triangle);                                    \
+  }
+
+CORV_WIDE_ROUTINE(Flat, , None)
+CORV_WIDE_ROUTINE(Gouraud, , None)
+CORV_WIDE_ROUTINE(Texture, , None)
+CORV_WIDE_ROUTINE(TextureFlat, , None)
+CORV_WIDE_ROUTINE(TextureGouraud, , None)
+CORV_WIDE_ROUTINE(Flat, Blend, Blend)
+CORV_WIDE_ROUTINE(Gouraud, Blend, Blend)
+CORV_WIDE_ROUTINE(Texture, Blend, Blend)
+CORV_WIDE_ROUTINE(TextureFlat, Blend, Blend)
+CORV_WIDE_ROUTINE(TextureGouraud, Blend, Blend)
+CORV_WIDE_ROUTINE(Flat, Haze, Haze)
+CORV_WIDE_ROUTINE(Gouraud, Haze, Haze)
+CORV_WIDE_ROUTINE(Texture, Haze, Haze)
+CORV_WIDE_ROUTINE(TextureFlat, Haze, Haze)
+CORV_WIDE_ROUTINE(TextureGouraud, Haze, Haze)
+
+#undef CORV_WIDE_ROUTINE
+
+} // namespace spanvector::wide
+
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace spanvector {
 
 #define CORV_SHUFFLE __attribute__((target("avx2")))
 

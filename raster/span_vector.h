@@ -5,6 +5,17 @@
 
 #include <cstdint>
 
+struct FastTriangle;
+
+// Whether this build has the wide loops at all: x86 processors, where they
+// are chosen at run time. Other targets (the web build) have only the
+// portable loops.
+#if defined(__x86_64__) || defined(__i386__)
+#define CORV_SPAN_HAVE_WIDE 1
+#else
+#define CORV_SPAN_HAVE_WIDE 0
+#endif
+
 namespace spanvector {
 
 // Whether the wide loops run: the processor has them and they are enabled.
@@ -101,5 +112,32 @@ struct TexturedLines {
 // they are clipped to columns clipLeft .. clipRight.
 void TexturedSpans(const TexturedEdges& e, int32_t lines, bool clip, int32_t clipLeft, int32_t clipRight,
                    bool shade, int32_t shadeLevels, bool haze, int32_t hazeLevels, TexturedLines* out);
+
+// The fifteen direct routines and their whole-triangle forms built for the
+// processors with the wide loops (span_vector.cpp), from the same templates
+// as the portable ones (spanroutines.h), which hand over to these while
+// HaveBytePermute(). Inside them the pixel loops are inlined, so a span
+// costs no call into the wide loops.
+namespace wide {
+#define CORV_WIDE_ROUTINE(source, treatment)                                                                 \
+  void Span##source##treatment(uint32_t colorWord, int32_t lines, int32_t skip, int32_t clip);               \
+  void Triangle##source##treatment(const FastTriangle& triangle);
+CORV_WIDE_ROUTINE(Flat, )
+CORV_WIDE_ROUTINE(Gouraud, )
+CORV_WIDE_ROUTINE(Texture, )
+CORV_WIDE_ROUTINE(TextureFlat, )
+CORV_WIDE_ROUTINE(TextureGouraud, )
+CORV_WIDE_ROUTINE(Flat, Blend)
+CORV_WIDE_ROUTINE(Gouraud, Blend)
+CORV_WIDE_ROUTINE(Texture, Blend)
+CORV_WIDE_ROUTINE(TextureFlat, Blend)
+CORV_WIDE_ROUTINE(TextureGouraud, Blend)
+CORV_WIDE_ROUTINE(Flat, Haze)
+CORV_WIDE_ROUTINE(Gouraud, Haze)
+CORV_WIDE_ROUTINE(Texture, Haze)
+CORV_WIDE_ROUTINE(TextureFlat, Haze)
+CORV_WIDE_ROUTINE(TextureGouraud, Haze)
+#undef CORV_WIDE_ROUTINE
+} // namespace wide
 
 } // namespace spanvector
