@@ -95,18 +95,6 @@ struct FACETEST {
     if (faces != 0 && flat)
       poly.intensity = light->ComputeIntensity(&p0, &normal);
   }
-
-  // Mark for triangle k of four tested side by side (FACEFOUR).
-  template <typename FOUR>
-  [[gnu::always_inline]] void MarkFour(int i, G3DPOLY& poly, int faces, const FOUR& four, int k) const {
-    if (flat && faces != 0) {
-      const FLPVECTOR p0{four.p0[0][k], four.p0[1][k], four.p0[2][k], 0.0f};
-      const FLPVECTOR normal{four.normal[0][k], four.normal[1][k], four.normal[2][k], 0.0f};
-      Mark(i, poly, faces, p0, normal);
-    } else {
-      Mark(i, poly, faces, FLPVECTOR{}, FLPVECTOR{});
-    }
-  }
 };
 
 #if CORV_FACE_VECTORS
@@ -423,18 +411,29 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
     };
     int i = begin;
 #if CORV_FACE_VECTORS
-    // Four at a time, as the one pass tests them: the same values.
+    // Four at a time, with the marks, as the one pass tests them: the same
+    // values.
+    const FACELANES lanes(localToWorld, test.eye);
     for (; i + 4 <= end; i += 4) {
       if (i + PREFETCH_AHEAD < end)
         __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
       FACEFOUR four;
-      TestFour(g, localToWorld, test.eye, i, four);
+      const int fronts = TestFour(g, lanes, i, test.flat, four);
+      G3DPOLY* poly = g.polys + i;
       for (int k = 0; k < 4; ++k) {
-        G3DPOLY& poly = g.polys[i + k];
-        const int faces = (four.front >> k) & 1;
-        test.MarkFour(i + k, poly, faces, four, k);
-        if (faces != 0)
-          front(poly);
+        const int faces = (fronts >> k) & 1;
+        if (poly[k].visible != faces)
+          poly[k].visible = faces;
+      }
+      std::memcpy(g.polyFacing + i, &FACING_BYTES[fronts], 4);
+      for (int rest = fronts; rest != 0; rest &= rest - 1) {
+        const int k = __builtin_ctz(static_cast<unsigned>(rest));
+        if (test.flat) {
+          const FLPVECTOR p0{four.p0[0][k], four.p0[1][k], four.p0[2][k], 0.0f};
+          const FLPVECTOR normal{four.normal[0][k], four.normal[1][k], four.normal[2][k], 0.0f};
+          poly[k].intensity = light->ComputeIntensity(&p0, &normal);
+        }
+        front(poly[k]);
       }
     }
 #endif
