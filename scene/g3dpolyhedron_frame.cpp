@@ -404,13 +404,43 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
   const int ranges = FRAMEPOOL::Ranges(g.numPolys, POLY_GRAIN);
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
     int count = 0;
-    for (int i = begin; i < end; ++i) {
-      G3DPOLY& poly = g.polys[i];
-      if (test(i, poly)) {
-        ++count;
-        for (int k = 0; k < 3; ++k)
-          __atomic_store_n(&pointVisible[poly.point[k]], static_cast<uint8_t>(1), __ATOMIC_RELAXED);
+    auto front = [&](const G3DPOLY& poly) {
+      ++count;
+      for (int k = 0; k < 3; ++k)
+        __atomic_store_n(&pointVisible[poly.point[k]], static_cast<uint8_t>(1), __ATOMIC_RELAXED);
+    };
+    int i = begin;
+#if CORV_FACE_VECTORS
+    // Four at a time, with the marks, as the one pass tests them: the same
+    // values.
+    const FACELANES lanes(localToWorld, test.eye);
+    for (; i + 4 <= end; i += 4) {
+      if (i + PREFETCH_AHEAD < end)
+        __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
+      FACEFOUR four;
+      const int fronts = TestFour(g, lanes, i, test.flat, four);
+      G3DPOLY* poly = g.polys + i;
+      for (int k = 0; k < 4; ++k) {
+        const int faces = (fronts >> k) & 1;
+        if (poly[k].visible != faces)
+          poly[k].visible = faces;
       }
+      std::memcpy(g.polyFacing + i, &FACING_BYTES[fronts], 4);
+      for (int rest = fronts; rest != 0; rest &= rest - 1) {
+        const int k = __builtin_ctz(static_cast<unsigned>(rest));
+        if (test.flat) {
+          const FLPVECTOR p0{four.p0[0][k], four.p0[1][k], four.p0[2][k], 0.0f};
+          const FLPVECTOR normal{four.normal[0][k], four.normal[1][k], four.normal[2][k], 0.0f};
+          poly[k].intensity = light->ComputeIntensity(&p0, &normal);
+        }
+        front(poly[k]);
+      }
+    }
+#endif
+    for (; i < end; ++i) {
+      G3DPOLY& poly = g.polys[i];
+      if (test(i, poly))
+        front(poly);
     }
     faced[r + 1] = count;
   });
