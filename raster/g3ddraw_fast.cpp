@@ -12,27 +12,22 @@
 
 using namespace rasterinternal;
 
-namespace {
-
-// [top][bottom] -> middle vertex.
-constexpr int MIDDLE_OF[3][3] = {{1, 2, 1}, {2, 0, 0}, {1, 0, 0}};
-
-} // namespace
-
 int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, SORTEDPOLY* sorted) {
-  const FXPVERTEX* v[3] = {v0, v1, v2};
-  int top = 0, bottom = 0;
-  for (int i = 1; i < 3; ++i) {
-    if (v[i]->y < v[top]->y)
-      top = i;
-    else if (v[i]->y > v[bottom]->y)
-      bottom = i;
-  }
-  if (v[top]->y > RowBottom() || v[bottom]->y < RowTop())
+  // The top is the first corner on the least row; the bottom the first on
+  // the greatest, where the second corner counts only when it is not a new
+  // top; the middle the third (corner 1 when all share a row). Picked by
+  // selects rather than branches, as a mesh's triangles come in any shape.
+  const int32_t y0 = v0->y, y1 = v1->y, y2 = v2->y;
+  const bool top1 = y1 < y0;
+  const bool bottom1 = y1 > y0;
+  const int32_t topRow = top1 ? y1 : y0, bottomRow = bottom1 ? y1 : y0;
+  const bool top2 = y2 < topRow, bottom2 = !top2 && y2 > bottomRow;
+  if ((top2 ? y2 : topRow) > RowBottom() || (bottom2 ? y2 : bottomRow) < RowTop())
     return 0;
-  const FXPVERTEX* t = v[top];
-  const FXPVERTEX* b = v[bottom];
-  const FXPVERTEX* m = v[MIDDLE_OF[top][bottom]];
+  const FXPVERTEX* t = top2 ? v2 : top1 ? v1 : v0;
+  const FXPVERTEX* b = bottom2 ? v2 : bottom1 ? v1 : v0;
+  const FXPVERTEX* m = top2 ? (bottom1 ? v0 : v1) : bottom2 ? (top1 ? v0 : v1) : (top1 || bottom1 ? v2 : v1);
+  const FXPVERTEX* v[3] = {v0, v1, v2};
   sorted->top = t;
   sorted->bottom = b;
   sorted->middle = m;

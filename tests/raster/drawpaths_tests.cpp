@@ -126,6 +126,38 @@ TEST(DrawPaths, SortPolyHorzCases) {
   EXPECT_EQ(canvas.draw.SortPolyHorz(&lo0, &lo1, &lo2, &s), 0);
 }
 
+// Every pattern of rows three corners can share, in every order, and with
+// one corner passed twice: the top is the first corner on the least row, the
+// bottom the first on the greatest where the second corner counts only when
+// it is not a new top, the middle the one left (corner 1 when all share a row).
+TEST(DrawPaths, SortPolyHorzPicksCornersByRowsAndOrder) {
+  Canvas canvas(20, 20);
+  for (int pattern = 0; pattern < 27; ++pattern) {
+    const int rows[3] = {pattern % 3 * 2, pattern / 3 % 3 * 2, pattern / 9 * 2};
+    const FXPVERTEX corners[3] = {Vertex(3, rows[0]), Vertex(9, rows[1]), Vertex(6, rows[2])};
+    for (const bool twice : {false, true}) {
+      // Passed twice: the third argument is the first corner again, on its own row.
+      const FXPVERTEX* v[3] = {&corners[0], &corners[1], twice ? &corners[0] : &corners[2]};
+      int top = 0, bottom = 0;
+      for (int i = 1; i < 3; ++i) {
+        if (v[i]->y < v[top]->y)
+          top = i;
+        else if (v[i]->y > v[bottom]->y)
+          bottom = i;
+      }
+      const int middle = top == bottom ? 1 : 3 - top - bottom;
+      SCOPED_TRACE("rows " + std::to_string(v[0]->y) + " " + std::to_string(v[1]->y) + " " +
+                   std::to_string(v[2]->y) + (twice ? ", first corner twice" : ""));
+      SORTEDPOLY s;
+      ASSERT_EQ(canvas.draw.SortPolyHorz(v[0], v[1], v[2], &s), 1);
+      EXPECT_EQ(s.top, v[top]);
+      EXPECT_EQ(s.bottom, v[bottom]);
+      EXPECT_EQ(s.middle, v[middle]);
+      EXPECT_EQ(s.height, v[bottom]->y - v[top]->y + 1);
+    }
+  }
+}
+
 namespace {
 
 // Every direct routine as (shade mode, face mode, blend, haze).
