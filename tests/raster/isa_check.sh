@@ -37,7 +37,9 @@ fi
 shared=0
 while read -r symbol; do
   name=$(echo "$symbol" | c++filt)
-  case "$name" in spanpixels::avx512::*) continue ;; esac
+  # A name that mentions the namespace (as its own, a return type's or a
+  # template argument's) is one no portable unit can define.
+  case "$name" in *spanpixels::avx512::*) continue ;; esac
   shared=$((shared + 1))
   count=$("$objdump" -d --no-show-raw-insn --disassemble="$symbol" "$wide" | grep -cE "$vector")
   if [ "$count" -gt 0 ]; then
