@@ -93,15 +93,17 @@ constexpr int CORNERS_AHEAD = 12;
       }
       if (object == pointsOf && points != nullptr) {
         const G3DPOLY* poly = static_cast<const G3DPOLY*>(shape);
-        for (int k = 0; k < 3; ++k) {
-          const unsigned p = static_cast<unsigned>(poly->point[k]);
+        // One record a corner; it may straddle two lines.
+        auto ask = [&](unsigned p) {
           if (p < pointCount) {
-            // One record a corner; it may straddle two lines.
             const char* corner = reinterpret_cast<const char*>(points + p);
             __builtin_prefetch(corner);
             __builtin_prefetch(corner + sizeof(G3DSCREENPOINT) - 1);
           }
-        }
+        };
+        ask(static_cast<unsigned>(poly->point[0]));
+        ask(static_cast<unsigned>(poly->point[1]));
+        ask(static_cast<unsigned>(poly->point[2]));
       }
     }
     DrawShape(shapes[i]);

@@ -377,106 +377,131 @@ template <Source S, Treatment T> void Section(uint32_t colorWord, int32_t lines,
   }
 }
 
+// The spans of up to eight lines of a Gouraud section, as DrawLines works
+// them out: start, pixel count (none when not positive), shade and its step
+// at the first drawn pixel, the lowest and highest level, and whether both
+// ends' levels lie in the table (bit k for line k).
+struct GouraudBatch {
+  alignas(32) int32_t start[8];
+  alignas(32) int32_t count[8];
+  alignas(32) int32_t s[8];
+  alignas(32) int32_t ds[8];
+  alignas(32) int32_t low[8];
+  alignas(32) int32_t high[8];
+  uint32_t inside = 0;
+};
+
+// The batch of the `lines` (1 to 8) lines from the edges lx, rx, ls, rs on.
+template <bool Clip>
+[[gnu::always_inline]] inline void
+WorkOutGouraudBatch(GouraudBatch& out, int32_t lx, int32_t rx, int32_t ls, int32_t rs, const Edges& e,
+                    int32_t lines, int32_t shadeLevels, int32_t clipLeft, int32_t clipRight) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i one = _mm256_set1_epi32(1);
+  const auto at = [&lane](int32_t value, int32_t step) {
+    return _mm256_add_epi32(_mm256_set1_epi32(value), _mm256_mullo_epi32(_mm256_set1_epi32(step), lane));
+  };
+  __m256i xl = _mm256_srai_epi32(at(lx, e.dlx), 16);
+  __m256i xr = _mm256_srai_epi32(at(rx, e.drx), 16);
+  const __m256i width = _mm256_add_epi32(_mm256_sub_epi32(xr, xl), one);
+  __m256i skipped = _mm256_setzero_si256();
+  __mmask8 draw;
+  if constexpr (Clip) {
+    const __m256i cl = _mm256_set1_epi32(clipLeft), cr = _mm256_set1_epi32(clipRight);
+    draw = _mm256_cmple_epi32_mask(xl, cr) & _mm256_cmpge_epi32_mask(xr, cl);
+    skipped = _mm256_maskz_sub_epi32(_mm256_cmplt_epi32_mask(xl, cl), cl, xl);
+    xl = _mm256_max_epi32(xl, cl);
+    xr = _mm256_min_epi32(xr, cr);
+    draw &= _mm256_cmpge_epi32_mask(xr, xl);
+  } else {
+    draw = _mm256_cmpgt_epi32_mask(width, _mm256_setzero_si256());
+  }
+  draw &= static_cast<__mmask8>((1u << lines) - 1);
+  const __m256i count = _mm256_maskz_add_epi32(draw, _mm256_sub_epi32(xr, xl), one);
+  const __m256i l = at(ls, e.dls), r = at(rs, e.drs);
+  const __m256i tableLevels = _mm256_set1_epi32(shadeLevels);
+  out.inside = _mm256_cmplt_epu32_mask(_mm256_srai_epi32(l, 16), tableLevels) &
+               _mm256_cmplt_epu32_mask(_mm256_srai_epi32(r, 16), tableLevels);
+  // ds: (r - l) / width truncated, in doubles: the difference and the width
+  // are exact there, and the rounded quotient, within 2^-21 of the true one,
+  // never crosses a whole number the true one does not reach.
+  const __m256i divisor = _mm256_mask_mov_epi32(one, draw, width);
+  const __m512d quotient =
+      _mm512_div_pd(_mm512_sub_pd(_mm512_cvtepi32_pd(r), _mm512_cvtepi32_pd(l)), _mm512_cvtepi32_pd(divisor));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(out.ds), _mm512_cvttpd_epi32(quotient));
+  // Only a one-pixel line can have a quotient beyond 32 bits (a difference
+  // of two 32-bit values over 1), and its one pixel never reads the step.
+  const __m256i step = _mm256_load_si256(reinterpret_cast<const __m256i*>(out.ds));
+  const __m256i first = _mm256_add_epi32(l, _mm256_mullo_epi32(step, skipped));
+  const __m256i last = _mm256_add_epi32(first, _mm256_mullo_epi32(step, _mm256_sub_epi32(count, one)));
+  const __m256i a = _mm256_srai_epi32(first, 16), b = _mm256_srai_epi32(last, 16);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(out.s), first);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(out.start), xl);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(out.count), count);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(out.low), _mm256_min_epi32(a, b));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(out.high), _mm256_max_epi32(a, b));
+}
+
 // Gouraud lines eight at a time (the AVX-512 unit only): their spans worked
-// out side by side, the values DrawLines gives, and each span of four pixels
-// or more drawn from the colour's column of shade entries held in four
+// out side by side, a batch ahead of the drawing so that its divisions
+// overlap the drawing of the lines before, and each span of four pixels or
+// more drawn from the colour's column of shade entries held in four
 // registers, read again only when a span's levels leave the filled ones.
 template <bool Clip>
 [[gnu::always_inline]] inline void
 DrawGouraudLines(Edges& e, const Pixels<Source::Gouraud, Treatment::None>& pixels, LevelColumn& column,
                  int32_t lines, int32_t rowStep, int32_t clipLeft, int32_t clipRight) {
+  if (lines <= 0)
+    return;
   const int32_t levels = std::min(pixels.shadeLevels, 256);
   __m512i t0 = _mm512_loadu_si512(column.entry), t1 = _mm512_loadu_si512(column.entry + 64);
   __m512i t2 = _mm512_loadu_si512(column.entry + 128), t3 = _mm512_loadu_si512(column.entry + 192);
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m512i pixel16 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m256i one = _mm256_set1_epi32(1);
+  GouraudBatch batches[2];
+  // The edges at the first line of the next batch to work out.
+  int32_t lx = e.lx, rx = e.rx, ls = e.ls, rs = e.rs;
+  const auto workOut = [&](GouraudBatch& batch, int32_t n) {
+    WorkOutGouraudBatch<Clip>(batch, lx, rx, ls, rs, e, n, pixels.shadeLevels, clipLeft, clipRight);
+    lx = fxp::Add(lx, fxp::Mul(e.dlx, n));
+    rx = fxp::Add(rx, fxp::Mul(e.drx, n));
+    ls = fxp::Add(ls, fxp::Mul(e.dls, n));
+    rs = fxp::Add(rs, fxp::Mul(e.drs, n));
+  };
+  workOut(batches[0], std::min(lines, 8));
   uint8_t* row = e.row;
-  for (int32_t left = lines; left > 0; left -= 8) {
+  int32_t current = 0;
+  for (int32_t left = lines; left > 0; left -= 8, current ^= 1) {
     const int32_t n = std::min(left, 8);
-    const auto at = [&lane](int32_t value, int32_t step) {
-      return _mm256_add_epi32(_mm256_set1_epi32(value), _mm256_mullo_epi32(_mm256_set1_epi32(step), lane));
-    };
-    __m256i xl = _mm256_srai_epi32(at(e.lx, e.dlx), 16);
-    __m256i xr = _mm256_srai_epi32(at(e.rx, e.drx), 16);
-    const __m256i width = _mm256_add_epi32(_mm256_sub_epi32(xr, xl), one);
-    __m256i skipped = _mm256_setzero_si256();
-    __mmask8 draw;
-    if constexpr (Clip) {
-      const __m256i cl = _mm256_set1_epi32(clipLeft), cr = _mm256_set1_epi32(clipRight);
-      draw = _mm256_cmple_epi32_mask(xl, cr) & _mm256_cmpge_epi32_mask(xr, cl);
-      skipped = _mm256_maskz_sub_epi32(_mm256_cmplt_epi32_mask(xl, cl), cl, xl);
-      xl = _mm256_max_epi32(xl, cl);
-      xr = _mm256_min_epi32(xr, cr);
-      draw &= _mm256_cmpge_epi32_mask(xr, xl);
-    } else {
-      draw = _mm256_cmpgt_epi32_mask(width, _mm256_setzero_si256());
-    }
-    draw &= static_cast<__mmask8>((1u << n) - 1);
-    const __m256i count = _mm256_maskz_add_epi32(draw, _mm256_sub_epi32(xr, xl), one);
-    const __m256i ls = at(e.ls, e.dls), rs = at(e.rs, e.drs);
-    const __m256i tableLevels = _mm256_set1_epi32(pixels.shadeLevels);
-    const __mmask8 inside = _mm256_cmplt_epu32_mask(_mm256_srai_epi32(ls, 16), tableLevels) &
-                            _mm256_cmplt_epu32_mask(_mm256_srai_epi32(rs, 16), tableLevels);
-    // ds: (rs - ls) / width truncated, in doubles: the difference and the
-    // width are exact there, and the rounded quotient, within 2^-21 of the
-    // true one, never crosses a whole number the true one does not reach.
-    const __m256i divisor = _mm256_mask_mov_epi32(one, draw, width);
-    const __m512d quotient = _mm512_div_pd(_mm512_sub_pd(_mm512_cvtepi32_pd(rs), _mm512_cvtepi32_pd(ls)),
-                                           _mm512_cvtepi32_pd(divisor));
-    alignas(32) int32_t ds[8], s[8], start[8], counts[8], low[8], high[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(ds), _mm512_cvttpd_epi32(quotient));
-    // Quotients beyond 32 bits (a one-pixel line across more than 2^31)
-    // wrap as the line loop's do.
-    const __mmask8 beyond =
-        _mm512_cmp_pd_mask(_mm512_abs_pd(quotient), _mm512_set1_pd(2147483648.0), _CMP_GE_OQ) & draw;
-    if (beyond != 0) [[unlikely]] {
-      alignas(32) int32_t l[8], r[8], w[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(l), ls);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(r), rs);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(w), divisor);
-      for (int32_t k = 0; k < 8; ++k)
-        if ((beyond >> k & 1) != 0)
-          ds[k] = fxp::Div(static_cast<int64_t>(r[k]) - l[k], w[k]);
-    }
-    const __m256i step = _mm256_load_si256(reinterpret_cast<const __m256i*>(ds));
-    const __m256i first = _mm256_add_epi32(ls, _mm256_mullo_epi32(step, skipped));
-    const __m256i last = _mm256_add_epi32(first, _mm256_mullo_epi32(step, _mm256_sub_epi32(count, one)));
-    const __m256i a = _mm256_srai_epi32(first, 16), b = _mm256_srai_epi32(last, 16);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(s), first);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(start), xl);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(counts), count);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(low), _mm256_min_epi32(a, b));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(high), _mm256_max_epi32(a, b));
+    if (left > 8)
+      workOut(batches[current ^ 1], std::min(left - 8, 8));
+    const GouraudBatch& batch = batches[current];
     for (int32_t k = 0; k < n; ++k, row += rowStep) {
-      const int32_t c = counts[k];
+      const int32_t c = batch.count[k];
       if (c <= 0)
         continue;
-      uint8_t* dst = row + start[k];
-      const bool levelsInside = (inside >> k & 1) != 0;
-      if (!levelsInside || c < WIDE_GOURAUD_PIXELS || low[k] < 0 || high[k] >= levels) {
+      uint8_t* dst = row + batch.start[k];
+      const bool levelsInside = (batch.inside >> k & 1) != 0;
+      const int32_t low = batch.low[k], high = batch.high[k];
+      if (!levelsInside || c < WIDE_GOURAUD_PIXELS || low < 0 || high >= levels) {
         Span span;
         span.count = c;
-        span.s = s[k];
-        span.ds = ds[k];
+        span.s = batch.s[k];
+        span.ds = batch.ds[k];
         span.levelsInside = levelsInside;
         pixels.Draw(dst, span);
         continue;
       }
-      if (low[k] < column.low || high[k] > column.high) {
-        column.Cover(pixels.shade, low[k], high[k], levels);
+      if (low < column.low || high > column.high) {
+        column.Cover(pixels.shade, low, high, levels);
         t0 = _mm512_loadu_si512(column.entry);
         t1 = _mm512_loadu_si512(column.entry + 64);
         t2 = _mm512_loadu_si512(column.entry + 128);
         t3 = _mm512_loadu_si512(column.entry + 192);
       }
-      ColumnSpan(dst, c, s[k], ds[k], pixel16, t0, t1, t2, t3);
+      ColumnSpan(dst, c, batch.s[k], batch.ds[k], pixel16, t0, t1, t2, t3);
     }
-    e.lx = fxp::Add(e.lx, fxp::Mul(e.dlx, n));
-    e.rx = fxp::Add(e.rx, fxp::Mul(e.drx, n));
-    e.ls = fxp::Add(e.ls, fxp::Mul(e.dls, n));
-    e.rs = fxp::Add(e.rs, fxp::Mul(e.drs, n));
   }
+  e.lx = lx, e.rx = rx, e.ls = ls, e.rs = rs;
   e.row = row;
 }
 #endif

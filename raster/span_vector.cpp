@@ -447,6 +447,28 @@ CORV_WIDE void TexelRowsSpan(TexelUse use, uint8_t* dst, int32_t count, uint32_t
 
 static_assert(CORV_SPAN_WIDE, "the wide routines are compiled with the wide loops");
 
+namespace spanvector {
+
+void GouraudSpans(const GouraudEdges& e, int32_t lines, bool clip, int32_t clipLeft, int32_t clipRight,
+                  int32_t shadeLevels, GouraudLines* out) {
+  spanpixels::Edges steps;
+  steps.dlx = e.dlx, steps.drx = e.drx, steps.dls = e.dls, steps.drs = e.drs;
+  spanpixels::GouraudBatch batch;
+  if (clip)
+    spanpixels::WorkOutGouraudBatch<true>(batch, e.lx, e.rx, e.ls, e.rs, steps, lines, shadeLevels, clipLeft,
+                                          clipRight);
+  else
+    spanpixels::WorkOutGouraudBatch<false>(batch, e.lx, e.rx, e.ls, e.rs, steps, lines, shadeLevels, clipLeft,
+                                           clipRight);
+  std::memcpy(out->start, batch.start, sizeof out->start);
+  std::memcpy(out->count, batch.count, sizeof out->count);
+  std::memcpy(out->s, batch.s, sizeof out->s);
+  std::memcpy(out->ds, batch.ds, sizeof out->ds);
+  out->levelsInside = batch.inside;
+}
+
+} // namespace spanvector
+
 namespace spanvector::wide {
 
 using spanpixels::Source;

@@ -113,6 +113,28 @@ struct TexturedLines {
 void TexturedSpans(const TexturedEdges& e, int32_t lines, bool clip, int32_t clipLeft, int32_t clipRight,
                    bool shade, int32_t shadeLevels, bool haze, int32_t hazeLevels, TexturedLines* out);
 
+// A Gouraud section's edges at its current line and their per-line steps.
+struct GouraudEdges {
+  int32_t lx, rx, ls, rs;
+  int32_t dlx, drx, dls, drs;
+};
+
+// What the wide Gouraud triangle loop works out of each line's span, as the
+// line loop does one line at a time (the step only where the line is two
+// pixels wide or more before clipping: a one-pixel line never reads it).
+struct GouraudLines {
+  int32_t start[SPAN_LINES];
+  int32_t count[SPAN_LINES];
+  int32_t s[SPAN_LINES], ds[SPAN_LINES];
+  uint32_t levelsInside; // bit k for line k
+};
+
+// The spans of the next `lines` (1 to SPAN_LINES) lines of a Gouraud section
+// by the wide triangle loop's own code (for the tests); with `clip`, clipped
+// to columns clipLeft .. clipRight.
+void GouraudSpans(const GouraudEdges& e, int32_t lines, bool clip, int32_t clipLeft, int32_t clipRight,
+                  int32_t shadeLevels, GouraudLines* out);
+
 // The fifteen direct routines and their whole-triangle forms built for the
 // processors with the wide loops (span_vector.cpp), from the same templates
 // as the portable ones (spanroutines.h), which hand over to these while

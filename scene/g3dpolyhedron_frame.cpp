@@ -6,7 +6,7 @@
 #include <cstring>
 
 #if defined(__SSE2__) && !defined(__EMSCRIPTEN__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #define CORV_FACE_VECTORS 1
 #else
 #define CORV_FACE_VECTORS 0
@@ -33,6 +33,8 @@ constexpr int PREFETCH_AHEAD = 16;
 // Triangles the one pass tests before it projects their fresh points and
 // registers their front faces (a multiple of four).
 constexpr int FACE_BLOCK = 64;
+// Points listed for projection at a time by the shared points pass.
+constexpr int POINT_BATCH = 64;
 
 // A registered face's depth range and, while there is room, the sort's keys
 // for it (the nearest depth above the table index, and the farthest), with
@@ -100,28 +102,45 @@ struct FACETEST {
 #if CORV_FACE_VECTORS
 // The face test's arithmetic for four triangles in the lanes of a register:
 // the same operations in the same order as the scalar test, so every value
-// is the one it computes.
-struct FACEFOUR {
-  alignas(16) float p0[3][4];     // the first corners in world space
-  alignas(16) float normal[3][4]; // the face normals in world space
-  int front = 0;                  // bit k: triangle k faces the camera
+// is the one it computes. The matrix and the eye are spread over the lanes
+// once a mesh.
+struct FACELANES {
+  __m128 m[4][3]; // m[row][column] in every lane
+  __m128 eye[3];
+
+  FACELANES(const FLPMATRIX& a, const FLPVECTOR& e) {
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 3; ++c)
+        m[r][c] = _mm_set1_ps(a[r][c]);
+    eye[0] = _mm_set1_ps(e.x);
+    eye[1] = _mm_set1_ps(e.y);
+    eye[2] = _mm_set1_ps(e.z);
+  }
+
+  // ((a m0c + b m1c) + c m2c) + m3c, TransformPoint's order.
+  [[gnu::always_inline]] __m128 Column(__m128 a, __m128 b, __m128 c, int column) const {
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(a, m[0][column]), _mm_mul_ps(b, m[1][column])),
+                                 _mm_mul_ps(c, m[2][column])),
+                      m[3][column]);
+  }
 };
 
-[[gnu::always_inline]] inline void TestFour(const GEOMETRYDATA& g, const FLPMATRIX& m, const FLPVECTOR& eye,
-                                            int i, FACEFOUR& out) {
+struct FACEFOUR {
+  alignas(16) float p0[3][4];     // the first corners in world space (flat shading only)
+  alignas(16) float normal[3][4]; // the face normals in world space (flat shading only)
+};
+
+// Bit k of the result: triangle i + k faces the camera. With keep, the
+// corners and normals the flat light level needs are kept in out.
+[[gnu::always_inline]] inline int TestFour(const GEOMETRYDATA& g, const FACELANES& lanes, int i, bool keep,
+                                           FACEFOUR& out) {
   const G3DPOLY* polys = g.polys + i;
   __m128 x = _mm_loadu_ps(&g.localPoints[polys[0].point[0]].x);
   __m128 y = _mm_loadu_ps(&g.localPoints[polys[1].point[0]].x);
   __m128 z = _mm_loadu_ps(&g.localPoints[polys[2].point[0]].x);
   __m128 w = _mm_loadu_ps(&g.localPoints[polys[3].point[0]].x);
   _MM_TRANSPOSE4_PS(x, y, z, w);
-  auto transform = [&](__m128 a, __m128 b, __m128 c, int column) {
-    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(a, _mm_set1_ps(m[0][column])),
-                                            _mm_mul_ps(b, _mm_set1_ps(m[1][column]))),
-                                 _mm_mul_ps(c, _mm_set1_ps(m[2][column]))),
-                      _mm_set1_ps(m[3][column]));
-  };
-  const __m128 px = transform(x, y, z, 0), py = transform(x, y, z, 1), pz = transform(x, y, z, 2);
+  const __m128 px = lanes.Column(x, y, z, 0), py = lanes.Column(x, y, z, 1), pz = lanes.Column(x, y, z, 2);
   // Four normal tips side by side: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
   static_assert(sizeof(FLPPOINT) == 12);
   const float* tip = &g.polyLocalNormals[i].x;
@@ -134,21 +153,36 @@ struct FACEFOUR {
                                    _mm_shuffle_ps(t2, t2, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
   // The tip carried by the matrix minus the carried corner (TransformTip);
   // the sight line from the eye to the corner (FLPVectorSub's order).
-  const __m128 nx = _mm_sub_ps(transform(tx, ty, tz, 0), px);
-  const __m128 ny = _mm_sub_ps(transform(tx, ty, tz, 1), py);
-  const __m128 nz = _mm_sub_ps(transform(tx, ty, tz, 2), pz);
-  const __m128 sx = _mm_sub_ps(px, _mm_set1_ps(eye.x));
-  const __m128 sy = _mm_sub_ps(py, _mm_set1_ps(eye.y));
-  const __m128 sz = _mm_sub_ps(pz, _mm_set1_ps(eye.z));
+  const __m128 nx = _mm_sub_ps(lanes.Column(tx, ty, tz, 0), px);
+  const __m128 ny = _mm_sub_ps(lanes.Column(tx, ty, tz, 1), py);
+  const __m128 nz = _mm_sub_ps(lanes.Column(tx, ty, tz, 2), pz);
+  const __m128 sx = _mm_sub_ps(px, lanes.eye[0]);
+  const __m128 sy = _mm_sub_ps(py, lanes.eye[1]);
+  const __m128 sz = _mm_sub_ps(pz, lanes.eye[2]);
   const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, sx), _mm_mul_ps(ny, sy)), _mm_mul_ps(nz, sz));
-  out.front = _mm_movemask_ps(_mm_cmpgt_ps(dot, _mm_setzero_ps()));
-  _mm_store_ps(out.p0[0], px);
-  _mm_store_ps(out.p0[1], py);
-  _mm_store_ps(out.p0[2], pz);
-  _mm_store_ps(out.normal[0], nx);
-  _mm_store_ps(out.normal[1], ny);
-  _mm_store_ps(out.normal[2], nz);
+  if (keep) {
+    _mm_store_ps(out.p0[0], px);
+    _mm_store_ps(out.p0[1], py);
+    _mm_store_ps(out.p0[2], pz);
+    _mm_store_ps(out.normal[0], nx);
+    _mm_store_ps(out.normal[1], ny);
+    _mm_store_ps(out.normal[2], nz);
+  }
+  return _mm_movemask_ps(_mm_cmpgt_ps(dot, _mm_setzero_ps()));
 }
+
+// The facing bytes of four triangles (0 or 1 each, in memory order) for
+// each four-bit result of TestFour.
+constexpr uint32_t FacingBytes(int front) {
+  uint32_t bytes = 0;
+  for (int k = 0; k < 4; ++k)
+    bytes |= static_cast<uint32_t>((front >> k) & 1) << (8 * k);
+  return bytes;
+}
+constexpr uint32_t FACING_BYTES[16] = {FacingBytes(0),  FacingBytes(1),  FacingBytes(2),  FacingBytes(3),
+                                       FacingBytes(4),  FacingBytes(5),  FacingBytes(6),  FacingBytes(7),
+                                       FacingBytes(8),  FacingBytes(9),  FacingBytes(10), FacingBytes(11),
+                                       FacingBytes(12), FacingBytes(13), FacingBytes(14), FacingBytes(15)};
 #endif
 
 } // namespace
@@ -197,9 +231,18 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
   FRAMETIMES::Mark(5, "faces");
   const uint8_t* visible = g.pointVisible;
   FRAMEPOOL::ForRanges(g.numPoints, POINT_GRAIN, [&](int, int begin, int end) {
-    for (int i = begin; i < end; ++i)
-      if (visible[i])
-        project(i);
+    // The visible points listed a batch at a time (without a branch: every
+    // point is written, a visible one kept), then projected four at a time.
+    int batch[POINT_BATCH + 1];
+    for (int start = begin; start < end; start += POINT_BATCH) {
+      const int stop = std::min(end, start + POINT_BATCH);
+      int n = 0;
+      for (int i = start; i < stop; ++i) {
+        batch[n] = i;
+        n += visible[i] != 0 ? 1 : 0;
+      }
+      project.Many(batch, n);
+    }
   });
   FRAMETIMES::Mark(6, "points");
   // The front faces registered, and their depth ranges, in one pass.
@@ -249,9 +292,45 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
       pointVisible[p] = 1;
     }
   };
-  // The block's front faces registered in order with their depth ranges and keys.
+  // The block's front faces registered in order with their depth ranges and
+  // keys: four at a time while the table and the keys have room for them
+  // (and no rows are wanted), the rest one by one.
   auto enter = [&]() {
-    for (int f = 0; f < frontCount; ++f) {
+    int f = 0;
+#if CORV_FACE_VECTORS
+    for (; f + 4 <= frontCount && at + 4 <= capacity && at + 4 <= keyRoom && rows == nullptr; f += 4) {
+      G3DPOLY* const four[4] = {&g.polys[fronts[f]], &g.polys[fronts[f + 1]], &g.polys[fronts[f + 2]],
+                                &g.polys[fronts[f + 3]]};
+      auto corner = [&](int k) {
+        return _mm_setr_ps(screen[four[0]->point[k]].z, screen[four[1]->point[k]].z,
+                           screen[four[2]->point[k]].z, screen[four[3]->point[k]].z);
+      };
+      const __m128 z0 = corner(0), z1 = corner(1), z2 = corner(2);
+      alignas(16) float nearest[4], farthest[4];
+      alignas(16) uint32_t nearKey[4];
+      // MinValue(a, b) is _mm_min_ps(b, a) and MaxValue(a, b) _mm_max_ps(b, a),
+      // for zeros of either sign and NaNs too.
+      const __m128 n = _mm_min_ps(z2, _mm_min_ps(z1, z0));
+      const __m128 x = _mm_max_ps(z2, _mm_max_ps(z1, z0));
+      _mm_store_ps(nearest, n);
+      _mm_store_ps(farthest, x);
+      const __m128i nk = FarthestFirstLanes(n);
+      _mm_store_si128(reinterpret_cast<__m128i*>(nearKey), nk);
+      const __m128i index = _mm_add_epi32(_mm_set1_epi32(at), _mm_setr_epi32(0, 1, 2, 3));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + at), _mm_unpacklo_epi32(index, nk));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + at + 2), _mm_unpackhi_epi32(index, nk));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(far + at), FarthestFirstLanes(x));
+      for (int k = 0; k < 4; ++k) {
+        four[k]->depthMin = nearest[k];
+        four[k]->depthMax = farthest[k];
+        table[at + k] = four[k];
+        low = std::min(low, nearKey[k]);
+        high = std::max(high, nearKey[k]);
+      }
+      at += 4;
+    }
+#endif
+    for (; f < frontCount; ++f) {
       G3DPOLY& poly = g.polys[fronts[f]];
       if (at < capacity)
         table[at] = &poly;
@@ -263,6 +342,9 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
     }
   };
   const int count = g.numPolys;
+#if CORV_FACE_VECTORS
+  const FACELANES lanes(localToWorld, test.eye);
+#endif
   // Block by block: the block's triangles tested (four at a time) and its
   // fresh points listed, those points projected (four at a time), then its
   // front faces registered. The block's records stay in the cache between
@@ -277,19 +359,24 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
       if (i + PREFETCH_AHEAD < count)
         __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
       FACEFOUR four;
-      TestFour(g, localToWorld, test.eye, i, four);
+      const int front = TestFour(g, lanes, i, test.flat, four);
+      // The marks as FACETEST::Mark leaves them: the records' only when
+      // they change, the four facing bytes in one store.
+      G3DPOLY* poly = g.polys + i;
       for (int k = 0; k < 4; ++k) {
-        G3DPOLY& poly = g.polys[i + k];
-        const int faces = (four.front >> k) & 1;
-        if (test.flat && faces != 0) {
+        const int faces = (front >> k) & 1;
+        if (poly[k].visible != faces)
+          poly[k].visible = faces;
+      }
+      std::memcpy(g.polyFacing + i, &FACING_BYTES[front], 4);
+      for (int rest = front; rest != 0; rest &= rest - 1) {
+        const int k = __builtin_ctz(static_cast<unsigned>(rest));
+        if (test.flat) {
           const FLPVECTOR p0{four.p0[0][k], four.p0[1][k], four.p0[2][k], 0.0f};
           const FLPVECTOR normal{four.normal[0][k], four.normal[1][k], four.normal[2][k], 0.0f};
-          test.Mark(i + k, poly, faces, p0, normal);
-        } else {
-          test.Mark(i + k, poly, faces, FLPVECTOR{}, FLPVECTOR{});
+          poly[k].intensity = lightSource->ComputeIntensity(&p0, &normal);
         }
-        if (faces != 0)
-          list(i + k, poly);
+        list(i + k, poly[k]);
       }
     }
 #endif
@@ -328,13 +415,43 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
   const int ranges = FRAMEPOOL::Ranges(g.numPolys, POLY_GRAIN);
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
     int count = 0;
-    for (int i = begin; i < end; ++i) {
-      G3DPOLY& poly = g.polys[i];
-      if (test(i, poly)) {
-        ++count;
-        for (int k = 0; k < 3; ++k)
-          __atomic_store_n(&pointVisible[poly.point[k]], static_cast<uint8_t>(1), __ATOMIC_RELAXED);
+    auto front = [&](const G3DPOLY& poly) {
+      ++count;
+      for (int k = 0; k < 3; ++k)
+        __atomic_store_n(&pointVisible[poly.point[k]], static_cast<uint8_t>(1), __ATOMIC_RELAXED);
+    };
+    int i = begin;
+#if CORV_FACE_VECTORS
+    // Four at a time, with the marks, as the one pass tests them: the same
+    // values.
+    const FACELANES lanes(localToWorld, test.eye);
+    for (; i + 4 <= end; i += 4) {
+      if (i + PREFETCH_AHEAD < end)
+        __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
+      FACEFOUR four;
+      const int fronts = TestFour(g, lanes, i, test.flat, four);
+      G3DPOLY* poly = g.polys + i;
+      for (int k = 0; k < 4; ++k) {
+        const int faces = (fronts >> k) & 1;
+        if (poly[k].visible != faces)
+          poly[k].visible = faces;
       }
+      std::memcpy(g.polyFacing + i, &FACING_BYTES[fronts], 4);
+      for (int rest = fronts; rest != 0; rest &= rest - 1) {
+        const int k = __builtin_ctz(static_cast<unsigned>(rest));
+        if (test.flat) {
+          const FLPVECTOR p0{four.p0[0][k], four.p0[1][k], four.p0[2][k], 0.0f};
+          const FLPVECTOR normal{four.normal[0][k], four.normal[1][k], four.normal[2][k], 0.0f};
+          poly[k].intensity = light->ComputeIntensity(&p0, &normal);
+        }
+        front(poly[k]);
+      }
+    }
+#endif
+    for (; i < end; ++i) {
+      G3DPOLY& poly = g.polys[i];
+      if (test(i, poly))
+        front(poly);
     }
     faced[r + 1] = count;
   });

@@ -2,19 +2,17 @@
 // are reported, never left as missing arrays behind a non-zero count.
 #include "scene/geometrydata.h"
 
-#include <new>
-
 #include "platform/globals.h"
+#include "platform/largearray.h"
 
 namespace {
 
 template <typename T> T* AllocateZeroed(int count) {
-  return new (std::nothrow) T[static_cast<size_t>(count)]();
+  return LARGEARRAY::New<T>(static_cast<size_t>(count));
 }
 
 template <typename T> void Free(T*& array) {
-  delete[] array;
-  array = nullptr;
+  LARGEARRAY::Delete(array);
 }
 
 // A count a mesh can have; records the failure otherwise.
@@ -60,7 +58,7 @@ int GEOMETRYDATA::CreatePolys(int count) {
     return 0;
   if (count == 0)
     return 1;
-  polys = new (std::nothrow) G3DPOLY[static_cast<size_t>(count)];
+  polys = AllocateZeroed<G3DPOLY>(count);
   polyLocalNormals = AllocateZeroed<FLPPOINT>(count);
   polyFacing = AllocateZeroed<uint8_t>(count);
   if (polys == nullptr || polyLocalNormals == nullptr || polyFacing == nullptr) {

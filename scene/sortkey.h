@@ -5,6 +5,13 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) && !defined(__EMSCRIPTEN__)
+#include <emmintrin.h>
+#define CORV_SORTKEY_LANES 1
+#else
+#define CORV_SORTKEY_LANES 0
+#endif
+
 // The two zeros are one depth; a depth that is not a number counts as the
 // farthest, so such a shape goes first, always in the same place.
 // Without branches: adding +0 makes -0 into +0 and leaves every other
@@ -18,3 +25,13 @@ inline uint32_t FarthestFirst(float depth) {
   const uint32_t ascending = bits ^ (negative | 0x80000000u);
   return depth != depth ? 0u : ~ascending;
 }
+
+#if CORV_SORTKEY_LANES
+// FarthestFirst of four depths in the lanes of a register, by the same steps.
+inline __m128i FarthestFirstLanes(__m128 depth) {
+  const __m128i bits = _mm_castps_si128(_mm_add_ps(depth, _mm_setzero_ps()));
+  const __m128i negative = _mm_srai_epi32(bits, 31);
+  const __m128i ascending = _mm_xor_si128(bits, _mm_or_si128(negative, _mm_set1_epi32(INT32_MIN)));
+  return _mm_andnot_si128(ascending, _mm_castps_si128(_mm_cmpord_ps(depth, depth)));
+}
+#endif

@@ -13,6 +13,7 @@
 #include "raster/spanroutines.h"
 #include "raster/spanstate.h"
 #include "tests/raster/rasterfixture.h"
+#include "tests/support/xorshift.h"
 
 using namespace rasterfixture;
 
@@ -343,6 +344,84 @@ TEST(SpanRoutines, TheReciprocalTableHoldsTheSingleQuotients) {
     ASSERT_EQ(G3DDRAW::reciprocalTable[i], one / static_cast<float>(i)) << i;
   }
 }
+
+#if CORV_SPAN_HAVE_WIDE
+// The wide Gouraud triangle loop works out eight lines' spans side by side,
+// dividing the shade steps in doubles: the line loop's values on every line,
+// for edges across the 16.16 range, shades anywhere in 32 bits and at its
+// ends, clipped or not, with tables of 32, 256 and 300 rows.
+TEST(SpanRoutines, GouraudLinesWorkedOutSideBySideAreTheLineLoops) {
+  if (!spanvector::HaveBytePermute())
+    GTEST_SKIP() << "the processor has no 512-bit byte permutes";
+  XORSHIFT rng{0x2545F491u};
+  auto in = [&rng](int64_t lo, int64_t hi) {
+    return static_cast<int32_t>(lo + static_cast<int64_t>(rng.Next() % static_cast<uint64_t>(hi - lo + 1)));
+  };
+  auto wrap = [](int32_t value, int32_t step, int32_t k) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value) +
+                                static_cast<uint32_t>(step) * static_cast<uint32_t>(k));
+  };
+  constexpr int32_t P = 65536;
+  const int32_t ends[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, 255 * P + 65535, INT32_MAX - 1, INT32_MAX};
+  for (int i = 0; i < 200000; ++i) {
+    spanvector::GouraudEdges e;
+    e.lx = in(-14000LL * P, 14000LL * P);
+    e.rx = in(static_cast<int64_t>(e.lx) - 100 * P,
+              std::min<int64_t>(static_cast<int64_t>(e.lx) + 28000LL * P, INT32_MAX));
+    e.dlx = in(-20 * P, 20 * P);
+    e.drx = in(-20 * P, 20 * P);
+    const int levels = i % 3 == 0 ? 256 : i % 3 == 1 ? 300 : 32;
+    switch (i % 4) {
+    case 0: // anywhere in 32 bits
+      e.ls = static_cast<int32_t>(rng.Next()), e.rs = static_cast<int32_t>(rng.Next());
+      e.dls = static_cast<int32_t>(rng.Next()), e.drs = static_cast<int32_t>(rng.Next());
+      break;
+    case 1: // at the ends of 32 bits
+      e.ls = ends[rng.Next() % 8], e.rs = ends[rng.Next() % 8];
+      e.dls = in(-2 * P, 2 * P), e.drs = in(-2 * P, 2 * P);
+      break;
+    default: // around the table
+      e.ls = in(-20LL * P, (levels + 20LL) * P), e.rs = in(-20LL * P, (levels + 20LL) * P);
+      e.dls = in(-4 * P, 4 * P), e.drs = in(-4 * P, 4 * P);
+      break;
+    }
+    const int32_t lines = 1 + i % spanvector::SPAN_LINES;
+    const bool clip = (i / 8) % 2 == 1;
+    const int32_t clipLeft = in(-50, 1000), clipRight = clipLeft + in(0, 2000);
+    spanvector::GouraudLines got;
+    spanvector::GouraudSpans(e, lines, clip, clipLeft, clipRight, levels, &got);
+    for (int32_t k = 0; k < lines; ++k) {
+      const int32_t ls = wrap(e.ls, e.dls, k), rs = wrap(e.rs, e.drs, k);
+      int32_t xl = wrap(e.lx, e.dlx, k) >> 16, xr = wrap(e.rx, e.drx, k) >> 16;
+      const int32_t width = xr - xl + 1;
+      int32_t skipped = 0;
+      bool draw = width > 0;
+      if (clip) {
+        draw = xl <= clipRight && xr >= clipLeft;
+        if (xl < clipLeft) {
+          skipped = clipLeft - xl;
+          xl = clipLeft;
+        }
+        xr = std::min(xr, clipRight);
+        draw = draw && xr >= xl;
+      }
+      SCOPED_TRACE("case " + std::to_string(i) + " line " + std::to_string(k));
+      ASSERT_EQ(std::max(got.count[k], 0), draw ? xr - xl + 1 : 0);
+      if (!draw)
+        continue;
+      ASSERT_EQ(got.start[k], xl);
+      const bool inside = static_cast<uint32_t>(ls >> 16) < static_cast<uint32_t>(levels) &&
+                          static_cast<uint32_t>(rs >> 16) < static_cast<uint32_t>(levels);
+      ASSERT_EQ((got.levelsInside >> k & 1) != 0, inside);
+      const int32_t ds = fxp::Div(static_cast<int64_t>(rs) - ls, width);
+      ASSERT_EQ(got.s[k], wrap(ls, ds, skipped));
+      if (width >= 2) {
+        ASSERT_EQ(got.ds[k], ds);
+      }
+    }
+  }
+}
+#endif
 
 TEST(SpanRoutines, LeaveEveryEdgeValueAndTheRowPastTheSection) {
   Fixture f;

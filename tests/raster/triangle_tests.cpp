@@ -339,6 +339,8 @@ TEST(DirectTriangles, MediumGouraudTrianglesMatchThePortableLoop) {
       {"steep levels on a narrow triangle", {20, 28, 23}, {0, 5, 47}, {0, 255 * L, 128 * L}, 256},
       {"just large enough for the wide loop", {10, 26, 10}, {10, 10, 26}, {0, 100 * L, 200 * L}, 256},
       {"just too small for it", {10, 25, 10}, {10, 10, 25}, {0, 100 * L, 200 * L}, 256},
+      // Lines whose shade ends lie up to 2^32 apart: steps near the 32-bit limits.
+      {"shades at the limits of 32 bits", {10, 40, 22}, {4, 12, 30}, {INT32_MIN, INT32_MAX, 0}, 256},
   };
   const Target targets[] = {
       {{0, 0, w - 1, h - 1}, INT32_MIN, INT32_MAX},

@@ -2,9 +2,11 @@
 // cueing, haze, projection and registration, down to a whole cube scene.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <random>
@@ -424,11 +426,21 @@ TEST(Pipeline, TheOnePassOfOneThreadLeavesWhatThePassesOfSeveralDo) {
   mesh->SetPosition(10, -5, 260);
   mesh->Rotate(20.0f, 35.0f, 10.0f);
   Prepare(mesh.get());
+  // A few points off every scale once the mesh is prepared (its sphere
+  // stays finite), so that some registered faces have corners whose depths
+  // are not numbers, infinite or huge.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float odd[][3] = {
+      {std::nanf(""), 0, 0}, {0, 0, inf}, {0, 0, -inf}, {1e30f, -1e30f, 1e30f}, {0, std::nanf(""), 5}};
+  for (int i = 0; i < 60; ++i)
+    for (int c = 0; c < 3; ++c)
+      (&g->localPoints[i * 97].x)[c] = odd[i % 5][c];
   FLPMATRIX view = MakeViewMatrix({3, 2, -1}, {0.05f, -0.02f, 0.01f});
 
   struct RESULT {
     int count = 0;
     bool keysMade = false;
+    uint32_t keyLow = 0, keyHigh = 0;
     std::vector<G3DSHAPE*> table;
     std::vector<uint64_t> keys;
     std::vector<uint32_t> far;
@@ -461,6 +473,8 @@ TEST(Pipeline, TheOnePassOfOneThreadLeavesWhatThePassesOfSeveralDo) {
     FRAMEPOOL::SetShared(nullptr);
     r.count = v.shapeCount;
     r.keysMade = v.keysMade;
+    r.keyLow = v.keyLow;
+    r.keyHigh = v.keyHigh;
     for (int t = 0; t < TRIANGLES; ++t) {
       const G3DPOLY& poly = g->polys[t];
       for (const void* f :
@@ -505,6 +519,8 @@ TEST(Pipeline, TheOnePassOfOneThreadLeavesWhatThePassesOfSeveralDo) {
               std::vector<uint64_t>(one.keys.begin(), one.keys.begin() + one.count));
     EXPECT_EQ(std::vector<uint32_t>(several.far.begin(), several.far.begin() + one.count),
               std::vector<uint32_t>(one.far.begin(), one.far.begin() + one.count));
+    EXPECT_EQ(several.keyLow, one.keyLow);
+    EXPECT_EQ(several.keyHigh, one.keyHigh);
     for (int i = 0; i < one.count; ++i) {
       ASSERT_EQ(one.keys[i], static_cast<uint64_t>(FarthestFirst(one.table[i]->depthMin)) << 32 |
                                  static_cast<uint32_t>(i));

@@ -175,6 +175,21 @@ TEST(PainterSort, DepthKeysOrderFarthestFirst) {
   for (size_t i = 1; i < std::size(farthestFirst); ++i)
     EXPECT_LT(FarthestFirst(farthestFirst[i - 1]), FarthestFirst(farthestFirst[i])) << farthestFirst[i];
   EXPECT_EQ(FarthestFirst(-0.0f), FarthestFirst(0.0f));
+#if CORV_SORTKEY_LANES
+  // Four at a time, the same keys, NaNs of either sign and both zeros too.
+  std::vector<float> depths(std::begin(farthestFirst), std::end(farthestFirst));
+  for (float d : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(), -0.0f,
+                  0.0f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::min()})
+    depths.push_back(d);
+  while (depths.size() % 4 != 0)
+    depths.push_back(12.25f);
+  for (size_t i = 0; i < depths.size(); i += 4) {
+    alignas(16) uint32_t keys[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(keys), FarthestFirstLanes(_mm_loadu_ps(&depths[i])));
+    for (size_t k = 0; k < 4; ++k)
+      EXPECT_EQ(keys[k], FarthestFirst(depths[i + k])) << depths[i + k];
+  }
+#endif
 }
 
 TEST(PainterSort, CrowdedDepthsAmongFarOutliers) {
