@@ -33,6 +33,8 @@ constexpr int PREFETCH_AHEAD = 16;
 // Triangles the one pass tests before it projects their fresh points and
 // registers their front faces (a multiple of four).
 constexpr int FACE_BLOCK = 64;
+// Points listed for projection at a time by the shared points pass.
+constexpr int POINT_BATCH = 64;
 
 // A registered face's depth range and, while there is room, the sort's keys
 // for it (the nearest depth above the table index, and the farthest), with
@@ -219,9 +221,18 @@ void G3DPOLYHEDRON::UpdateWorldToCamera(const FLPMATRIX& view, G3DVIEW* viewPara
   FRAMETIMES::Mark(5, "faces");
   const uint8_t* visible = g.pointVisible;
   FRAMEPOOL::ForRanges(g.numPoints, POINT_GRAIN, [&](int, int begin, int end) {
-    for (int i = begin; i < end; ++i)
-      if (visible[i])
-        project(i);
+    // The visible points listed a batch at a time (without a branch: every
+    // point is written, a visible one kept), then projected four at a time.
+    int batch[POINT_BATCH + 1];
+    for (int start = begin; start < end; start += POINT_BATCH) {
+      const int stop = std::min(end, start + POINT_BATCH);
+      int n = 0;
+      for (int i = start; i < stop; ++i) {
+        batch[n] = i;
+        n += visible[i] != 0 ? 1 : 0;
+      }
+      project.Many(batch, n);
+    }
   });
   FRAMETIMES::Mark(6, "points");
   // The front faces registered, and their depth ranges, in one pass.
