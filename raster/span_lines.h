@@ -656,9 +656,9 @@ inline bool LargeTriangle(const SORTEDPOLY& s, int64_t pixels = WIDE_GOURAUD_TRI
 
 // Textured triangles of at least this many rows work their lines' spans out
 // by the wide loops, several lines at a time; shorter ones a line at a time
-// (the same values), which measured faster up to rows of about 10 pixels,
-// and much faster for the pixel-sized triangles of dense meshes.
-constexpr int32_t TEXTURED_BATCH_ROWS = 12;
+// (the same values), which measured faster for the pixel-sized triangles of
+// dense meshes (one to three rows) and slower from five rows up.
+constexpr int32_t TEXTURED_BATCH_ROWS = 5;
 
 template <Source S, Treatment T> void Triangle(const FastTriangle& t) {
   if constexpr (WIDE_LOOPS && Kind<S, T>::textured) {
