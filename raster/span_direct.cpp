@@ -37,7 +37,9 @@ template <Source S, Treatment T> [[gnu::always_inline]] inline bool WideTriangle
   if constexpr (HAS_WIDE_LOOPS<S, T>) {
     if (!spanvector::HaveBytePermute())
       return false;
-    if constexpr (T == Treatment::None && (S == Source::Flat || S == Source::Gouraud))
+    if constexpr (S == Source::Flat && T == Treatment::None)
+      return LargeTriangle(*t.sorted, WIDE_FLAT_TRIANGLE_PIXELS);
+    if constexpr (S == Source::Gouraud && T == Treatment::None)
       return LargeTriangle(*t.sorted);
     return true;
   } else {

@@ -333,12 +333,18 @@ template <Source S, Treatment T> void Section(uint32_t colorWord, int32_t lines,
 }
 
 #if CORV_SPAN_WIDE
-// The entries of 64 levels (bytes below 256) in a column held in t0..t3.
+// The entries of 64 levels in a window of Entries (64 or 256) column entries
+// held in t0..t3 (only t0 for 64).
+template <int Entries>
 [[gnu::always_inline]] inline __m512i ColumnEntries(__m512i levels, __m512i t0, __m512i t1, __m512i t2,
                                                     __m512i t3) {
-  const __m512i lo = _mm512_permutex2var_epi8(t0, levels, t1);
-  const __m512i hi = _mm512_permutex2var_epi8(t2, levels, t3);
-  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(levels), lo, hi);
+  if constexpr (Entries == 64) {
+    return _mm512_permutexvar_epi8(levels, t0);
+  } else {
+    const __m512i lo = _mm512_permutex2var_epi8(t0, levels, t1);
+    const __m512i hi = _mm512_permutex2var_epi8(t2, levels, t3);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(levels), lo, hi);
+  }
 }
 
 // The levels of 16 pixels as bytes, from their 16.16 values.
@@ -346,8 +352,10 @@ template <Source S, Treatment T> void Section(uint32_t colorWord, int32_t lines,
   return _mm512_cvtepi32_epi8(_mm512_srli_epi32(values, 16));
 }
 
-// dst[k] = column[(s + k * ds) >> 16] for k < count, the column in t0..t3
-// and every level of the span inside it; the sums wrap as the line loop's.
+// dst[k] = window[(s + k * ds) >> 16] for k < count, the window of the
+// column in t0..t3 and every level of the span inside it; the sums wrap as
+// the line loop's.
+template <int Entries>
 [[gnu::always_inline]] inline void ColumnSpan(uint8_t* dst, int32_t count, int32_t s, int32_t ds,
                                               __m512i pixel16, __m512i t0, __m512i t1, __m512i t2,
                                               __m512i t3) {
@@ -355,26 +363,32 @@ template <Source S, Treatment T> void Section(uint32_t colorWord, int32_t lines,
   __m512i a = _mm512_add_epi32(_mm512_set1_epi32(s), _mm512_mullo_epi32(step, pixel16));
   if (count <= 16) {
     const __mmask64 mask = (1ull << count) - 1;
-    _mm512_mask_storeu_epi8(dst, mask, ColumnEntries(_mm512_castsi128_si512(LevelBytes(a)), t0, t1, t2, t3));
+    _mm512_mask_storeu_epi8(dst, mask,
+                            ColumnEntries<Entries>(_mm512_castsi128_si512(LevelBytes(a)), t0, t1, t2, t3));
     return;
   }
   const __m512i step16 = _mm512_slli_epi32(step, 4), step64 = _mm512_slli_epi32(step, 6);
   __m512i b = _mm512_add_epi32(a, step16);
   __m512i c = _mm512_add_epi32(b, step16);
   __m512i d = _mm512_add_epi32(c, step16);
-  for (int32_t i = 0; i < count; i += 64) {
+  const auto entries = [&]() {
     __m512i levels = _mm512_castsi128_si512(LevelBytes(a));
     levels = _mm512_inserti32x4(levels, LevelBytes(b), 1);
     levels = _mm512_inserti32x4(levels, LevelBytes(c), 2);
     levels = _mm512_inserti32x4(levels, LevelBytes(d), 3);
-    // Lanes past the span may hold any level; their bytes are not stored.
-    const __mmask64 mask = count - i >= 64 ? ~0ull : (~0ull) >> (64 - (count - i));
-    _mm512_mask_storeu_epi8(dst + i, mask, ColumnEntries(levels, t0, t1, t2, t3));
+    return ColumnEntries<Entries>(levels, t0, t1, t2, t3);
+  };
+  int32_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    _mm512_storeu_si512(dst + i, entries());
     a = _mm512_add_epi32(a, step64);
     b = _mm512_add_epi32(b, step64);
     c = _mm512_add_epi32(c, step64);
     d = _mm512_add_epi32(d, step64);
   }
+  // Lanes past the span may hold any level; their bytes are not stored.
+  if (i < count)
+    _mm512_mask_storeu_epi8(dst + i, (~0ull) >> (64 - (count - i)), entries());
 }
 
 // The spans of up to eight lines of a Gouraud section, as DrawLines works
@@ -498,7 +512,17 @@ DrawGouraudLines(Edges& e, const Pixels<Source::Gouraud, Treatment::None>& pixel
         t2 = _mm512_loadu_si512(column.entry + 128);
         t3 = _mm512_loadu_si512(column.entry + 192);
       }
-      ColumnSpan(dst, c, batch.s[k], batch.ds[k], pixel16, t0, t1, t2, t3);
+      if (c > 64 && high - low < 64) {
+        // A long span of few levels: one permute a step, from a window of
+        // 64 entries at its lowest level (a whole number of levels off
+        // every sum).
+        const __m512i window = _mm512_loadu_si512(column.entry + low);
+        const int32_t relative =
+            static_cast<int32_t>(static_cast<uint32_t>(batch.s[k]) - (uint32_t(low) << 16));
+        ColumnSpan<64>(dst, c, relative, batch.ds[k], pixel16, window, window, window, window);
+      } else {
+        ColumnSpan<256>(dst, c, batch.s[k], batch.ds[k], pixel16, t0, t1, t2, t3);
+      }
     }
   }
   e.lx = lx, e.rx = rx, e.ls = ls, e.rs = rs;
@@ -619,21 +643,22 @@ template <Source S, Treatment T, bool Clip, bool Wide> void DrawTriangle(const F
   }
 }
 
-// Whether a triangle is large enough for the wide Gouraud loop: twice its
-// area against twice the threshold. Its column is filled once for the whole
-// triangle, so far smaller triangles than sections repay it.
-inline bool LargeTriangle(const SORTEDPOLY& s) {
+// Whether a triangle has about `pixels` pixels or more: twice its area
+// against twice the threshold. By default the wide Gouraud loop's: its
+// column is filled once for the whole triangle, so far smaller triangles
+// than sections repay it.
+inline bool LargeTriangle(const SORTEDPOLY& s, int64_t pixels = WIDE_GOURAUD_TRIANGLE_PIXELS) {
   const int64_t ax = (s.middle->x >> 16) - (s.top->x >> 16), ay = s.middle->y - s.top->y;
   const int64_t bx = (s.bottom->x >> 16) - (s.top->x >> 16), by = s.bottom->y - s.top->y;
   const int64_t twice = ax * by - bx * ay;
-  return (twice < 0 ? -twice : twice) >= 2 * WIDE_GOURAUD_TRIANGLE_PIXELS;
+  return (twice < 0 ? -twice : twice) >= 2 * pixels;
 }
 
 // Textured triangles of at least this many rows work their lines' spans out
 // by the wide loops, several lines at a time; shorter ones a line at a time
-// (the same values), which measured faster up to rows of about 10 pixels,
-// and much faster for the pixel-sized triangles of dense meshes.
-constexpr int32_t TEXTURED_BATCH_ROWS = 12;
+// (the same values), which measured faster for the pixel-sized triangles of
+// dense meshes (one to three rows) and slower from five rows up.
+constexpr int32_t TEXTURED_BATCH_ROWS = 5;
 
 template <Source S, Treatment T> void Triangle(const FastTriangle& t) {
   if constexpr (WIDE_LOOPS && Kind<S, T>::textured) {

@@ -79,6 +79,9 @@ constexpr int64_t WIDE_GOURAUD_SECTION_PIXELS = 512;
 // or in whole triangles of this many, whose column is filled once, before
 // their first span, for the levels between their corners'.
 constexpr int64_t WIDE_GOURAUD_TRIANGLE_PIXELS = 128;
+// Solid one-colour triangles take the AVX-512 routines (their 64-byte fills)
+// from this many pixels; smaller ones fill as fast with the portable ones.
+constexpr int64_t WIDE_FLAT_TRIANGLE_PIXELS = 2048;
 
 // Textured spans at least this long whose texels lie along texture rows take
 // the wide loop, where it runs.

@@ -125,15 +125,10 @@ struct FACELANES {
   }
 };
 
-struct FACEFOUR {
-  alignas(16) float p0[3][4];     // the first corners in world space (flat shading only)
-  alignas(16) float normal[3][4]; // the face normals in world space (flat shading only)
-};
-
-// Bit k of the result: triangle i + k faces the camera. With keep, the
-// corners and normals the flat light level needs are kept in out.
-[[gnu::always_inline]] inline int TestFour(const GEOMETRYDATA& g, const FACELANES& lanes, int i, bool keep,
-                                           FACEFOUR& out) {
+// Bit k of the result: triangle i + k faces the camera. With a light (flat
+// shading), the four faces' light levels are worked out too, into level.
+[[gnu::always_inline]] inline int TestFour(const GEOMETRYDATA& g, const FACELANES& lanes, int i,
+                                           const G3DLIGHT* light, float* level) {
   const G3DPOLY* polys = g.polys + i;
   __m128 x = _mm_loadu_ps(&g.localPoints[polys[0].point[0]].x);
   __m128 y = _mm_loadu_ps(&g.localPoints[polys[1].point[0]].x);
@@ -160,15 +155,10 @@ struct FACEFOUR {
   const __m128 sy = _mm_sub_ps(py, lanes.eye[1]);
   const __m128 sz = _mm_sub_ps(pz, lanes.eye[2]);
   const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, sx), _mm_mul_ps(ny, sy)), _mm_mul_ps(nz, sz));
-  if (keep) {
-    _mm_store_ps(out.p0[0], px);
-    _mm_store_ps(out.p0[1], py);
-    _mm_store_ps(out.p0[2], pz);
-    _mm_store_ps(out.normal[0], nx);
-    _mm_store_ps(out.normal[1], ny);
-    _mm_store_ps(out.normal[2], nz);
-  }
-  return _mm_movemask_ps(_mm_cmpgt_ps(dot, _mm_setzero_ps()));
+  const int front = _mm_movemask_ps(_mm_cmpgt_ps(dot, _mm_setzero_ps()));
+  if (light != nullptr && front != 0)
+    _mm_storeu_ps(level, POINTPROJECTION::IntensityLanes(*light, px, py, pz, nx, ny, nz));
+  return front;
 }
 
 // The facing bytes of four triangles (0 or 1 each, in memory order) for
@@ -358,8 +348,8 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
     for (; i + 4 <= end; i += 4) {
       if (i + PREFETCH_AHEAD < count)
         __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
-      FACEFOUR four;
-      const int front = TestFour(g, lanes, i, test.flat, four);
+      float level[4];
+      const int front = TestFour(g, lanes, i, test.flat ? lightSource : nullptr, level);
       // The marks as FACETEST::Mark leaves them: the records' only when
       // they change, the four facing bytes in one store.
       G3DPOLY* poly = g.polys + i;
@@ -371,11 +361,8 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
       std::memcpy(g.polyFacing + i, &FACING_BYTES[front], 4);
       for (int rest = front; rest != 0; rest &= rest - 1) {
         const int k = __builtin_ctz(static_cast<unsigned>(rest));
-        if (test.flat) {
-          const FLPVECTOR p0{four.p0[0][k], four.p0[1][k], four.p0[2][k], 0.0f};
-          const FLPVECTOR normal{four.normal[0][k], four.normal[1][k], four.normal[2][k], 0.0f};
-          poly[k].intensity = lightSource->ComputeIntensity(&p0, &normal);
-        }
+        if (test.flat)
+          poly[k].intensity = level[k];
         list(i + k, poly[k]);
       }
     }
@@ -428,8 +415,8 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
     for (; i + 4 <= end; i += 4) {
       if (i + PREFETCH_AHEAD < end)
         __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
-      FACEFOUR four;
-      const int fronts = TestFour(g, lanes, i, test.flat, four);
+      float level[4];
+      const int fronts = TestFour(g, lanes, i, test.flat ? light : nullptr, level);
       G3DPOLY* poly = g.polys + i;
       for (int k = 0; k < 4; ++k) {
         const int faces = (fronts >> k) & 1;
@@ -439,11 +426,8 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
       std::memcpy(g.polyFacing + i, &FACING_BYTES[fronts], 4);
       for (int rest = fronts; rest != 0; rest &= rest - 1) {
         const int k = __builtin_ctz(static_cast<unsigned>(rest));
-        if (test.flat) {
-          const FLPVECTOR p0{four.p0[0][k], four.p0[1][k], four.p0[2][k], 0.0f};
-          const FLPVECTOR normal{four.normal[0][k], four.normal[1][k], four.normal[2][k], 0.0f};
-          poly[k].intensity = light->ComputeIntensity(&p0, &normal);
-        }
+        if (test.flat)
+          poly[k].intensity = level[k];
         front(poly[k]);
       }
     }

@@ -78,6 +78,30 @@ struct POINTPROJECTION {
         _mm_set1_ps(a[3][c]));
   }
 
+  // G3DLIGHT::ComputeIntensity of four points (x, y, z) with their normals
+  // (nx, ny, nz), in lanes: the direction from the light, normalised unless
+  // its length is 0, against the normal, then the limits in its order.
+  [[gnu::always_inline]] static __m128 IntensityLanes(const G3DLIGHT& light, __m128 x, __m128 y, __m128 z,
+                                                      __m128 nx, __m128 ny, __m128 nz) {
+    const FLPVECTOR& at = light.worldPosition;
+    __m128 dx = _mm_sub_ps(x, _mm_set1_ps(at.x));
+    __m128 dy = _mm_sub_ps(y, _mm_set1_ps(at.y));
+    __m128 dz = _mm_sub_ps(z, _mm_set1_ps(at.z));
+    const __m128 length =
+        _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+    const __m128 zero = _mm_cmpeq_ps(length, _mm_setzero_ps());
+    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), length);
+    dx = Select(zero, dx, _mm_mul_ps(dx, inverse));
+    dy = Select(zero, dy, _mm_mul_ps(dy, inverse));
+    dz = Select(zero, dz, _mm_mul_ps(dz, inverse));
+    const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, nx), _mm_mul_ps(dy, ny)), _mm_mul_ps(dz, nz));
+    const __m128 least = _mm_set1_ps(light.minIntensity), most = _mm_set1_ps(light.maxIntensity);
+    const __m128 scaled = _mm_mul_ps(_mm_set1_ps(light.intensityScale), d);
+    __m128 level = Select(_mm_cmpgt_ps(scaled, most), most, scaled);
+    level = Select(_mm_cmplt_ps(scaled, least), least, level);
+    return Select(_mm_cmplt_ps(d, _mm_setzero_ps()), least, level);
+  }
+
   void Four(const int* index) const {
     const int i0 = index[0], i1 = index[1], i2 = index[2], i3 = index[3];
     __m128 lx = _mm_loadu_ps(&local[i0].x), ly = _mm_loadu_ps(&local[i1].x);
@@ -95,25 +119,7 @@ struct POINTPROJECTION {
       const __m128 nx = _mm_sub_ps(Column(w, 0, tx, ty, tz), wx);
       const __m128 ny = _mm_sub_ps(Column(w, 1, tx, ty, tz), wy);
       const __m128 nz = _mm_sub_ps(Column(w, 2, tx, ty, tz), wz);
-      // ComputeIntensity: the direction from the light, normalised unless
-      // its length is 0, against the normal, then the limits in its order.
-      const FLPVECTOR& at = light->worldPosition;
-      __m128 dx = _mm_sub_ps(wx, _mm_set1_ps(at.x));
-      __m128 dy = _mm_sub_ps(wy, _mm_set1_ps(at.y));
-      __m128 dz = _mm_sub_ps(wz, _mm_set1_ps(at.z));
-      const __m128 length =
-          _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
-      const __m128 zero = _mm_cmpeq_ps(length, _mm_setzero_ps());
-      const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), length);
-      dx = Select(zero, dx, _mm_mul_ps(dx, inverse));
-      dy = Select(zero, dy, _mm_mul_ps(dy, inverse));
-      dz = Select(zero, dz, _mm_mul_ps(dz, inverse));
-      const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, nx), _mm_mul_ps(dy, ny)), _mm_mul_ps(dz, nz));
-      const __m128 least = _mm_set1_ps(light->minIntensity), most = _mm_set1_ps(light->maxIntensity);
-      const __m128 scaled = _mm_mul_ps(_mm_set1_ps(light->intensityScale), d);
-      level = Select(_mm_cmpgt_ps(scaled, most), most, scaled);
-      level = Select(_mm_cmplt_ps(scaled, least), least, level);
-      level = Select(_mm_cmplt_ps(d, _mm_setzero_ps()), least, level);
+      level = IntensityLanes(*light, wx, wy, wz, nx, ny, nz);
     } else if (depthCue) {
       // Depth cueing scales the level the point keeps.
       level = _mm_setr_ps(screen[i0].shade, screen[i1].shade, screen[i2].shade, screen[i3].shade);
