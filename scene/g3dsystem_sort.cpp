@@ -24,6 +24,9 @@ constexpr uint32_t TOP_BUCKETS = 1u << TOP_BITS;
 constexpr int LOCAL_BITS = 8;
 constexpr uint32_t LOCAL_RADIX = 1u << LOCAL_BITS;
 constexpr int INSERTION_MOST = 32;
+// The fewest keys a range spreads into one bucket, on average, when the
+// table is cut into several ranges.
+constexpr int SHARE_LEAST = 32;
 // Below this many shapes a range the sort's passes are not worth sharing.
 constexpr int SORT_GRAIN = 4096;
 constexpr int MOST_RANGES = 2 * 256;
@@ -207,8 +210,13 @@ void G3DSYSTEM::PainterSort() {
   // keys, and a bucket takes its keys range by range, each range's in table
   // order. The rest of a bucket's bits are then sorted in the bucket.
   const int spanBits = span == 0 ? 0 : 32 - __builtin_clz(span);
+  // Shared among ranges, each range's share of a bucket is kept to
+  // SHARE_LEAST keys or more on average: threads spreading into neighbouring
+  // shares of one bucket write the same cache lines, which they then take
+  // from each other.
+  const int64_t shares = ranges > 1 ? 2 * static_cast<int64_t>(SHARE_LEAST) * ranges : 0;
   int topBits = 1;
-  while (topBits < TOP_BITS && (count >> (topBits + 3)) > 0)
+  while (topBits < TOP_BITS && (count >> (topBits + 3)) > 0 && (count >> topBits) >= shares)
     ++topBits;
   topBits = std::min(topBits, spanBits);
   const int lowBits = spanBits - topBits;

@@ -89,50 +89,55 @@ TEST(PointProjection, FourAtATimeHoldWhatOneByOneGives) {
   std::vector<int> order(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i)
     order[static_cast<size_t>(i)] = (i * 37) % n; // not in point order
-  for (const FLPMATRIX* m : {&identity, &turned})
-    for (int mode = 0; mode < 16; ++mode) {
-      const bool gouraud = mode & 1, depthCue = mode & 2, haze = mode & 4, hazeLevels = mode & 8;
-      SCOPED_TRACE(testing::Message() << "matrix " << (m == &turned) << " mode " << mode);
-      POINTPROJECTION p;
-      p.local = cloud.local.data();
-      p.tips = cloud.tips.data();
-      p.m = m;
-      p.view = &view;
-      p.light = gouraud ? &light : nullptr;
-      p.gouraud = gouraud;
-      p.depthCue = depthCue;
-      p.haze = haze;
-      p.depthScale = depthScale;
-      p.hazeScale = hazeScale;
-      p.hazeTop = hazeLevels ? 15.0f : 0.0f;
-      p.viewDistance = 420.0f;
-      p.centerX = 512.0f;
-      p.centerY = 384.0f;
-      // Both start from the same kept levels (depth cueing scales a kept
-      // level when there is no light).
-      std::vector<G3DSCREENPOINT> one(static_cast<size_t>(n)), four(static_cast<size_t>(n));
-      for (int i = 0; i < n; ++i) {
-        one[static_cast<size_t>(i)].shade = four[static_cast<size_t>(i)].shade =
-            1000.0f * static_cast<float>(i);
-        one[static_cast<size_t>(i)].haze = four[static_cast<size_t>(i)].haze = -1.0f;
+  // With a least level below 0 a face turned from the light (which takes
+  // the least level) differs from one merely dim (held at it).
+  for (const float least : {4.0f, -5.0f})
+    for (const FLPMATRIX* m : {&identity, &turned})
+      for (int mode = 0; mode < 16; ++mode) {
+        light.SetMinIntensity(least);
+        const bool gouraud = mode & 1, depthCue = mode & 2, haze = mode & 4, hazeLevels = mode & 8;
+        SCOPED_TRACE(testing::Message()
+                     << "least " << least << " matrix " << (m == &turned) << " mode " << mode);
+        POINTPROJECTION p;
+        p.local = cloud.local.data();
+        p.tips = cloud.tips.data();
+        p.m = m;
+        p.view = &view;
+        p.light = gouraud ? &light : nullptr;
+        p.gouraud = gouraud;
+        p.depthCue = depthCue;
+        p.haze = haze;
+        p.depthScale = depthScale;
+        p.hazeScale = hazeScale;
+        p.hazeTop = hazeLevels ? 15.0f : 0.0f;
+        p.viewDistance = 420.0f;
+        p.centerX = 512.0f;
+        p.centerY = 384.0f;
+        // Both start from the same kept levels (depth cueing scales a kept
+        // level when there is no light).
+        std::vector<G3DSCREENPOINT> one(static_cast<size_t>(n)), four(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+          one[static_cast<size_t>(i)].shade = four[static_cast<size_t>(i)].shade =
+              1000.0f * static_cast<float>(i);
+          one[static_cast<size_t>(i)].haze = four[static_cast<size_t>(i)].haze = -1.0f;
+        }
+        std::vector<FLPPOINT> cameraOne(static_cast<size_t>(n)), cameraFour(static_cast<size_t>(n));
+        p.screen = one.data();
+        p.camera = cameraOne.data();
+        for (int i : order)
+          p(i);
+        p.screen = four.data();
+        p.camera = cameraFour.data();
+        p.Many(order.data(), n);
+        for (int i = 0; i < n; ++i) {
+          SCOPED_TRACE(i);
+          const G3DSCREENPOINT &a = one[static_cast<size_t>(i)], &b = four[static_cast<size_t>(i)];
+          const FLPPOINT &ca = cameraOne[static_cast<size_t>(i)], &cb = cameraFour[static_cast<size_t>(i)];
+          const float pairs[8][2] = {{a.x, b.x},       {a.y, b.y},   {a.z, b.z},   {a.shade, b.shade},
+                                     {a.haze, b.haze}, {ca.x, cb.x}, {ca.y, cb.y}, {ca.z, cb.z}};
+          for (int f = 0; f < 8; ++f)
+            ASSERT_TRUE(Same(pairs[f][0], pairs[f][1]))
+                << "field " << f << ": " << pairs[f][0] << " " << pairs[f][1];
+        }
       }
-      std::vector<FLPPOINT> cameraOne(static_cast<size_t>(n)), cameraFour(static_cast<size_t>(n));
-      p.screen = one.data();
-      p.camera = cameraOne.data();
-      for (int i : order)
-        p(i);
-      p.screen = four.data();
-      p.camera = cameraFour.data();
-      p.Many(order.data(), n);
-      for (int i = 0; i < n; ++i) {
-        SCOPED_TRACE(i);
-        const G3DSCREENPOINT &a = one[static_cast<size_t>(i)], &b = four[static_cast<size_t>(i)];
-        const FLPPOINT &ca = cameraOne[static_cast<size_t>(i)], &cb = cameraFour[static_cast<size_t>(i)];
-        const float pairs[8][2] = {{a.x, b.x},       {a.y, b.y},   {a.z, b.z},   {a.shade, b.shade},
-                                   {a.haze, b.haze}, {ca.x, cb.x}, {ca.y, cb.y}, {ca.z, cb.z}};
-        for (int f = 0; f < 8; ++f)
-          ASSERT_TRUE(Same(pairs[f][0], pairs[f][1]))
-              << "field " << f << ": " << pairs[f][0] << " " << pairs[f][1];
-      }
-    }
 }
