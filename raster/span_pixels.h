@@ -49,7 +49,17 @@ struct LevelColumn {
     to = std::min(to, levels - 1);
     if (from > to)
       return;
-    for (int32_t l = from; l <= to; ++l)
+    int32_t l = from;
+    // Four levels a step: four independent reads of four cache lines.
+    for (; l + 3 <= to; l += 4) {
+      const uint8_t a = rows[l * 256], b = rows[(l + 1) * 256], c = rows[(l + 2) * 256],
+                    d = rows[(l + 3) * 256];
+      entry[l] = a;
+      entry[l + 1] = b;
+      entry[l + 2] = c;
+      entry[l + 3] = d;
+    }
+    for (; l <= to; ++l)
       entry[l] = rows[l * 256];
     low = from;
     high = to;
