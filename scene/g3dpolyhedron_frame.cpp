@@ -173,6 +173,30 @@ constexpr uint32_t FACING_BYTES[16] = {FacingBytes(0),  FacingBytes(1),  FacingB
                                        FacingBytes(4),  FacingBytes(5),  FacingBytes(6),  FacingBytes(7),
                                        FacingBytes(8),  FacingBytes(9),  FacingBytes(10), FacingBytes(11),
                                        FacingBytes(12), FacingBytes(13), FacingBytes(14), FacingBytes(15)};
+
+// Triangles i .. i + 3 tested and marked as FACETEST::Mark leaves them: the
+// records' marks only when they change, the four facing bytes in one store,
+// a front face's light level when flat; each front face then goes to
+// each(index, poly).
+template <class Each>
+[[gnu::always_inline]] inline void TestAndMarkFour(GEOMETRYDATA& g, const FACELANES& lanes, int i,
+                                                   const G3DLIGHT* light, bool flat, Each&& each) {
+  float level[4];
+  const int front = TestFour(g, lanes, i, flat ? light : nullptr, level);
+  G3DPOLY* poly = g.polys + i;
+  for (int k = 0; k < 4; ++k) {
+    const int faces = (front >> k) & 1;
+    if (poly[k].visible != faces)
+      poly[k].visible = faces;
+  }
+  std::memcpy(g.polyFacing + i, &FACING_BYTES[front], 4);
+  for (int rest = front; rest != 0; rest &= rest - 1) {
+    const int k = __builtin_ctz(static_cast<unsigned>(rest));
+    if (flat)
+      poly[k].intensity = level[k];
+    each(i + k, poly[k]);
+  }
+}
 #endif
 
 } // namespace
@@ -348,23 +372,7 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
     for (; i + 4 <= end; i += 4) {
       if (i + PREFETCH_AHEAD < count)
         __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
-      float level[4];
-      const int front = TestFour(g, lanes, i, test.flat ? lightSource : nullptr, level);
-      // The marks as FACETEST::Mark leaves them: the records' only when
-      // they change, the four facing bytes in one store.
-      G3DPOLY* poly = g.polys + i;
-      for (int k = 0; k < 4; ++k) {
-        const int faces = (front >> k) & 1;
-        if (poly[k].visible != faces)
-          poly[k].visible = faces;
-      }
-      std::memcpy(g.polyFacing + i, &FACING_BYTES[front], 4);
-      for (int rest = front; rest != 0; rest &= rest - 1) {
-        const int k = __builtin_ctz(static_cast<unsigned>(rest));
-        if (test.flat)
-          poly[k].intensity = level[k];
-        list(i + k, poly[k]);
-      }
+      TestAndMarkFour(g, lanes, i, lightSource, test.flat, list);
     }
 #endif
     for (; i < end; ++i) {
@@ -415,21 +423,7 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
     for (; i + 4 <= end; i += 4) {
       if (i + PREFETCH_AHEAD < end)
         __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
-      float level[4];
-      const int fronts = TestFour(g, lanes, i, test.flat ? light : nullptr, level);
-      G3DPOLY* poly = g.polys + i;
-      for (int k = 0; k < 4; ++k) {
-        const int faces = (fronts >> k) & 1;
-        if (poly[k].visible != faces)
-          poly[k].visible = faces;
-      }
-      std::memcpy(g.polyFacing + i, &FACING_BYTES[fronts], 4);
-      for (int rest = fronts; rest != 0; rest &= rest - 1) {
-        const int k = __builtin_ctz(static_cast<unsigned>(rest));
-        if (test.flat)
-          poly[k].intensity = level[k];
-        front(poly[k]);
-      }
+      TestAndMarkFour(g, lanes, i, light, test.flat, [&](int, const G3DPOLY& poly) { front(poly); });
     }
 #endif
     for (; i < end; ++i) {
