@@ -121,6 +121,8 @@ void G3DDRAW::DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color) 
     grafix.DrawLine(destination, fxp::Trunc(a.x), fxp::Trunc(a.y), fxp::Trunc(b.x), fxp::Trunc(b.y));
   }
   grafix.penColor = saved;
+  // The lines moved the image's row position: the direct path takes row 0 again.
+  fastFrame.rowZero = nullptr;
 }
 
 void G3DDRAW::MakeLook(G3DPOLYHEDRON* object, G3DMATERIAL* material) {

@@ -37,11 +37,9 @@ constexpr int POINT_BATCH = 64;
 // A registered face's depth range and, while there is room, the sort's keys
 // for it (the nearest depth above the table index, and the farthest), with
 // the least and greatest key seen.
-[[gnu::always_inline]] inline void RecordDepths(G3DPOLY& poly, float z0, float z1, float z2, int at,
-                                                int keyRoom, uint64_t* keys, uint32_t* far, uint32_t& low,
-                                                uint32_t& high) {
-  const float nearest = MinValue(MinValue(z0, z1), z2);
-  const float farthest = MaxValue(MaxValue(z0, z1), z2);
+[[gnu::always_inline]] inline void RecordRange(G3DPOLY& poly, float nearest, float farthest, int at,
+                                               int keyRoom, uint64_t* keys, uint32_t* far, uint32_t& low,
+                                               uint32_t& high) {
   poly.depthMin = nearest;
   poly.depthMax = farthest;
   if (at < keyRoom) {
@@ -52,6 +50,58 @@ constexpr int POINT_BATCH = 64;
     high = std::max(high, key);
   }
 }
+
+[[gnu::always_inline]] inline void RecordDepths(G3DPOLY& poly, float z0, float z1, float z2, int at,
+                                                int keyRoom, uint64_t* keys, uint32_t* far, uint32_t& low,
+                                                uint32_t& high) {
+  RecordRange(poly, MinValue(MinValue(z0, z1), z2), MaxValue(MaxValue(z0, z1), z2), at, keyRoom, keys, far,
+              low, high);
+}
+
+// The rows for the bands that registration writes (by table index, below
+// capacity), with what their test needs set up once a mesh.
+struct ROWWRITER {
+  uint32_t* rows;
+  int capacity;
+  int numPoints;
+  float nearClipZ;
+  float box[4];
+#if CORV_SHAPEROWS_LANES
+  SHAPEROWS::LANES lanes;
+#endif
+
+  ROWWRITER(const G3DVIEW& view, int points)
+      : rows(view.shapeRows), capacity(view.rowsCapacity), numPoints(points),
+        nearClipZ(view.nearClipZ), box{view.rowBox[0], view.rowBox[1], view.rowBox[2], view.rowBox[3]}
+#if CORV_SHAPEROWS_LANES
+        ,
+        lanes(view.nearClipZ, view.rowBox)
+#endif
+  {
+  }
+
+  // A registered face's rows and, when depths is set, its depth range and
+  // keys (as RecordDepths), from one read of each corner.
+  [[gnu::always_inline]] void Record(G3DPOLY& poly, const G3DSCREENPOINT* screen, int at, bool depths,
+                                     int keyRoom, uint64_t* keys, uint32_t* far, uint32_t& low,
+                                     uint32_t& high) const {
+#if CORV_SHAPEROWS_LANES
+    float nearest, farthest;
+    const uint32_t r = SHAPEROWS::Of(lanes, screen[poly.point[0]], screen[poly.point[1]],
+                                     screen[poly.point[2]], nearest, farthest);
+    if (at < capacity)
+      rows[at] = r;
+    if (depths)
+      RecordRange(poly, nearest, farthest, at, keyRoom, keys, far, low, high);
+#else
+    if (at < capacity)
+      rows[at] = SHAPEROWS::Of(screen, numPoints, poly.point, nearClipZ, box);
+    if (depths)
+      RecordDepths(poly, screen[poly.point[0]].z, screen[poly.point[1]].z, screen[poly.point[2]].z, at,
+                   keyRoom, keys, far, low, high);
+#endif
+  }
+};
 
 } // namespace
 
@@ -294,8 +344,8 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
   const int keyRoom = keys != nullptr && far != nullptr ? viewParams->keyRoom : 0;
   uint32_t low = viewParams->keyLow, high = viewParams->keyHigh;
   // The rows for the bands, when the frame may be drawn in bands.
-  uint32_t* rows = viewParams->shapeRows;
-  const int rowsCapacity = viewParams->rowsCapacity;
+  const uint32_t* rows = viewParams->shapeRows;
+  const ROWWRITER rowWriter(*viewParams, g.numPoints);
   // A front face: its corners listed for projection when it is the first
   // to use them (without a branch: the list's next entry is written anyway
   // and kept only for a fresh point).
@@ -354,10 +404,11 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
       G3DPOLY& poly = g.polys[fronts[f]];
       if (at < capacity)
         table[at] = &poly;
-      RecordDepths(poly, screen[poly.point[0]].z, screen[poly.point[1]].z, screen[poly.point[2]].z, at,
-                   keyRoom, keys, far, low, high);
-      if (rows != nullptr && at < rowsCapacity)
-        rows[at] = SHAPEROWS::Of(screen, g.numPoints, poly.point, viewParams->nearClipZ, viewParams->rowBox);
+      if (rows != nullptr)
+        rowWriter.Record(poly, screen, at, true, keyRoom, keys, far, low, high);
+      else
+        RecordDepths(poly, screen[poly.point[0]].z, screen[poly.point[1]].z, screen[poly.point[2]].z, at,
+                     keyRoom, keys, far, low, high);
       ++at;
     }
   };
@@ -458,8 +509,8 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
   const G3DSCREENPOINT* camera = g.screenPoints; // z: the camera depth
   const uint8_t* facing = g.polyFacing;
   // The rows for the bands, while the corners are at hand.
-  uint32_t* rows = viewParams->shapeRows;
-  const int rowsCapacity = viewParams->rowsCapacity;
+  const uint32_t* rows = viewParams->shapeRows;
+  const ROWWRITER rowWriter(*viewParams, g.numPoints);
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
     int at = faced[r];
     uint32_t low = ~0u, high = 0;
@@ -471,12 +522,11 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
       // fit is not drawn this frame (the table is never grown during one).
       if (at < capacity)
         table[at] = &poly;
-      if (rows != nullptr && at < rowsCapacity)
-        rows[at] = SHAPEROWS::Of(camera, g.numPoints, poly.point, viewParams->nearClipZ, viewParams->rowBox);
-      if (minMax) {
+      if (rows != nullptr)
+        rowWriter.Record(poly, camera, at, minMax, keyRoom, keys, far, low, high);
+      else if (minMax)
         RecordDepths(poly, camera[poly.point[0]].z, camera[poly.point[1]].z, camera[poly.point[2]].z, at,
                      keyRoom, keys, far, low, high);
-      }
       ++at;
     }
     lows[r] = low;
