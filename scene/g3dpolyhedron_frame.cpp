@@ -28,8 +28,6 @@ constexpr int POINT_GRAIN = 4096;
 constexpr int POLY_GRAIN = 4096;
 // FRAMEPOOL::Ranges gives at most two ranges a thread.
 constexpr int MAX_RANGES = 2 * 256;
-// How many triangle records ahead of the one pass the next are asked for.
-constexpr int PREFETCH_AHEAD = 16;
 // Triangles the one pass tests before it projects their fresh points and
 // registers their front faces (a multiple of four).
 constexpr int FACE_BLOCK = 64;
@@ -39,11 +37,9 @@ constexpr int POINT_BATCH = 64;
 // A registered face's depth range and, while there is room, the sort's keys
 // for it (the nearest depth above the table index, and the farthest), with
 // the least and greatest key seen.
-[[gnu::always_inline]] inline void RecordDepths(G3DPOLY& poly, float z0, float z1, float z2, int at,
-                                                int keyRoom, uint64_t* keys, uint32_t* far, uint32_t& low,
-                                                uint32_t& high) {
-  const float nearest = MinValue(MinValue(z0, z1), z2);
-  const float farthest = MaxValue(MaxValue(z0, z1), z2);
+[[gnu::always_inline]] inline void RecordRange(G3DPOLY& poly, float nearest, float farthest, int at,
+                                               int keyRoom, uint64_t* keys, uint32_t* far, uint32_t& low,
+                                               uint32_t& high) {
   poly.depthMin = nearest;
   poly.depthMax = farthest;
   if (at < keyRoom) {
@@ -54,6 +50,58 @@ constexpr int POINT_BATCH = 64;
     high = std::max(high, key);
   }
 }
+
+[[gnu::always_inline]] inline void RecordDepths(G3DPOLY& poly, float z0, float z1, float z2, int at,
+                                                int keyRoom, uint64_t* keys, uint32_t* far, uint32_t& low,
+                                                uint32_t& high) {
+  RecordRange(poly, MinValue(MinValue(z0, z1), z2), MaxValue(MaxValue(z0, z1), z2), at, keyRoom, keys, far,
+              low, high);
+}
+
+// The rows for the bands that registration writes (by table index, below
+// capacity), with what their test needs set up once a mesh.
+struct ROWWRITER {
+  uint32_t* rows;
+  int capacity;
+  int numPoints;
+  float nearClipZ;
+  float box[4];
+#if CORV_SHAPEROWS_LANES
+  SHAPEROWS::LANES lanes;
+#endif
+
+  ROWWRITER(const G3DVIEW& view, int points)
+      : rows(view.shapeRows), capacity(view.rowsCapacity), numPoints(points),
+        nearClipZ(view.nearClipZ), box{view.rowBox[0], view.rowBox[1], view.rowBox[2], view.rowBox[3]}
+#if CORV_SHAPEROWS_LANES
+        ,
+        lanes(view.nearClipZ, view.rowBox)
+#endif
+  {
+  }
+
+  // A registered face's rows and, when depths is set, its depth range and
+  // keys (as RecordDepths), from one read of each corner.
+  [[gnu::always_inline]] void Record(G3DPOLY& poly, const G3DSCREENPOINT* screen, int at, bool depths,
+                                     int keyRoom, uint64_t* keys, uint32_t* far, uint32_t& low,
+                                     uint32_t& high) const {
+#if CORV_SHAPEROWS_LANES
+    float nearest, farthest;
+    const uint32_t r = SHAPEROWS::Of(lanes, screen[poly.point[0]], screen[poly.point[1]],
+                                     screen[poly.point[2]], nearest, farthest);
+    if (at < capacity)
+      rows[at] = r;
+    if (depths)
+      RecordRange(poly, nearest, farthest, at, keyRoom, keys, far, low, high);
+#else
+    if (at < capacity)
+      rows[at] = SHAPEROWS::Of(screen, numPoints, poly.point, nearClipZ, box);
+    if (depths)
+      RecordDepths(poly, screen[poly.point[0]].z, screen[poly.point[1]].z, screen[poly.point[2]].z, at,
+                   keyRoom, keys, far, low, high);
+#endif
+  }
+};
 
 } // namespace
 
@@ -80,7 +128,7 @@ struct FACETEST {
   bool flat;
 
   [[gnu::always_inline]] bool operator()(int i, G3DPOLY& poly) const {
-    const FLPVECTOR p0 = TransformPoint(g->localPoints[poly.point[0]], *m);
+    const FLPVECTOR p0 = TransformPoint(g->localPoints[g->polyFirstCorner[i]], *m);
     const FLPVECTOR normal = TransformTip(g->polyLocalNormals[i], *m, p0);
     FLPVECTOR sight;
     FLPVectorSub(eye, p0, sight);
@@ -91,9 +139,11 @@ struct FACETEST {
 
   [[gnu::always_inline]] void Mark(int i, G3DPOLY& poly, int faces, const FLPVECTOR& p0,
                                    const FLPVECTOR& normal) const {
-    if (poly.visible != faces)
+    // The facing byte is the record's mark of the frame before.
+    if (g->polyFacing[i] != faces) {
       poly.visible = faces;
-    g->polyFacing[i] = static_cast<uint8_t>(faces);
+      g->polyFacing[i] = static_cast<uint8_t>(faces);
+    }
     if (faces != 0 && flat)
       poly.intensity = light->ComputeIntensity(&p0, &normal);
   }
@@ -129,11 +179,11 @@ struct FACELANES {
 // shading), the four faces' light levels are worked out too, into level.
 [[gnu::always_inline]] inline int TestFour(const GEOMETRYDATA& g, const FACELANES& lanes, int i,
                                            const G3DLIGHT* light, float* level) {
-  const G3DPOLY* polys = g.polys + i;
-  __m128 x = _mm_loadu_ps(&g.localPoints[polys[0].point[0]].x);
-  __m128 y = _mm_loadu_ps(&g.localPoints[polys[1].point[0]].x);
-  __m128 z = _mm_loadu_ps(&g.localPoints[polys[2].point[0]].x);
-  __m128 w = _mm_loadu_ps(&g.localPoints[polys[3].point[0]].x);
+  const int* first = g.polyFirstCorner + i;
+  __m128 x = _mm_loadu_ps(&g.localPoints[first[0]].x);
+  __m128 y = _mm_loadu_ps(&g.localPoints[first[1]].x);
+  __m128 z = _mm_loadu_ps(&g.localPoints[first[2]].x);
+  __m128 w = _mm_loadu_ps(&g.localPoints[first[3]].x);
   _MM_TRANSPOSE4_PS(x, y, z, w);
   const __m128 px = lanes.Column(x, y, z, 0), py = lanes.Column(x, y, z, 1), pz = lanes.Column(x, y, z, 2);
   // Four normal tips side by side: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
@@ -184,12 +234,18 @@ template <class Each>
   float level[4];
   const int front = TestFour(g, lanes, i, flat ? light : nullptr, level);
   G3DPOLY* poly = g.polys + i;
-  for (int k = 0; k < 4; ++k) {
-    const int faces = (front >> k) & 1;
-    if (poly[k].visible != faces)
-      poly[k].visible = faces;
+  // The facing bytes are the records' marks of the frame before: a record is
+  // touched only when its mark changes or it faces the camera.
+  uint32_t before;
+  std::memcpy(&before, g.polyFacing + i, 4);
+  if (before != FACING_BYTES[front]) {
+    for (int k = 0; k < 4; ++k) {
+      const int faces = (front >> k) & 1;
+      if (((before >> (8 * k)) & 0xFF) != static_cast<uint32_t>(faces))
+        poly[k].visible = faces;
+    }
+    std::memcpy(g.polyFacing + i, &FACING_BYTES[front], 4);
   }
-  std::memcpy(g.polyFacing + i, &FACING_BYTES[front], 4);
   for (int rest = front; rest != 0; rest &= rest - 1) {
     const int k = __builtin_ctz(static_cast<unsigned>(rest));
     if (flat)
@@ -288,8 +344,8 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
   const int keyRoom = keys != nullptr && far != nullptr ? viewParams->keyRoom : 0;
   uint32_t low = viewParams->keyLow, high = viewParams->keyHigh;
   // The rows for the bands, when the frame may be drawn in bands.
-  uint32_t* rows = viewParams->shapeRows;
-  const int rowsCapacity = viewParams->rowsCapacity;
+  const uint32_t* rows = viewParams->shapeRows;
+  const ROWWRITER rowWriter(*viewParams, g.numPoints);
   // A front face: its corners listed for projection when it is the first
   // to use them (without a branch: the list's next entry is written anyway
   // and kept only for a fresh point).
@@ -348,10 +404,11 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
       G3DPOLY& poly = g.polys[fronts[f]];
       if (at < capacity)
         table[at] = &poly;
-      RecordDepths(poly, screen[poly.point[0]].z, screen[poly.point[1]].z, screen[poly.point[2]].z, at,
-                   keyRoom, keys, far, low, high);
-      if (rows != nullptr && at < rowsCapacity)
-        rows[at] = SHAPEROWS::Of(screen, g.numPoints, poly.point, viewParams->nearClipZ, viewParams->rowBox);
+      if (rows != nullptr)
+        rowWriter.Record(poly, screen, at, true, keyRoom, keys, far, low, high);
+      else
+        RecordDepths(poly, screen[poly.point[0]].z, screen[poly.point[1]].z, screen[poly.point[2]].z, at,
+                     keyRoom, keys, far, low, high);
       ++at;
     }
   };
@@ -370,15 +427,11 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
     int i = start;
 #if CORV_FACE_VECTORS
     for (; i + 4 <= end; i += 4) {
-      if (i + PREFETCH_AHEAD < count)
-        __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
       TestAndMarkFour(g, lanes, i, lightSource, test.flat, list);
     }
 #endif
     for (; i < end; ++i) {
       G3DPOLY& poly = g.polys[i];
-      if (i + PREFETCH_AHEAD < count)
-        __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
       if (test(i, poly))
         list(i, poly);
     }
@@ -421,8 +474,6 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
     // values.
     const FACELANES lanes(localToWorld, test.eye);
     for (; i + 4 <= end; i += 4) {
-      if (i + PREFETCH_AHEAD < end)
-        __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
       TestAndMarkFour(g, lanes, i, light, test.flat, [&](int, const G3DPOLY& poly) { front(poly); });
     }
 #endif
@@ -458,8 +509,8 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
   const G3DSCREENPOINT* camera = g.screenPoints; // z: the camera depth
   const uint8_t* facing = g.polyFacing;
   // The rows for the bands, while the corners are at hand.
-  uint32_t* rows = viewParams->shapeRows;
-  const int rowsCapacity = viewParams->rowsCapacity;
+  const uint32_t* rows = viewParams->shapeRows;
+  const ROWWRITER rowWriter(*viewParams, g.numPoints);
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
     int at = faced[r];
     uint32_t low = ~0u, high = 0;
@@ -471,12 +522,11 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
       // fit is not drawn this frame (the table is never grown during one).
       if (at < capacity)
         table[at] = &poly;
-      if (rows != nullptr && at < rowsCapacity)
-        rows[at] = SHAPEROWS::Of(camera, g.numPoints, poly.point, viewParams->nearClipZ, viewParams->rowBox);
-      if (minMax) {
+      if (rows != nullptr)
+        rowWriter.Record(poly, camera, at, minMax, keyRoom, keys, far, low, high);
+      else if (minMax)
         RecordDepths(poly, camera[poly.point[0]].z, camera[poly.point[1]].z, camera[poly.point[2]].z, at,
                      keyRoom, keys, far, low, high);
-      }
       ++at;
     }
     lows[r] = low;

@@ -10,6 +10,13 @@
 
 #include "scene/g3dscreenpoint.h"
 
+#if defined(__SSE2__) && !defined(__EMSCRIPTEN__)
+#include <emmintrin.h>
+#define CORV_SHAPEROWS_LANES 1
+#else
+#define CORV_SHAPEROWS_LANES 0
+#endif
+
 class SHAPEROWS {
 public:
   static constexpr int BIAS = 2;                 // rows are stored plus BIAS, held to 0 .. 65535
@@ -64,13 +71,61 @@ public:
     return Biased(FloorRow(lo) - 1) << 16 | Biased(FloorRow(hi) + 1);
   }
 
+#if CORV_SHAPEROWS_LANES
+  // The limits Of tests a corner against, one a lane of a corner read whole
+  // (x, y, z and the float after them): x from the box's left (inclusive)
+  // to its right, y a finite number, z not before the near plane.
+  struct LANES {
+    __m128 low;  // box left, -largest, near plane, -infinity
+    __m128 high; // box right, +infinity in the other lanes
+    float top, bottom;
+    LANES(float nearClipZ, const float* box)
+        : low(_mm_setr_ps(box[0], -std::numeric_limits<float>::max(), nearClipZ,
+                          -std::numeric_limits<float>::infinity())),
+          high(_mm_setr_ps(box[2], std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity())),
+          top(box[1]), bottom(box[3]) {}
+  };
+
+  // Of for the corners a, b, c (whose indices the caller has checked), each
+  // read in one load and tested in lanes; with the corners' nearest and
+  // farthest depths as MinValue and MaxValue give them in the order z0, z1,
+  // z2 (NaNs and zeros of either sign included), for registration.
+  [[gnu::always_inline]] static uint32_t Of(const LANES& l, const G3DSCREENPOINT& a, const G3DSCREENPOINT& b,
+                                            const G3DSCREENPOINT& c, float& nearest, float& farthest) {
+    static_assert(sizeof(G3DSCREENPOINT) >= 4 * sizeof(float));
+    const __m128 va = _mm_loadu_ps(&a.x), vb = _mm_loadu_ps(&b.x), vc = _mm_loadu_ps(&c.x);
+    // MinValue(p, q) is _mm_min_ps(q, p), MaxValue(p, q) _mm_max_ps(q, p).
+    const __m128 lo = _mm_min_ps(vc, _mm_min_ps(vb, va));
+    const __m128 hi = _mm_max_ps(vc, _mm_max_ps(vb, va));
+    nearest = _mm_cvtss_f32(_mm_shuffle_ps(lo, lo, _MM_SHUFFLE(2, 2, 2, 2)));
+    farthest = _mm_cvtss_f32(_mm_shuffle_ps(hi, hi, _MM_SHUFFLE(2, 2, 2, 2)));
+    const int above = _mm_movemask_ps(
+        _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(va, l.low), _mm_cmpge_ps(vb, l.low)), _mm_cmpge_ps(vc, l.low)));
+    const int below = _mm_movemask_ps(
+        _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(va, l.high), _mm_cmplt_ps(vb, l.high)), _mm_cmplt_ps(vc, l.high)));
+    // Every y finite and every z at or past the near plane, or every row.
+    if ((above & below & 2) == 0 || (above & 4) == 0)
+      return ALL;
+    const float top = _mm_cvtss_f32(_mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 1, 1, 1)));
+    const float bottom = _mm_cvtss_f32(_mm_shuffle_ps(hi, hi, _MM_SHUFFLE(1, 1, 1, 1)));
+    if ((above & below & 1) != 0 && top >= l.top && bottom < l.bottom)
+      return Biased(TruncRow(top)) << 16 | Biased(TruncRow(bottom));
+    return Biased(FloorRow(top) - 1) << 16 | Biased(FloorRow(bottom) + 1);
+  }
+#endif
+
 private:
-  static int Bit(bool b) { return b ? 1 : 0; }
+  static int Bit(bool b) {
+    return b ? 1 : 0;
+  }
   // A row's truncation and floor for a finite y, as integers without the C
   // library's calls; y is first held to a range whose every row Biased takes
   // to the same value as the unheld one's.
   static constexpr float ROW_LOW = -8.0f, ROW_HIGH = 70000.0f;
-  static int TruncRow(float y) { return static_cast<int>(std::clamp(y, ROW_LOW, ROW_HIGH)); }
+  static int TruncRow(float y) {
+    return static_cast<int>(std::clamp(y, ROW_LOW, ROW_HIGH));
+  }
   static int FloorRow(float y) {
     const float held = std::clamp(y, ROW_LOW, ROW_HIGH);
     const int row = static_cast<int>(held);

@@ -1,17 +1,26 @@
 // SHAPEROWS: a triangle's rows against a plain reference in doubles with
 // the C library's floor and truncation (the rows as the rasterizer takes
 // them), over random corners and the edges: the exact box's sides, the row
-// range's ends, the near plane, non-numbers and infinities, bad indices.
+// range's ends, the near plane, non-numbers and infinities, bad indices;
+// and the form in lanes that registration takes, with its depth range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
+#include "scene/g3dmath.h"
 #include "scene/shaperows.h"
 
 namespace {
+
+uint32_t Bits(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
 
 uint32_t Biased(double row) {
   return static_cast<uint32_t>(std::clamp(row + SHAPEROWS::BIAS, 0.0, 65535.0));
@@ -72,6 +81,9 @@ TEST(ShapeRows, RowsAreThoseOfTheCornersTruncatedOrWidened) {
                          nan};
   G3DSCREENPOINT points[3];
   const int corners[3] = {0, 1, 2};
+#if CORV_SHAPEROWS_LANES
+  const SHAPEROWS::LANES lanes(10.0f, box);
+#endif
   uint32_t state = 12345;
   auto next = [&state] {
     state = state * 1103515245u + 12345u;
@@ -83,13 +95,24 @@ TEST(ShapeRows, RowsAreThoseOfTheCornersTruncatedOrWidened) {
       p.x = edge ? edges[next() % std::size(edges)] : static_cast<float>(next() % 400000) / 100.0f - 1500.0f;
       p.y = next() % 4 == 0 ? edges[next() % std::size(edges)]
                             : static_cast<float>(next() % 300000) / 100.0f - 1200.0f;
-      p.z = next() % 50 == 0 ? (next() % 2 ? 9.999f : nan) : 10.0f + static_cast<float>(next() % 1000);
+      const float odd[] = {9.999f, nan, 0.0f, -0.0f, 10.0f, inf};
+      p.z = next() % 50 == 0 ? odd[next() % std::size(odd)] : 10.0f + static_cast<float>(next() % 1000);
     }
     const uint32_t rows = SHAPEROWS::Of(points, 3, corners, 10.0f, box);
     ASSERT_EQ(rows, Reference(points, 3, corners, 10.0f, wide))
         << n << ": (" << points[0].x << ", " << points[0].y << ", " << points[0].z << ") (" << points[1].x
         << ", " << points[1].y << ", " << points[1].z << ") (" << points[2].x << ", " << points[2].y << ", "
         << points[2].z << ")";
+#if CORV_SHAPEROWS_LANES
+    // The form registration takes, in lanes: the same rows, and the depth
+    // range as MinValue and MaxValue give it, bit for bit (zeros of either
+    // sign, NaNs).
+    float nearest = 0, farthest = 0;
+    ASSERT_EQ(SHAPEROWS::Of(lanes, points[0], points[1], points[2], nearest, farthest), rows) << n;
+    const float z0 = points[0].z, z1 = points[1].z, z2 = points[2].z;
+    ASSERT_EQ(Bits(nearest), Bits(MinValue(MinValue(z0, z1), z2))) << n;
+    ASSERT_EQ(Bits(farthest), Bits(MaxValue(MaxValue(z0, z1), z2))) << n;
+#endif
   }
   // A corner index outside the mesh: every row.
   for (const int bad : {3, -1}) {
