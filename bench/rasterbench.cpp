@@ -197,11 +197,18 @@ Prepared Prepare(const TriSet& s, bool constC) {
   return p;
 }
 
+bool oneByOne = false; // --one-by-one
+
 // Draws the first `count` triangles of the set `passes` times over, one
-// TestDrawTriangle (or TestDrawTriangle2) call per triangle. The arguments
-// that stay the same for the whole run are worked out once, so that for a set
-// of one triangle the loop around the call stays small.
+// TestDrawTriangle (or TestDrawTriangle2) call per triangle, between
+// BeginShapes and EndShapes as a frame's shapes are drawn (unless
+// --one-by-one asks for each triangle set up on its own, as one drawn
+// outside a frame is). The arguments that stay the same for the whole run
+// are worked out once, so that for a set of one triangle the loop around
+// the call stays small.
 void DrawPass(G3DDRAW& draw, const Mode& m, const Prepared& p, int count, Resources& r, int passes = 1) {
+  if (!oneByOne)
+    draw.BeginShapes();
   IMAGE* const tex = m.faceMode == 2 ? &r.texture : nullptr;
   COLORTABLE* const blend = m.blend ? &r.blend : nullptr;
   COLORTABLE* const shade = &r.shade;
@@ -226,6 +233,8 @@ void DrawPass(G3DDRAW& draw, const Mode& m, const Prepared& p, int count, Resour
                                haze);
     }
   }
+  if (!oneByOne)
+    draw.EndShapes();
 }
 
 // Pixels one pass covers on each path: every triangle drawn alone, flat colour 1.
@@ -351,7 +360,7 @@ constexpr int SET_COUNT = 7;
 
 void Usage() {
   std::printf("usage: rasterbench [--quick] [--min-time S] [--repeats N] [--mode LIST] [--size LIST]\n"
-              "                   [--no-limits] [--limits-only] [--verbose] [--list]\nmodes:");
+              "                   [--no-limits] [--limits-only] [--verbose] [--one-by-one] [--list]\nmodes:");
   for (const Mode& m : MODES)
     std::printf(" %s", m.name);
   std::printf("\nsets: bench small medium large fullscreen (and, only when named: tiny dot)\n");
@@ -391,6 +400,8 @@ int main(int argc, char** argv) {
       cases = false;
     } else if (a == "--verbose") {
       verbose = true;
+    } else if (a == "--one-by-one") {
+      oneByOne = true;
     } else if (a == "--list" || a == "--help") {
       Usage();
       return 0;

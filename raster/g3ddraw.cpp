@@ -56,6 +56,7 @@ void G3DDRAW::InitFunctionTable() {
 
 void G3DDRAW::SetDestination(IMAGE* image) {
   destination = image;
+  ForgetFastLooks();
   if (image != nullptr)
     viewPort = GetViewPort();
 }
@@ -65,6 +66,7 @@ void G3DDRAW::SetViewPort(int left, int top, int right, int bottom) {
     return;
   destination->SetViewPort(left, top, right, bottom);
   viewPort = GetViewPort();
+  ForgetFastLooks();
 }
 
 RECTANGLE G3DDRAW::GetViewPort() const {

@@ -16,6 +16,7 @@
 #include "raster/fxpedgetable.h"
 #include "raster/fxpgradient.h"
 #include "raster/fxpvertex.h"
+#include "raster/screenextent.h"
 #include "raster/sortedpoly.h"
 #include "raster/spanroutines.h"
 #include "raster/spanstate.h"
@@ -86,18 +87,21 @@ public:
     lookKept = false;
   }
   // A frame's shapes are drawn between these two calls: the meshes, their
-  // materials and detail levels, the tables, the caps and the viewport stay
-  // as they are meanwhile, so what DrawPoly takes from a mesh and material
-  // is worked out at its first triangle and kept for the others. Outside,
-  // every triangle works it out afresh.
+  // materials and detail levels, the tables and textures, the caps, the
+  // destination and the viewport stay as they are meanwhile, so what DrawPoly
+  // takes from a mesh and material, and what the direct path takes from the
+  // tables and the destination, is worked out at its first triangle and kept
+  // for the others. Outside, every triangle works it out afresh.
   void BeginShapes() {
     ForgetBlendRow();
     viewPort = GetViewPort();
     keepLooks = true;
+    ForgetFastLooks();
   }
   void EndShapes() {
     keepLooks = false;
     lookKept = false;
+    ForgetFastLooks();
   }
 
   // Rows this context draws, within the viewport: a band of the frame when
@@ -107,10 +111,14 @@ public:
   void SetBand(int32_t top, int32_t bottom) {
     bandTop = top;
     bandBottom = bottom;
+    ForgetFastLooks();
   }
   // The destination's first row, taken once by the thread that starts the
   // bands, so that band threads never move the image's own row position.
-  void SetBandRowZero(uint8_t* row) { bandRowZero = row; }
+  void SetBandRowZero(uint8_t* row) {
+    bandRowZero = row;
+    ForgetFastLooks();
+  }
 
   // The benchmark entries, which the rendering system passes on: one screen
   // triangle with the given tables through the direct path (TestDrawTriangle)
@@ -204,6 +212,58 @@ private:
     bool gouraud = false;
     bool hazed = false;
   };
+  // What the direct path takes from the destination, the viewport and the
+  // band: whether there is a buffer to draw in, the corner range of the
+  // 16.16 arithmetic, the rows drawn, and row 0 with the step between rows
+  // (taken at the first triangle drawn, as taking it sets the image's row
+  // position). Kept from one triangle to the next within BeginShapes ...
+  // EndShapes, where none of these changes; worked out for every triangle
+  // outside.
+  struct FastFrame {
+    bool drawable = false;
+    rasterinternal::Bounds safe{0, 0, 0, 0};
+    int32_t rowTop = 0, rowBottom = 0;
+    uint8_t* rowZero = nullptr; // not yet taken
+    int32_t rowInc = 0;
+  };
+  // What PrepareFast works out from the texture, the tables and the modes of
+  // a triangle: the same for every triangle that asks for the same ones, so
+  // within BeginShapes ... EndShapes (where the tables' and textures' contents
+  // stay as they are) kept while the next triangle asks for those again.
+  struct FastLook {
+    // What it was worked out from.
+    IMAGE* texture = nullptr;
+    const COLORTABLE* shadeTable = nullptr;
+    const COLORTABLE* hazeTable = nullptr;
+    uint64_t modes = 0;    // FastModes
+    uint32_t switches = 0; // FastSwitches
+    // What follows from it.
+    FastSetup setup;
+    const uint8_t* texels = nullptr; // set in the span state when not null
+    const uint8_t* shadeRows = nullptr;
+    int32_t shadeLevels = 0;
+    const uint8_t* hazeRows = nullptr;
+    int32_t hazeLevels = 0;
+    bool setsShade = false; // the span state takes shadeRows and shadeLevels
+    bool flatMode = false;  // flat shading: the colour's row by the triangle's shade
+  };
+  // The shade and face mode in one word; the blend and haze switches in another.
+  static uint64_t FastModes(int shadeMode, int faceMode) {
+    return static_cast<uint32_t>(shadeMode) | static_cast<uint64_t>(static_cast<uint32_t>(faceMode)) << 32;
+  }
+  uint32_t FastSwitches() const;
+  // Both forgotten at the bracket's ends and when the band, the destination
+  // or its row position change.
+  void ForgetFastLooks() {
+    fastFrameKept = false;
+    fastLookKept = false;
+  }
+  void MakeFastFrame();
+  void MakeFastLook(IMAGE* texture, int shadeMode, int faceMode);
+  FastFrame fastFrame;
+  FastLook fastLook;
+  bool fastFrameKept = false;
+  bool fastLookKept = false;
   // Draws a convex screen polygon whose corners may lie far outside the
   // viewport, through the direct routines (see g3ddraw_guard.cpp).
   void DrawGuarded(const G3DSCREENVERTEX* polygon, int count, const FastSetup& setup);
@@ -211,8 +271,10 @@ private:
   // lines, `advance` lines down.
   void SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows, bool textured,
                       bool gouraud, bool hazed, int32_t advance = 0);
-  // Chooses the direct routine and sets the span tables.
+  // Chooses the direct routine and sets the span tables: from the kept
+  // FastLook within a frame's shapes, afresh outside.
   FastSetup PrepareFast(IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode);
+  FastSetup PrepareAfresh(IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode);
   void DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color);
 
   // DrawPoly's steps, inline (defined where DrawPoly is, their one caller)

@@ -12,18 +12,21 @@
 
 using namespace rasterinternal;
 
-int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, SORTEDPOLY* sorted) {
-  // The top is the first corner on the least row; the bottom the first on
-  // the greatest, where the second corner counts only when it is not a new
-  // top; the middle the third (corner 1 when all share a row). Picked by
-  // selects rather than branches, as a mesh's triangles come in any shape.
+namespace {
+
+// The sort of SortPolyHorz once its rows are known to be drawn: the top is
+// the first corner on the least row; the bottom the first on the greatest,
+// where the second corner counts only when it is not a new top; the middle
+// the third (corner 1 when all share a row). Picked by selects rather than
+// branches, as a mesh's triangles come in any shape.
+[[gnu::always_inline]] inline void SortCorners(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                                               SORTEDPOLY* sorted, FXPVERTEX& splitVertex,
+                                               const float* reciprocals) {
   const int32_t y0 = v0->y, y1 = v1->y, y2 = v2->y;
   const bool top1 = y1 < y0;
   const bool bottom1 = y1 > y0;
   const int32_t topRow = top1 ? y1 : y0, bottomRow = bottom1 ? y1 : y0;
   const bool top2 = y2 < topRow, bottom2 = !top2 && y2 > bottomRow;
-  if ((top2 ? y2 : topRow) > RowBottom() || (bottom2 ? y2 : bottomRow) < RowTop())
-    return 0;
   const FXPVERTEX* t = top2 ? v2 : top1 ? v1 : v0;
   const FXPVERTEX* b = bottom2 ? v2 : bottom1 ? v1 : v0;
   const FXPVERTEX* m = top2 ? (bottom1 ? v0 : v1) : bottom2 ? (top1 ? v0 : v1) : (top1 || bottom1 ? v2 : v1);
@@ -53,7 +56,7 @@ int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVER
     sorted->right = m->x <= b->x ? b : m;
   } else {
     sorted->polyCase = SORTEDPOLY_GENERAL;
-    const float share = static_cast<float>(m->y - t->y) * reciprocalTable[b->y - t->y];
+    const float share = static_cast<float>(m->y - t->y) * reciprocals[b->y - t->y];
     splitVertex.x = fxp::Add(t->x, fxp::Trunc(static_cast<float>(fxp::Sub(b->x, t->x)) * share));
     splitVertex.y = b->y;
     const bool splitLeft = splitVertex.x < m->x;
@@ -61,11 +64,86 @@ int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVER
     sorted->right = splitLeft ? m : &splitVertex;
   }
   sorted->height = b->y - t->y + 1;
+}
+
+} // namespace
+
+int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, SORTEDPOLY* sorted) {
+  // Nothing when the triangle's rows lie wholly above or below those drawn.
+  const int32_t top = std::min({v0->y, v1->y, v2->y}), bottom = std::max({v0->y, v1->y, v2->y});
+  if (top > RowBottom() || bottom < RowTop())
+    return 0;
+  SortCorners(v0, v1, v2, sorted, splitVertex, reciprocalTable);
   return 1;
 }
 
-G3DDRAW::FastSetup G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int color, int shadeMode,
-                                        int faceMode) {
+void G3DDRAW::MakeFastFrame() {
+  FastFrame& f = fastFrame;
+  f.drawable = destination != nullptr && destination->GetBuffer() != nullptr;
+  f.safe = SafeBounds(viewPort);
+  f.rowTop = RowTop();
+  f.rowBottom = RowBottom();
+  f.rowZero = nullptr;
+  fastFrameKept = keepLooks;
+}
+
+uint32_t G3DDRAW::FastSwitches() const {
+  return (ThreadSpanState().blendTable != nullptr ? 1u : 0u) | (blendAsOpaque ? 2u : 0u) |
+         (hazing != 0 ? 4u : 0u);
+}
+
+// Out of line: within a frame it runs once a mesh and material.
+[[gnu::noinline]] void G3DDRAW::MakeFastLook(IMAGE* texture, int shadeMode, int faceMode) {
+  FastLook f;
+  f.texture = texture;
+  f.shadeTable = shadeTable;
+  f.hazeTable = hazeTable;
+  f.modes = FastModes(shadeMode, faceMode);
+  f.switches = FastSwitches();
+  const uint8_t* texels = faceMode == G3D_FACE_TEXTURED ? UsableTexture(texture) : nullptr;
+  // A textured face without texels is filled with its colour.
+  const bool tex = texels != nullptr;
+  const bool blend = ThreadSpanState().blendTable != nullptr;
+  bool haze = false;
+  if (!blend && !blendAsOpaque && hazing != 0 && UsableLevels(hazeTable) > 0) {
+    f.hazeRows = hazeTable->GetTable();
+    f.hazeLevels = UsableLevels(hazeTable);
+    haze = true;
+  }
+  const int shadeLevels = UsableLevels(shadeTable);
+  bool g = false, constantShade = false;
+  if (shadeMode == G3D_SHADE_GOURAUD && shadeLevels > 0) {
+    f.setsShade = true;
+    g = true;
+  } else if (shadeMode == G3D_SHADE_FLAT) {
+    f.flatMode = true;
+    f.setsShade = shadeLevels > 0;
+    constantShade = f.setsShade && tex;
+  }
+  if (f.setsShade) {
+    f.shadeRows = shadeTable->GetTable();
+    f.shadeLevels = shadeLevels;
+  }
+  f.texels = texels;
+  SpanSource source = g ? SpanSource::Gouraud : SpanSource::Flat;
+  if (tex)
+    source = g ? SpanSource::TextureGouraud : constantShade ? SpanSource::TextureFlat : SpanSource::Texture;
+  SpanTreatment treatment = SpanTreatment::None;
+  if (blend)
+    treatment = SpanTreatment::Blend;
+  else if (haze)
+    treatment = SpanTreatment::Haze;
+  f.setup.routine = SpanRoutineOf(source, treatment);
+  f.setup.triangle = TriangleRoutineOf(source, treatment);
+  f.setup.textured = tex;
+  f.setup.gouraud = g;
+  f.setup.hazed = haze;
+  fastLook = f;
+  fastLookKept = keepLooks;
+}
+
+G3DDRAW::FastSetup G3DDRAW::PrepareAfresh(IMAGE* texture, int32_t flatShade, int color, int shadeMode,
+                                          int faceMode) {
   SpanState& st = ThreadSpanState();
   int c = color & 0xFF;
   const uint8_t* texels = faceMode == G3D_FACE_TEXTURED ? UsableTexture(texture) : nullptr;
@@ -116,6 +194,50 @@ G3DDRAW::FastSetup G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int c
   return setup;
 }
 
+G3DDRAW::FastSetup G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int color, int shadeMode,
+                                        int faceMode) {
+  // Outside a frame's shapes the tables' contents may change between two
+  // triangles: everything is worked out afresh.
+  if (!keepLooks)
+    return PrepareAfresh(texture, flatShade, color, shadeMode, faceMode);
+  SpanState& st = ThreadSpanState();
+  {
+    // Kept while the triangle asks for what it was worked out from.
+    const FastLook& k = fastLook;
+    const uint64_t differs =
+        (reinterpret_cast<uintptr_t>(k.texture) ^ reinterpret_cast<uintptr_t>(texture)) |
+        (reinterpret_cast<uintptr_t>(k.shadeTable) ^ reinterpret_cast<uintptr_t>(shadeTable)) |
+        (reinterpret_cast<uintptr_t>(k.hazeTable) ^ reinterpret_cast<uintptr_t>(hazeTable)) |
+        (k.modes ^ FastModes(shadeMode, faceMode)) | (k.switches ^ FastSwitches());
+    if (!fastLookKept || differs != 0) [[unlikely]]
+      MakeFastLook(texture, shadeMode, faceMode);
+  }
+  const FastLook& f = fastLook;
+  int c = color & 0xFF;
+  if (f.hazeRows != nullptr) {
+    st.hazeTable = f.hazeRows;
+    st.hazeLevels = f.hazeLevels;
+  }
+  if (f.setsShade) {
+    st.shadeTable = f.shadeRows;
+    st.shadeLevels = f.shadeLevels;
+  }
+  if (f.flatMode) {
+    st.leftShade = 0;
+    if (f.setsShade) {
+      c = f.shadeRows[std::clamp(flatShade >> 16, 0, f.shadeLevels - 1) * 256 + c];
+      st.leftShade = flatShade;
+    }
+  }
+  st.reciprocals = reciprocalTable;
+  st.SetClipColumns(viewPort.left, viewPort.right);
+  if (f.texels != nullptr)
+    st.texture = f.texels;
+  FastSetup setup = f.setup;
+  setup.colorWord = static_cast<uint32_t>(c) * 0x01010101u;
+  return setup;
+}
+
 namespace {
 
 // Starts one edge of a section: its values at `from`, `advance` lines down,
@@ -148,34 +270,41 @@ namespace {
 [[gnu::flatten]] void G3DDRAW::DrawPolyFast(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
                                             IMAGE* texture, int32_t flatShade, int color, int shadeMode,
                                             int faceMode) {
-  if (destination == nullptr || destination->GetBuffer() == nullptr)
+  if (!fastFrameKept) [[unlikely]]
+    MakeFastFrame();
+  FastFrame& frame = fastFrame;
+  if (!frame.drawable)
     return;
   const FastSetup setup = PrepareFast(texture, flatShade, color, shadeMode, faceMode);
-  const FXPVERTEX* v[3] = {v0, v1, v2};
   const Extent extent = ExtentOf(v0, v1, v2);
-  if (!InsideSafeRange(extent, viewPort)) {
+  if (!InsideSafeRange(extent, frame.safe)) {
+    const FXPVERTEX* v[3] = {v0, v1, v2};
     G3DSCREENVERTEX polygon[3];
     for (int i = 0; i < 3; ++i)
       polygon[i] = ScreenVertex(*v[i]);
     DrawGuarded(polygon, 3, setup);
     return;
   }
-  SORTEDPOLY sorted;
-  if (SortPolyHorz(v0, v1, v2, &sorted) == 0)
+  // Nothing when the triangle's rows lie wholly above or below those drawn.
+  if (extent.minRow > frame.rowBottom || extent.maxRow < frame.rowTop)
     return;
+  SORTEDPOLY sorted;
+  SortCorners(v0, v1, v2, &sorted, splitVertex, reciprocalTable);
   // A left edge that steps leftwards may end a fraction of a pixel past its
   // last vertex, so a corner on the viewport's left column asks for clipping.
   // (The split point of a general triangle lies between its corners.)
   const int32_t clip = (extent.minColumn <= viewPort.left || extent.maxColumn > viewPort.right) ? 1 : 0;
-  const int32_t rowInc = destination->GetRowInc();
-  const int32_t rowTop = RowTop();
+  if (frame.rowZero == nullptr) [[unlikely]] {
+    frame.rowInc = destination->GetRowInc();
+    frame.rowZero = RowZero();
+  }
   FastTriangle triangle;
   triangle.sorted = &sorted;
   triangle.longLeft = sorted.left == &splitVertex;
-  triangle.row = RowZero() + static_cast<std::ptrdiff_t>(rowInc) * sorted.top->y;
-  triangle.rowStep = rowInc;
-  triangle.skip = sorted.top->y < rowTop ? rowTop - sorted.top->y : 0;
-  triangle.rowBottom = RowBottom();
+  triangle.row = frame.rowZero + static_cast<std::ptrdiff_t>(frame.rowInc) * sorted.top->y;
+  triangle.rowStep = frame.rowInc;
+  triangle.skip = sorted.top->y < frame.rowTop ? frame.rowTop - sorted.top->y : 0;
+  triangle.rowBottom = frame.rowBottom;
   triangle.colorWord = setup.colorWord;
   triangle.clip = clip;
   setup.triangle(triangle);

@@ -31,6 +31,8 @@ void G3DDRAW::DrawPolySlow(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVE
   if (CreateFXPEdgeTable(polygon, 3, shadeMode, faceMode) == 0)
     return;
   st.SetRowPointer(destination->SetOffset(0, edgeTable.topLine), destination->GetRowInc());
+  // The image's row position moved: the direct path takes row 0 again.
+  fastFrame.rowZero = nullptr;
   st.SetEdgeTables(edgeTable.leftEdges, edgeTable.rightEdges);
   pair.fill(color, edgeTable.numLines);
 }

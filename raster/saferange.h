@@ -18,10 +18,6 @@ constexpr int32_t SAFE_COORDINATE = 14000;
 // How far beyond the viewport a corner may lie before the polygon is clipped.
 constexpr int32_t GUARD_MARGIN = 8192;
 
-struct Bounds {
-  int32_t left, top, right, bottom;
-};
-
 inline Bounds SafeBounds(const RECTANGLE& viewPort) {
   return Bounds{std::max(viewPort.left - GUARD_MARGIN, -SAFE_COORDINATE),
                 std::max(viewPort.top - GUARD_MARGIN, -SAFE_COORDINATE),
@@ -29,9 +25,12 @@ inline Bounds SafeBounds(const RECTANGLE& viewPort) {
                 std::min(viewPort.bottom + GUARD_MARGIN, SAFE_COORDINATE)};
 }
 
-inline bool InsideSafeRange(const Extent& e, const RECTANGLE& viewPort) {
-  const Bounds b = SafeBounds(viewPort);
+inline bool InsideSafeRange(const Extent& e, const Bounds& b) {
   return e.minColumn >= b.left && e.maxColumn <= b.right && e.minRow >= b.top && e.maxRow <= b.bottom;
+}
+
+inline bool InsideSafeRange(const Extent& e, const RECTANGLE& viewPort) {
+  return InsideSafeRange(e, SafeBounds(viewPort));
 }
 
 inline bool InsideSafeRange(const G3DSCREENVERTEX* v, int count, const RECTANGLE& viewPort) {

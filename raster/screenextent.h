@@ -1,5 +1,5 @@
-// Extent: the columns and rows a screen triangle spans, from its corners.
-// Internal to the rasterizer.
+// Extent: the columns and rows a screen triangle spans, from its corners;
+// Bounds: a range of columns and rows. Internal to the rasterizer.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +11,10 @@ namespace rasterinternal {
 
 struct Extent {
   int32_t minColumn, maxColumn, minRow, maxRow;
+};
+
+struct Bounds {
+  int32_t left, top, right, bottom;
 };
 
 inline Extent ExtentOf(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2) {

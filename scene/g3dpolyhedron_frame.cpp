@@ -28,8 +28,6 @@ constexpr int POINT_GRAIN = 4096;
 constexpr int POLY_GRAIN = 4096;
 // FRAMEPOOL::Ranges gives at most two ranges a thread.
 constexpr int MAX_RANGES = 2 * 256;
-// How many triangle records ahead of the one pass the next are asked for.
-constexpr int PREFETCH_AHEAD = 16;
 // Triangles the one pass tests before it projects their fresh points and
 // registers their front faces (a multiple of four).
 constexpr int FACE_BLOCK = 64;
@@ -162,7 +160,7 @@ struct FACETEST {
   bool flat;
 
   [[gnu::always_inline]] bool operator()(int i, G3DPOLY& poly) const {
-    const FLPVECTOR p0 = TransformPoint(g->localPoints[poly.point[0]], *m);
+    const FLPVECTOR p0 = TransformPoint(g->localPoints[g->polyFirstCorner[i]], *m);
     const FLPVECTOR normal = TransformTip(g->polyLocalNormals[i], *m, p0);
     FLPVECTOR sight;
     FLPVectorSub(eye, p0, sight);
@@ -173,9 +171,11 @@ struct FACETEST {
 
   [[gnu::always_inline]] void Mark(int i, G3DPOLY& poly, int faces, const FLPVECTOR& p0,
                                    const FLPVECTOR& normal) const {
-    if (poly.visible != faces)
+    // The facing byte is the record's mark of the frame before.
+    if (g->polyFacing[i] != faces) {
       poly.visible = faces;
-    g->polyFacing[i] = static_cast<uint8_t>(faces);
+      g->polyFacing[i] = static_cast<uint8_t>(faces);
+    }
     if (faces != 0 && flat)
       poly.intensity = light->ComputeIntensity(&p0, &normal);
   }
@@ -211,11 +211,11 @@ struct FACELANES {
 // shading), the four faces' light levels are worked out too, into level.
 [[gnu::always_inline]] inline int TestFour(const GEOMETRYDATA& g, const FACELANES& lanes, int i,
                                            const G3DLIGHT* light, float* level) {
-  const G3DPOLY* polys = g.polys + i;
-  __m128 x = _mm_loadu_ps(&g.localPoints[polys[0].point[0]].x);
-  __m128 y = _mm_loadu_ps(&g.localPoints[polys[1].point[0]].x);
-  __m128 z = _mm_loadu_ps(&g.localPoints[polys[2].point[0]].x);
-  __m128 w = _mm_loadu_ps(&g.localPoints[polys[3].point[0]].x);
+  const int* first = g.polyFirstCorner + i;
+  __m128 x = _mm_loadu_ps(&g.localPoints[first[0]].x);
+  __m128 y = _mm_loadu_ps(&g.localPoints[first[1]].x);
+  __m128 z = _mm_loadu_ps(&g.localPoints[first[2]].x);
+  __m128 w = _mm_loadu_ps(&g.localPoints[first[3]].x);
   _MM_TRANSPOSE4_PS(x, y, z, w);
   const __m128 px = lanes.Column(x, y, z, 0), py = lanes.Column(x, y, z, 1), pz = lanes.Column(x, y, z, 2);
   // Four normal tips side by side: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
@@ -266,12 +266,18 @@ template <class Each>
   float level[4];
   const int front = TestFour(g, lanes, i, flat ? light : nullptr, level);
   G3DPOLY* poly = g.polys + i;
-  for (int k = 0; k < 4; ++k) {
-    const int faces = (front >> k) & 1;
-    if (poly[k].visible != faces)
-      poly[k].visible = faces;
+  // The facing bytes are the records' marks of the frame before: a record is
+  // touched only when its mark changes or it faces the camera.
+  uint32_t before;
+  std::memcpy(&before, g.polyFacing + i, 4);
+  if (before != FACING_BYTES[front]) {
+    for (int k = 0; k < 4; ++k) {
+      const int faces = (front >> k) & 1;
+      if (((before >> (8 * k)) & 0xFF) != static_cast<uint32_t>(faces))
+        poly[k].visible = faces;
+    }
+    std::memcpy(g.polyFacing + i, &FACING_BYTES[front], 4);
   }
-  std::memcpy(g.polyFacing + i, &FACING_BYTES[front], 4);
   for (int rest = front; rest != 0; rest &= rest - 1) {
     const int k = __builtin_ctz(static_cast<unsigned>(rest));
     if (flat)
@@ -453,15 +459,11 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
     int i = start;
 #if CORV_FACE_VECTORS
     for (; i + 4 <= end; i += 4) {
-      if (i + PREFETCH_AHEAD < count)
-        __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
       TestAndMarkFour(g, lanes, i, lightSource, test.flat, list);
     }
 #endif
     for (; i < end; ++i) {
       G3DPOLY& poly = g.polys[i];
-      if (i + PREFETCH_AHEAD < count)
-        __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
       if (test(i, poly))
         list(i, poly);
     }
@@ -504,8 +506,6 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
     // values.
     const FACELANES lanes(localToWorld, test.eye);
     for (; i + 4 <= end; i += 4) {
-      if (i + PREFETCH_AHEAD < end)
-        __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
       TestAndMarkFour(g, lanes, i, light, test.flat, [&](int, const G3DPOLY& poly) { front(poly); });
     }
 #endif

@@ -388,3 +388,69 @@ TEST(DirectTriangles, MediumGouraudTrianglesMatchThePortableLoop) {
   }
   spanvector::EnableWideSpans(wideBefore);
 }
+
+// Within a frame's shapes the direct path keeps what it worked out from the
+// destination, the tables, the texture and the modes while the next triangle
+// asks for the same ones. Triangles drawn there, their modes, tables,
+// textures, colours and shades changing at random from one to the next (two
+// of each table, with different entries and rows; textures usable and not;
+// none), write what the same triangles write drawn one by one outside, where
+// everything is worked out afresh: on every target, and for corners beyond
+// the 16.16 range too.
+TEST(DirectTriangles, KeptSetUpWritesWhatTheSetUpAfreshWrites) {
+  Tables a(8, 6, 1), b(5, 9, 2);
+  for (uint8_t* e = b.shade.GetTable(); e != b.shade.GetTable() + 5 * 256; ++e)
+    *e ^= 0x5A;
+  for (uint8_t* e = b.haze.GetTable(); e != b.haze.GetTable() + 9 * 256; ++e)
+    *e ^= 0x3C;
+  for (uint8_t* e = b.texture.GetBuffer(); e != b.texture.GetBuffer() + 256 * 256; ++e)
+    *e = static_cast<uint8_t>(*e * 3 + 1);
+  IMAGE narrow; // not a texture the spans can index
+  narrow.Create(1, 128, 256);
+  COLORTABLE noRows;
+  IMAGE* const textures[] = {&a.texture, &b.texture, nullptr, &narrow};
+  COLORTABLE* const shades[] = {&a.shade, &b.shade, nullptr, &noRows};
+  COLORTABLE* const hazes[] = {&a.haze, &b.haze, nullptr};
+  COLORTABLE* const blends[] = {&a.blend, &b.blend};
+  const bool wideBefore = spanvector::EnableWideSpans(true);
+  for (const bool wide : {true, false}) {
+    spanvector::EnableWideSpans(wide);
+    for (size_t k = 0; k < std::size(TARGETS); ++k) {
+      const Target& t = TARGETS[k];
+      auto triangles =
+          Triangles(777u + static_cast<uint32_t>(k), std::max(t.viewPort.top, std::max(t.bandTop, 0)),
+                    std::min(t.viewPort.bottom, std::min(t.bandBottom, H - 1)));
+      triangles.push_back({Vertex(-9000, 3), Vertex(30, 20), Vertex(10, H - 2)});
+      triangles.push_back({Vertex(W / 2, 2), Vertex(W - 3, 30000), Vertex(4, 7)});
+      Canvas kept(t), afresh(t);
+      kept.draw.BeginShapes();
+      Rng rng{31u + static_cast<uint32_t>(k)};
+      for (size_t i = 0; i < triangles.size(); ++i) {
+        // Runs of triangles asking for the same, as a mesh's do, between changes.
+        const Mode& m = MODES[rng.Next() % std::size(MODES)];
+        IMAGE* texture = textures[rng.Next() % std::size(textures)];
+        COLORTABLE* shade = shades[rng.Next() % std::size(shades)];
+        COLORTABLE* haze = m.haze ? hazes[rng.Next() % std::size(hazes)] : nullptr;
+        COLORTABLE* blend = m.blend ? blends[rng.Next() % std::size(blends)] : nullptr;
+        const int hazing = m.haze ? 1 + static_cast<int>(rng.Next() % 3) : 0;
+        const int run = 1 + static_cast<int>(rng.Next() % 4);
+        for (int r = 0; r < run && i < triangles.size(); ++r, ++i) {
+          const int color = rng.In(0, 255);
+          const int32_t flatShade = rng.In(-2 * 65536, 12 * 65536);
+          const FXPVERTEX* v = triangles[i].data();
+          SCOPED_TRACE(std::string(m.name) + " target " + std::to_string(k) + " triangle " +
+                       std::to_string(i) + (wide ? " wide" : " portable"));
+          for (Canvas* c : {&kept, &afresh}) {
+            c->draw.hazing = hazing;
+            c->draw.TestDrawTriangle(&v[0], &v[1], &v[2], texture, flatShade, color, m.shadeMode, m.faceMode,
+                                     blend, shade, haze);
+          }
+          ASSERT_EQ(Pixels(kept.image), Pixels(afresh.image));
+        }
+        --i;
+      }
+      kept.draw.EndShapes();
+    }
+  }
+  spanvector::EnableWideSpans(wideBefore);
+}

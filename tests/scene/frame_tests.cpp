@@ -230,12 +230,13 @@ TEST_F(CubeScene, RegistersTheFrontFacesWithTheirDepthsAndScreenPoints) {
   }
   EXPECT_EQ(g()->cameraPoints[1].x, -20.0f);
   EXPECT_EQ(g()->cameraPoints[1].y, -30.0f);
-  EXPECT_EQ(g()->cameraPoints[6].z, 60.0f);
+  EXPECT_EQ(g()->screenPoints[6].z, 60.0f);
   // The far bottom-left corner belongs to no front face: neither lit nor
   // projected.
   EXPECT_EQ(g()->pointVisible[4], 0);
   EXPECT_EQ(g()->screenPoints[4].x, 0.0f);
-  EXPECT_EQ(g()->cameraPoints[4].z, 0.0f);
+  EXPECT_EQ(g()->screenPoints[4].z, 0.0f);
+  EXPECT_EQ(g()->cameraPoints[4].x, 0.0f);
 }
 
 TEST_F(CubeScene, GouraudLightsPointsAndFlatLightsTriangles) {
@@ -342,7 +343,7 @@ TEST(Pipeline, APointAtCameraDepthZeroIsProjectedAtPointOne) {
   mesh->TransformWorldToCamera(MakeViewMatrix({}, {}), &frame.view);
   ASSERT_EQ(frame.view.shapeCount, 1);
   const GEOMETRYDATA* g = mesh->GetGeometryData();
-  EXPECT_EQ(g->cameraPoints[0].z, 0.1f);
+  EXPECT_EQ(g->screenPoints[0].z, 0.1f);
   EXPECT_FLOAT_EQ(g->screenPoints[0].x, 5160.0f); // 100 x 10 x 5 + 160
   EXPECT_FLOAT_EQ(g->screenPoints[0].y, 100.0f);
   EXPECT_FLOAT_EQ(g->polys[0].depthMin, 0.1f);
@@ -596,4 +597,58 @@ TEST(Pipeline, EdgeOnTrianglesAreDecidedAlikeByOneThreadAndSeveral) {
   EXPECT_GT(one.size(), TRIANGLES / 10u);
   EXPECT_LT(one.size(), TRIANGLES * 9u / 10u);
   EXPECT_EQ(frame(&pool), one);
+}
+
+// A triangle's mark is rewritten only when its facing changes, so from frame
+// to frame, as the eye moves round the mesh, every record's mark must follow
+// its face: set for the registered ones and cleared for the rest, by the one
+// pass (four at a time and the rest one by one) and by the shared passes.
+TEST(Pipeline, MarksFollowEveryTriangleAsTheEyeMoves) {
+  constexpr int POINTS = 5000, TRIANGLES = 20003;
+  std::mt19937 random(11);
+  auto pick = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  std::unique_ptr<G3DPOLYHEDRON> mesh(new G3DPOLYHEDRON);
+  mesh->CreateGeometryData(POINTS, TRIANGLES);
+  GEOMETRYDATA* g = mesh->GetGeometryData();
+  for (int i = 0; i < POINTS; ++i) {
+    g->localPoints[i].x = pick(-100, 100);
+    g->localPoints[i].y = pick(-100, 100);
+    g->localPoints[i].z = pick(-100, 100);
+  }
+  for (int t = 0; t < TRIANGLES; ++t)
+    for (int k = 0; k < 3; ++k)
+      g->polys[t].point[k] = static_cast<int>(random() % POINTS);
+  mesh->SetPosition(0, 0, 300);
+  Prepare(mesh.get());
+  const FLPMATRIX view = MakeViewMatrix({}, {});
+  FRAMEPOOL pool(3);
+  FRAMEPOOL::SetShared(&pool);
+  ASSERT_GT(FRAMEPOOL::Ranges(TRIANGLES, 4096), 1);
+  FRAMEPOOL::SetShared(nullptr);
+  std::vector<G3DSHAPE*> table(TRIANGLES, nullptr);
+  for (FRAMEPOOL* threads : {static_cast<FRAMEPOOL*>(nullptr), &pool}) {
+    SCOPED_TRACE(threads != nullptr ? "shared passes" : "one pass");
+    std::vector<int> before(TRIANGLES, -1);
+    for (const FLPVECTOR eye : {FLPVECTOR{0, 0, -500, 1}, FLPVECTOR{0, 0, 1100, 1},
+                                FLPVECTOR{900, 50, 300, 1}, FLPVECTOR{0, 0, -500, 1}}) {
+      G3DVIEW v = MakeView(table.data(), TRIANGLES);
+      v.eyePosition = eye;
+      FRAMEPOOL::SetShared(threads);
+      mesh->TransformWorldToCamera(view, &v);
+      FRAMEPOOL::SetShared(nullptr);
+      std::vector<int> front(TRIANGLES, 0);
+      for (int i = 0; i < v.shapeCount; ++i)
+        front[static_cast<size_t>(static_cast<G3DPOLY*>(table[i]) - g->polys)] = 1;
+      int turned = 0;
+      for (int t = 0; t < TRIANGLES; ++t) {
+        ASSERT_EQ(g->polys[t].visible, front[t]) << t;
+        ASSERT_EQ(g->polyFacing[t], front[t]) << t;
+        turned += before[t] >= 0 && before[t] != front[t] ? 1 : 0;
+      }
+      if (before[0] >= 0) {
+        EXPECT_GT(turned, TRIANGLES / 5);
+      }
+      before = front;
+    }
+  }
 }
