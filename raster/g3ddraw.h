@@ -235,7 +235,7 @@ private:
     IMAGE* texture = nullptr;
     const COLORTABLE* shadeTable = nullptr;
     const COLORTABLE* hazeTable = nullptr;
-    uint64_t modes = 0;    // FastModes
+    int32_t shadeMode = 0, faceMode = 0;
     uint32_t switches = 0; // FastSwitches
     // What follows from it.
     FastSetup setup;
@@ -247,10 +247,7 @@ private:
     bool setsShade = false; // the span state takes shadeRows and shadeLevels
     bool flatMode = false;  // flat shading: the colour's row by the triangle's shade
   };
-  // The shade and face mode in one word; the blend and haze switches in another.
-  static uint64_t FastModes(int shadeMode, int faceMode) {
-    return static_cast<uint32_t>(shadeMode) | static_cast<uint64_t>(static_cast<uint32_t>(faceMode)) << 32;
-  }
+  // The blend and haze switches in one word.
   uint32_t FastSwitches() const;
   // Both forgotten at the bracket's ends and when the band, the destination
   // or its row position change.
