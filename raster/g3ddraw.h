@@ -264,6 +264,9 @@ private:
   // Draws a convex screen polygon whose corners may lie far outside the
   // viewport, through the direct routines (see g3ddraw_guard.cpp).
   void DrawGuarded(const G3DSCREENVERTEX* polygon, int count, const FastSetup& setup);
+  // The same for a triangle of 16.16 corners beyond the range that arithmetic holds in.
+  void DrawGuardedTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                           const FastSetup& setup);
   // Starts one edge of a section at `from`, stepping towards `to` over `rows`
   // lines, `advance` lines down.
   void SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows, bool textured,

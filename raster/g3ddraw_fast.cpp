@@ -269,6 +269,17 @@ namespace {
 
 } // namespace
 
+// Out of line: corners this far out are rare, and the path of every other
+// triangle carries none of their work.
+[[gnu::noinline]] void G3DDRAW::DrawGuardedTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1,
+                                                    const FXPVERTEX* v2, const FastSetup& setup) {
+  const FXPVERTEX* v[3] = {v0, v1, v2};
+  G3DSCREENVERTEX polygon[3];
+  for (int i = 0; i < 3; ++i)
+    polygon[i] = ScreenVertex(*v[i]);
+  DrawGuarded(polygon, 3, setup);
+}
+
 // Flattened: the per-triangle helpers are inlined, the path runs for every triangle.
 [[gnu::flatten]] void G3DDRAW::DrawPolyFast(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
                                             IMAGE* texture, int32_t flatShade, int color, int shadeMode,
@@ -280,12 +291,8 @@ namespace {
     return;
   const FastSetup setup = PrepareFast(texture, flatShade, color, shadeMode, faceMode);
   const Extent extent = ExtentOf(v0, v1, v2);
-  if (!InsideSafeRange(extent, frame.safe)) {
-    const FXPVERTEX* v[3] = {v0, v1, v2};
-    G3DSCREENVERTEX polygon[3];
-    for (int i = 0; i < 3; ++i)
-      polygon[i] = ScreenVertex(*v[i]);
-    DrawGuarded(polygon, 3, setup);
+  if (!InsideSafeRange(extent, frame.safe)) [[unlikely]] {
+    DrawGuardedTriangle(v0, v1, v2, setup);
     return;
   }
   // Nothing when the triangle's rows lie wholly above or below those drawn.
