@@ -220,7 +220,7 @@ void G3DDRAW::MakeLook(G3DPOLYHEDRON* object, G3DMATERIAL* material) {
     const int i = index[k];
     camera[k].x = g.cameraPoints[i].x;
     camera[k].y = g.cameraPoints[i].y;
-    camera[k].z = g.cameraPoints[i].z;
+    camera[k].z = g.screenPoints[i].z;
     camera[k].haze = hazing != 0 ? g.screenPoints[i].haze : 0.0f;
     camera[k].shade = shadeMode == G3D_SHADE_GOURAUD ? g.screenPoints[i].shade : 0.0f;
     camera[k].u = textured ? texU[k] : 0.0f;

@@ -114,6 +114,8 @@ void G3DPOLYHEDRON::Init() {
   CountPointShare();
   ComputePolyLocalNormals();
   ComputePointLocalNormals();
+  // The counts served the point normals only: no frame reads them.
+  geometry.ReleaseShares();
 }
 
 void G3DPOLYHEDRON::ComputeCenter() {
@@ -150,10 +152,10 @@ float G3DPOLYHEDRON::ComputeRadius() {
 }
 
 void G3DPOLYHEDRON::CountPointShare() {
-  for (int i = 0; i < geometry.numPoints; ++i) {
-    geometry.pointShare[i] = 0;
+  for (int i = 0; i < geometry.numPoints; ++i)
     geometry.localNormals[i] = FLPVECTOR{};
-  }
+  if (geometry.CreateShares() == 0 || geometry.pointShare == nullptr)
+    return;
   for (int i = 0; i < geometry.numPolys; ++i) {
     const G3DPOLY& poly = geometry.polys[i];
     for (int corner : poly.point)
@@ -186,13 +188,14 @@ void G3DPOLYHEDRON::ComputePolyLocalNormals() {
     FLPVECTOR tip;
     FLPVectorAdd(p0, normal, tip);
     geometry.polyLocalNormals[i] = tip;
+    geometry.polyFirstCorner[i] = poly.point[0];
   }
 }
 
 void G3DPOLYHEDRON::ComputePointLocalNormals() {
   for (int i = 0; i < geometry.numPoints; ++i) {
     FLPVECTOR normal = geometry.localNormals[i];
-    int share = geometry.pointShare[i];
+    const int share = geometry.pointShare != nullptr ? geometry.pointShare[i] : 0;
     if (share > 0) {
       float count = static_cast<float>(share);
       normal.x /= count;

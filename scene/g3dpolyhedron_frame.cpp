@@ -28,8 +28,6 @@ constexpr int POINT_GRAIN = 4096;
 constexpr int POLY_GRAIN = 4096;
 // FRAMEPOOL::Ranges gives at most two ranges a thread.
 constexpr int MAX_RANGES = 2 * 256;
-// How many triangle records ahead of the one pass the next are asked for.
-constexpr int PREFETCH_AHEAD = 16;
 // Triangles the one pass tests before it projects their fresh points and
 // registers their front faces (a multiple of four).
 constexpr int FACE_BLOCK = 64;
@@ -82,6 +80,38 @@ struct ROWWRITER {
   {
   }
 
+#if CORV_SHAPEROWS_LANES
+  // Four front faces registered at table entries at .. at + 3, which the
+  // table, the keys and the rows (when written) all have room for: their
+  // entries, rows, depth ranges and keys, as Record and the table entry of
+  // each in turn would leave them.
+  [[gnu::always_inline]] void RecordFour(G3DPOLY* const* four, const G3DSCREENPOINT* screen, G3DSHAPE** table,
+                                         int at, uint64_t* keys, uint32_t* far, uint32_t& low,
+                                         uint32_t& high) const {
+    const SHAPEROWS::FOUR f =
+        SHAPEROWS::Of(lanes, screen, four[0]->point, four[1]->point, four[2]->point, four[3]->point);
+    if (rows != nullptr)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(rows + at), f.rows);
+    alignas(16) float nearest[4], farthest[4];
+    alignas(16) uint32_t nearKey[4];
+    _mm_store_ps(nearest, f.nearest);
+    _mm_store_ps(farthest, f.farthest);
+    const __m128i nk = FarthestFirstLanes(f.nearest);
+    _mm_store_si128(reinterpret_cast<__m128i*>(nearKey), nk);
+    const __m128i index = _mm_add_epi32(_mm_set1_epi32(at), _mm_setr_epi32(0, 1, 2, 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + at), _mm_unpacklo_epi32(index, nk));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + at + 2), _mm_unpackhi_epi32(index, nk));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(far + at), FarthestFirstLanes(f.farthest));
+    for (int t = 0; t < 4; ++t) {
+      four[t]->depthMin = nearest[t];
+      four[t]->depthMax = farthest[t];
+      table[at + t] = four[t];
+      low = std::min(low, nearKey[t]);
+      high = std::max(high, nearKey[t]);
+    }
+  }
+#endif
+
   // A registered face's rows and, when depths is set, its depth range and
   // keys (as RecordDepths), from one read of each corner.
   [[gnu::always_inline]] void Record(G3DPOLY& poly, const G3DSCREENPOINT* screen, int at, bool depths,
@@ -130,7 +160,7 @@ struct FACETEST {
   bool flat;
 
   [[gnu::always_inline]] bool operator()(int i, G3DPOLY& poly) const {
-    const FLPVECTOR p0 = TransformPoint(g->localPoints[poly.point[0]], *m);
+    const FLPVECTOR p0 = TransformPoint(g->localPoints[g->polyFirstCorner[i]], *m);
     const FLPVECTOR normal = TransformTip(g->polyLocalNormals[i], *m, p0);
     FLPVECTOR sight;
     FLPVectorSub(eye, p0, sight);
@@ -141,9 +171,11 @@ struct FACETEST {
 
   [[gnu::always_inline]] void Mark(int i, G3DPOLY& poly, int faces, const FLPVECTOR& p0,
                                    const FLPVECTOR& normal) const {
-    if (poly.visible != faces)
+    // The facing byte is the record's mark of the frame before.
+    if (g->polyFacing[i] != faces) {
       poly.visible = faces;
-    g->polyFacing[i] = static_cast<uint8_t>(faces);
+      g->polyFacing[i] = static_cast<uint8_t>(faces);
+    }
     if (faces != 0 && flat)
       poly.intensity = light->ComputeIntensity(&p0, &normal);
   }
@@ -179,11 +211,11 @@ struct FACELANES {
 // shading), the four faces' light levels are worked out too, into level.
 [[gnu::always_inline]] inline int TestFour(const GEOMETRYDATA& g, const FACELANES& lanes, int i,
                                            const G3DLIGHT* light, float* level) {
-  const G3DPOLY* polys = g.polys + i;
-  __m128 x = _mm_loadu_ps(&g.localPoints[polys[0].point[0]].x);
-  __m128 y = _mm_loadu_ps(&g.localPoints[polys[1].point[0]].x);
-  __m128 z = _mm_loadu_ps(&g.localPoints[polys[2].point[0]].x);
-  __m128 w = _mm_loadu_ps(&g.localPoints[polys[3].point[0]].x);
+  const int* first = g.polyFirstCorner + i;
+  __m128 x = _mm_loadu_ps(&g.localPoints[first[0]].x);
+  __m128 y = _mm_loadu_ps(&g.localPoints[first[1]].x);
+  __m128 z = _mm_loadu_ps(&g.localPoints[first[2]].x);
+  __m128 w = _mm_loadu_ps(&g.localPoints[first[3]].x);
   _MM_TRANSPOSE4_PS(x, y, z, w);
   const __m128 px = lanes.Column(x, y, z, 0), py = lanes.Column(x, y, z, 1), pz = lanes.Column(x, y, z, 2);
   // Four normal tips side by side: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
@@ -234,12 +266,18 @@ template <class Each>
   float level[4];
   const int front = TestFour(g, lanes, i, flat ? light : nullptr, level);
   G3DPOLY* poly = g.polys + i;
-  for (int k = 0; k < 4; ++k) {
-    const int faces = (front >> k) & 1;
-    if (poly[k].visible != faces)
-      poly[k].visible = faces;
+  // The facing bytes are the records' marks of the frame before: a record is
+  // touched only when its mark changes or it faces the camera.
+  uint32_t before;
+  std::memcpy(&before, g.polyFacing + i, 4);
+  if (before != FACING_BYTES[front]) {
+    for (int k = 0; k < 4; ++k) {
+      const int faces = (front >> k) & 1;
+      if (((before >> (8 * k)) & 0xFF) != static_cast<uint32_t>(faces))
+        poly[k].visible = faces;
+    }
+    std::memcpy(g.polyFacing + i, &FACING_BYTES[front], 4);
   }
-  std::memcpy(g.polyFacing + i, &FACING_BYTES[front], 4);
   for (int rest = front; rest != 0; rest &= rest - 1) {
     const int k = __builtin_ctz(static_cast<unsigned>(rest));
     if (flat)
@@ -421,15 +459,11 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
     int i = start;
 #if CORV_FACE_VECTORS
     for (; i + 4 <= end; i += 4) {
-      if (i + PREFETCH_AHEAD < count)
-        __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
       TestAndMarkFour(g, lanes, i, lightSource, test.flat, list);
     }
 #endif
     for (; i < end; ++i) {
       G3DPOLY& poly = g.polys[i];
-      if (i + PREFETCH_AHEAD < count)
-        __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
       if (test(i, poly))
         list(i, poly);
     }
@@ -472,8 +506,6 @@ int G3DPOLYHEDRON::TestFaces(G3DVIEW* viewParams, int* faced) {
     // values.
     const FACELANES lanes(localToWorld, test.eye);
     for (; i + 4 <= end; i += 4) {
-      if (i + PREFETCH_AHEAD < end)
-        __builtin_prefetch(&g.polys[i + PREFETCH_AHEAD]);
       TestAndMarkFour(g, lanes, i, light, test.flat, [&](int, const G3DPOLY& poly) { front(poly); });
     }
 #endif
@@ -514,9 +546,7 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
     int at = faced[r];
     uint32_t low = ~0u, high = 0;
-    for (int i = begin; i < end; ++i) {
-      if (!facing[i])
-        continue;
+    auto one = [&](int i) {
       G3DPOLY& poly = g.polys[i];
       // A mesh added after the table was sized finds it full: what does not
       // fit is not drawn this frame (the table is never grown during one).
@@ -528,7 +558,52 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
         RecordDepths(poly, camera[poly.point[0]].z, camera[poly.point[1]].z, camera[poly.point[2]].z, at,
                      keyRoom, keys, far, low, high);
       ++at;
+    };
+    int i = begin;
+#if CORV_SHAPEROWS_LANES
+    if (keyRoom > 0) {
+      // Front faces four at a time while everything has room for them; the
+      // facing marks read eight at a time.
+      G3DPOLY* four[4];
+      int held = 0;
+      auto flush = [&]() {
+        held = 0;
+        if (at + 4 <= capacity && at + 4 <= keyRoom && (rows == nullptr || at + 4 <= rowWriter.capacity)) {
+          rowWriter.RecordFour(four, camera, table, at, keys, far, low, high);
+          at += 4;
+          return;
+        }
+        for (G3DPOLY* poly : four)
+          one(static_cast<int>(poly - g.polys));
+      };
+      for (; i + 8 <= end; i += 8) {
+        uint64_t marks;
+        std::memcpy(&marks, facing + i, sizeof marks);
+        marks &= 0x0101010101010101ull;
+        if (marks == 0)
+          continue;
+        // Mark k (0 or 1) to bit k.
+        for (unsigned bits = static_cast<unsigned>((marks * 0x0102040810204080ull) >> 56); bits != 0;
+             bits &= bits - 1) {
+          four[held++] = &g.polys[i + __builtin_ctz(bits)];
+          if (held == 4)
+            flush();
+        }
+      }
+      for (; i < end; ++i)
+        if (facing[i]) {
+          four[held++] = &g.polys[i];
+          if (held == 4)
+            flush();
+        }
+      for (int k = 0; k < held; ++k)
+        one(static_cast<int>(four[k] - g.polys));
+      i = end;
     }
+#endif
+    for (; i < end; ++i)
+      if (facing[i])
+        one(i);
     lows[r] = low;
     highs[r] = high;
   });

@@ -6,7 +6,7 @@
 struct G3DSCREENPOINT {
   float x = 0.0f;     // projected screen x
   float y = 0.0f;     // projected screen y
-  float z = 0.0f;     // camera z (as cameraPoints holds it)
+  float z = 0.0f;     // camera z
   float shade = 0.0f; // Gouraud level x 65536
   float haze = 0.0f;  // haze level x 65536
 };

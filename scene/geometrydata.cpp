@@ -36,13 +36,12 @@ int GEOMETRYDATA::CreatePoints(int count) {
     return 0;
   if (count == 0)
     return 1;
-  pointShare = AllocateZeroed<int>(count);
   pointVisible = AllocateZeroed<uint8_t>(count);
   localPoints = AllocateZeroed<FLPVECTOR>(count);
-  cameraPoints = AllocateZeroed<FLPPOINT>(count);
+  cameraPoints = AllocateZeroed<G3DCAMERAPOINT>(count);
   screenPoints = AllocateZeroed<G3DSCREENPOINT>(count);
   localNormals = AllocateZeroed<FLPPOINT>(count);
-  if (pointShare == nullptr || pointVisible == nullptr || localPoints == nullptr || cameraPoints == nullptr ||
+  if (pointVisible == nullptr || localPoints == nullptr || cameraPoints == nullptr ||
       screenPoints == nullptr || localNormals == nullptr) {
     DestroyPoints();
     errorHandler.SetError(ERROR_MEMORY);
@@ -61,7 +60,9 @@ int GEOMETRYDATA::CreatePolys(int count) {
   polys = AllocateZeroed<G3DPOLY>(count);
   polyLocalNormals = AllocateZeroed<FLPPOINT>(count);
   polyFacing = AllocateZeroed<uint8_t>(count);
-  if (polys == nullptr || polyLocalNormals == nullptr || polyFacing == nullptr) {
+  polyFirstCorner = AllocateZeroed<int>(count);
+  if (polys == nullptr || polyLocalNormals == nullptr || polyFacing == nullptr ||
+      polyFirstCorner == nullptr) {
     DestroyPolys();
     errorHandler.SetError(ERROR_MEMORY);
     return 0;
@@ -70,8 +71,24 @@ int GEOMETRYDATA::CreatePolys(int count) {
   return 1;
 }
 
-void GEOMETRYDATA::DestroyPoints() {
+int GEOMETRYDATA::CreateShares() {
+  ReleaseShares();
+  if (numPoints == 0)
+    return 1;
+  pointShare = AllocateZeroed<int>(numPoints);
+  if (pointShare == nullptr) {
+    errorHandler.SetError(ERROR_MEMORY);
+    return 0;
+  }
+  return 1;
+}
+
+void GEOMETRYDATA::ReleaseShares() {
   Free(pointShare);
+}
+
+void GEOMETRYDATA::DestroyPoints() {
+  ReleaseShares();
   Free(pointVisible);
   Free(localPoints);
   Free(cameraPoints);
@@ -84,6 +101,7 @@ void GEOMETRYDATA::DestroyPolys() {
   Free(polys);
   Free(polyLocalNormals);
   Free(polyFacing);
+  Free(polyFirstCorner);
   numPolys = 0;
 }
 
@@ -99,4 +117,5 @@ void GEOMETRYDATA::Forget() {
   localNormals = nullptr;
   polyLocalNormals = nullptr;
   polyFacing = nullptr;
+  polyFirstCorner = nullptr;
 }

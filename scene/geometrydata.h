@@ -8,6 +8,7 @@
 
 #include "scene/flppoint.h"
 #include "scene/flpvector.h"
+#include "scene/g3dcamerapoint.h"
 #include "scene/g3dpoly.h"
 #include "scene/g3dscreenpoint.h"
 
@@ -32,17 +33,25 @@ struct GEOMETRYDATA {
   int CreatePolys(int count);
   void DestroyPoints();
   void DestroyPolys();
+  // The triangles' counts a point, zero, made for numPoints points (1), or
+  // left null when the memory cannot be had (0); ReleaseShares frees them.
+  int CreateShares();
+  void ReleaseShares();
   // Clears every field without freeing: for a caller that has taken the
   // arrays over.
   void Forget();
 
   int numPoints = 0;
   int numPolys = 0;
-  int* pointShare = nullptr;        // triangles using the point
+  // Triangles using each point: counted for the point normals and released
+  // once they are made (G3DPOLYHEDRON::Init), null otherwise; no frame reads it.
+  int* pointShare = nullptr;
   uint8_t* pointVisible = nullptr;  // used by a front-facing triangle this frame
   G3DPOLY* polys = nullptr;         // the triangles, by value
   FLPVECTOR* localPoints = nullptr; // model space, from the loader
-  FLPPOINT* cameraPoints = nullptr; // valid for visible points
+  // Camera x and y of the visible points (their z is in screenPoints), read
+  // only for a triangle the near plane cuts.
+  G3DCAMERAPOINT* cameraPoints = nullptr;
   // Screen x, y, camera z, Gouraud and haze levels of the visible points:
   // what the drawing reads of a corner, in one record.
   G3DSCREENPOINT* screenPoints = nullptr;
@@ -51,4 +60,9 @@ struct GEOMETRYDATA {
   // The triangles' `visible` marks of the frame, one byte each, side by side:
   // registration reads these and touches only the records of front faces.
   uint8_t* polyFacing = nullptr;
+  // Each triangle's first corner (point[0]) as ComputePolyLocalNormals last
+  // found it, beside the face normals made from it: the back-face test reads
+  // these instead of the records, whose lines are then loaded for the front
+  // faces only.
+  int* polyFirstCorner = nullptr;
 };

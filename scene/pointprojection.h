@@ -6,6 +6,7 @@
 #include "scene/flpmatrix.h"
 #include "scene/flppoint.h"
 #include "scene/flpvector.h"
+#include "scene/g3dcamerapoint.h"
 #include "scene/g3dlight.h"
 #include "scene/g3dmath.h"
 #include "scene/g3dscreenpoint.h"
@@ -24,7 +25,7 @@ struct POINTPROJECTION {
   const FLPMATRIX* view = nullptr;
   const G3DLIGHT* light = nullptr; // set when gouraud
   G3DSCREENPOINT* screen = nullptr;
-  FLPPOINT* camera = nullptr;
+  G3DCAMERAPOINT* camera = nullptr;
   bool gouraud = false, depthCue = false, haze = false;
   float depthScale = 0, hazeScale = 0, hazeTop = 0, viewDistance = 0, centerX = 0, centerY = 0;
 
@@ -48,7 +49,6 @@ struct POINTPROJECTION {
     s.z = p.z;
     camera[i].x = p.x;
     camera[i].y = p.y;
-    camera[i].z = p.z;
   }
 
   // The points index[0..count), each as operator() projects it: four at a
@@ -161,7 +161,6 @@ struct POINTPROJECTION {
       s.z = pz[k];
       camera[i].x = px[k];
       camera[i].y = py[k];
-      camera[i].z = pz[k];
     }
   }
 #endif

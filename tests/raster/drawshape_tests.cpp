@@ -62,7 +62,7 @@ struct Scene {
     GEOMETRYDATA* g = mesh.GetGeometryData();
     for (size_t i = 0; i < points.size(); ++i) {
       const Point& p = points[i];
-      g->cameraPoints[i] = FLPVECTOR{p.x, p.y, p.z, 1.0f};
+      g->cameraPoints[i] = G3DCAMERAPOINT{p.x, p.y};
       g->screenPoints[i].x = p.x * VIEW / p.z + 32.0f;
       g->screenPoints[i].y = -p.y * VIEW / p.z + 24.0f;
       g->screenPoints[i].shade = p.shade * 65536.0f;
@@ -150,11 +150,11 @@ std::vector<uint8_t> ClippedByHand(Scene& s, int shadeMode, int faceMode) {
   const float u[3] = {t.texU0, t.texU1, t.texU2}, v[3] = {t.texV0, t.texV1, t.texV2};
   int code = 0;
   for (int k = 0; k < 3; ++k) {
-    const FLPVECTOR& c = g->cameraPoints[t.point[k]];
-    in[k].x = c.x, in[k].y = c.y, in[k].z = c.z;
+    const G3DCAMERAPOINT& c = g->cameraPoints[t.point[k]];
+    in[k].x = c.x, in[k].y = c.y, in[k].z = g->screenPoints[t.point[k]].z;
     in[k].shade = g->screenPoints[t.point[k]].shade;
     in[k].u = u[k], in[k].v = v[k];
-    if (c.z < 10.0f)
+    if (in[k].z < 10.0f)
       code |= 1 << k;
   }
   FLPVERTEX out[4];
@@ -210,7 +210,7 @@ TEST(DrawShape, WireframeOfAClippedTriangleOutlinesTheClippedPolygon) {
   FLPVERTEX in[3], out[4];
   const GEOMETRYDATA* g = s.mesh.GetGeometryData();
   for (int k = 0; k < 3; ++k) {
-    in[k].x = g->cameraPoints[k].x, in[k].y = g->cameraPoints[k].y, in[k].z = g->cameraPoints[k].z;
+    in[k].x = g->cameraPoints[k].x, in[k].y = g->cameraPoints[k].y, in[k].z = g->screenPoints[k].z;
   }
   ASSERT_EQ(s.draw.ZClip(&in[0], &in[1], &in[2], out, 1, G3D_SHADE_NONE, G3D_FACE_WIREFRAME), 4);
   IMAGE expected;

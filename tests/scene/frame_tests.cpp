@@ -19,6 +19,7 @@
 #include "scene/g3dmath.h"
 #include "scene/g3dpolyhedron.h"
 #include "scene/g3dworld.h"
+#include "scene/shaperows.h"
 #include "scene/sortkey.h"
 #include "tests/scene/scenefixtures.h"
 
@@ -229,12 +230,13 @@ TEST_F(CubeScene, RegistersTheFrontFacesWithTheirDepthsAndScreenPoints) {
   }
   EXPECT_EQ(g()->cameraPoints[1].x, -20.0f);
   EXPECT_EQ(g()->cameraPoints[1].y, -30.0f);
-  EXPECT_EQ(g()->cameraPoints[6].z, 60.0f);
+  EXPECT_EQ(g()->screenPoints[6].z, 60.0f);
   // The far bottom-left corner belongs to no front face: neither lit nor
   // projected.
   EXPECT_EQ(g()->pointVisible[4], 0);
   EXPECT_EQ(g()->screenPoints[4].x, 0.0f);
-  EXPECT_EQ(g()->cameraPoints[4].z, 0.0f);
+  EXPECT_EQ(g()->screenPoints[4].z, 0.0f);
+  EXPECT_EQ(g()->cameraPoints[4].x, 0.0f);
 }
 
 TEST_F(CubeScene, GouraudLightsPointsAndFlatLightsTriangles) {
@@ -341,7 +343,7 @@ TEST(Pipeline, APointAtCameraDepthZeroIsProjectedAtPointOne) {
   mesh->TransformWorldToCamera(MakeViewMatrix({}, {}), &frame.view);
   ASSERT_EQ(frame.view.shapeCount, 1);
   const GEOMETRYDATA* g = mesh->GetGeometryData();
-  EXPECT_EQ(g->cameraPoints[0].z, 0.1f);
+  EXPECT_EQ(g->screenPoints[0].z, 0.1f);
   EXPECT_FLOAT_EQ(g->screenPoints[0].x, 5160.0f); // 100 x 10 x 5 + 160
   EXPECT_FLOAT_EQ(g->screenPoints[0].y, 100.0f);
   EXPECT_FLOAT_EQ(g->polys[0].depthMin, 0.1f);
@@ -402,7 +404,9 @@ TEST(Pipeline, AMeshWithoutADetailLevelRegistersNothingButItsChildrenDo) {
 // shared among the threads. Both leave the same marks, light levels, depth
 // ranges, screen points and table, bit for bit, for a cloud of randomly
 // turned triangles (front and back faces, some nearly edge-on), Gouraud and
-// flat, with depth cueing and haze, and the same sort keys.
+// flat, with depth cueing and haze, and the same sort keys; and, for a frame
+// drawn in bands, the same rows of each face (a box and a near plane that
+// leave many faces outside or through them).
 TEST(Pipeline, TheOnePassOfOneThreadLeavesWhatThePassesOfSeveralDo) {
   constexpr int POINTS = 6000, TRIANGLES = 20001; // several ranges of triangles, one of points
   std::mt19937 random(5);
@@ -444,15 +448,25 @@ TEST(Pipeline, TheOnePassOfOneThreadLeavesWhatThePassesOfSeveralDo) {
     std::vector<G3DSHAPE*> table;
     std::vector<uint64_t> keys;
     std::vector<uint32_t> far;
+    std::vector<uint32_t> rows;
     std::vector<uint8_t> polys;  // visible, intensity, depths of every triangle
     std::vector<uint8_t> points; // the screen records of the visible points
   };
-  auto frame = [&](int shade, FRAMEPOOL* pool) {
+  const float rowBox[4] = {150, 95, 170, 105};
+  constexpr float NEAR_ROWS = 250.0f;
+  auto frame = [&](int shade, FRAMEPOOL* pool, bool withRows) {
     RESULT r;
     r.table.assign(TRIANGLES, nullptr);
     r.keys.assign(TRIANGLES, 0);
     r.far.assign(TRIANGLES, 0);
+    r.rows.assign(TRIANGLES, 0);
     G3DVIEW v = MakeView(r.table.data(), TRIANGLES);
+    if (withRows) {
+      v.shapeRows = r.rows.data();
+      v.rowsCapacity = TRIANGLES;
+      std::memcpy(v.rowBox, rowBox, sizeof rowBox);
+      v.nearClipZ = NEAR_ROWS;
+    }
     v.eyePosition = FLPVECTOR{3, 2, -1, 1};
     v.shadeFlags = shade;
     v.depthCue = 1;
@@ -495,16 +509,31 @@ TEST(Pipeline, TheOnePassOfOneThreadLeavesWhatThePassesOfSeveralDo) {
   FRAMEPOOL::SetShared(&pool);
   ASSERT_GT(FRAMEPOOL::Ranges(TRIANGLES, 4096), 1);
   FRAMEPOOL::SetShared(nullptr);
-  for (int shade : {2, 1}) {
+  for (int run = 0; run < 4; ++run) {
+    const int shade = run % 2 == 0 ? 2 : 1;
+    const bool withRows = run >= 2;
     SCOPED_TRACE(shade);
-    const RESULT one = frame(shade, nullptr);
+    SCOPED_TRACE(withRows);
+    const RESULT one = frame(shade, nullptr, withRows);
     if (shade == 2) {
       // The mesh's own records as the first frame left them, seen again.
-      const RESULT again = frame(shade, nullptr);
+      const RESULT again = frame(shade, nullptr, withRows);
       EXPECT_EQ(again.table, one.table);
       EXPECT_TRUE(again.points == one.points);
     }
-    const RESULT several = frame(shade, &pool);
+    const RESULT several = frame(shade, &pool, withRows);
+    EXPECT_EQ(several.rows, one.rows);
+    if (withRows) {
+      int outside = 0, all = 0;
+      for (int i = 0; i < one.count; ++i) {
+        const G3DPOLY* poly = static_cast<const G3DPOLY*>(one.table[i]);
+        ASSERT_EQ(one.rows[i], SHAPEROWS::Of(g->screenPoints, POINTS, poly->point, NEAR_ROWS, rowBox)) << i;
+        all += one.rows[i] == SHAPEROWS::ALL ? 1 : 0;
+        outside += SHAPEROWS::Top(one.rows[i]) < 95 ? 1 : 0;
+      }
+      EXPECT_GT(all, 100);
+      EXPECT_GT(outside - all, 100);
+    }
     ASSERT_GT(one.count, TRIANGLES / 4);
     ASSERT_LT(one.count, TRIANGLES * 3 / 4);
     EXPECT_EQ(several.count, one.count);
@@ -568,4 +597,58 @@ TEST(Pipeline, EdgeOnTrianglesAreDecidedAlikeByOneThreadAndSeveral) {
   EXPECT_GT(one.size(), TRIANGLES / 10u);
   EXPECT_LT(one.size(), TRIANGLES * 9u / 10u);
   EXPECT_EQ(frame(&pool), one);
+}
+
+// A triangle's mark is rewritten only when its facing changes, so from frame
+// to frame, as the eye moves round the mesh, every record's mark must follow
+// its face: set for the registered ones and cleared for the rest, by the one
+// pass (four at a time and the rest one by one) and by the shared passes.
+TEST(Pipeline, MarksFollowEveryTriangleAsTheEyeMoves) {
+  constexpr int POINTS = 5000, TRIANGLES = 20003;
+  std::mt19937 random(11);
+  auto pick = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  std::unique_ptr<G3DPOLYHEDRON> mesh(new G3DPOLYHEDRON);
+  mesh->CreateGeometryData(POINTS, TRIANGLES);
+  GEOMETRYDATA* g = mesh->GetGeometryData();
+  for (int i = 0; i < POINTS; ++i) {
+    g->localPoints[i].x = pick(-100, 100);
+    g->localPoints[i].y = pick(-100, 100);
+    g->localPoints[i].z = pick(-100, 100);
+  }
+  for (int t = 0; t < TRIANGLES; ++t)
+    for (int k = 0; k < 3; ++k)
+      g->polys[t].point[k] = static_cast<int>(random() % POINTS);
+  mesh->SetPosition(0, 0, 300);
+  Prepare(mesh.get());
+  const FLPMATRIX view = MakeViewMatrix({}, {});
+  FRAMEPOOL pool(3);
+  FRAMEPOOL::SetShared(&pool);
+  ASSERT_GT(FRAMEPOOL::Ranges(TRIANGLES, 4096), 1);
+  FRAMEPOOL::SetShared(nullptr);
+  std::vector<G3DSHAPE*> table(TRIANGLES, nullptr);
+  for (FRAMEPOOL* threads : {static_cast<FRAMEPOOL*>(nullptr), &pool}) {
+    SCOPED_TRACE(threads != nullptr ? "shared passes" : "one pass");
+    std::vector<int> before(TRIANGLES, -1);
+    for (const FLPVECTOR eye : {FLPVECTOR{0, 0, -500, 1}, FLPVECTOR{0, 0, 1100, 1},
+                                FLPVECTOR{900, 50, 300, 1}, FLPVECTOR{0, 0, -500, 1}}) {
+      G3DVIEW v = MakeView(table.data(), TRIANGLES);
+      v.eyePosition = eye;
+      FRAMEPOOL::SetShared(threads);
+      mesh->TransformWorldToCamera(view, &v);
+      FRAMEPOOL::SetShared(nullptr);
+      std::vector<int> front(TRIANGLES, 0);
+      for (int i = 0; i < v.shapeCount; ++i)
+        front[static_cast<size_t>(static_cast<G3DPOLY*>(table[i]) - g->polys)] = 1;
+      int turned = 0;
+      for (int t = 0; t < TRIANGLES; ++t) {
+        ASSERT_EQ(g->polys[t].visible, front[t]) << t;
+        ASSERT_EQ(g->polyFacing[t], front[t]) << t;
+        turned += before[t] >= 0 && before[t] != front[t] ? 1 : 0;
+      }
+      if (before[0] >= 0) {
+        EXPECT_GT(turned, TRIANGLES / 5);
+      }
+      before = front;
+    }
+  }
 }

@@ -121,7 +121,7 @@ TEST(PointProjection, FourAtATimeHoldWhatOneByOneGives) {
               1000.0f * static_cast<float>(i);
           one[static_cast<size_t>(i)].haze = four[static_cast<size_t>(i)].haze = -1.0f;
         }
-        std::vector<FLPPOINT> cameraOne(static_cast<size_t>(n)), cameraFour(static_cast<size_t>(n));
+        std::vector<G3DCAMERAPOINT> cameraOne(static_cast<size_t>(n)), cameraFour(static_cast<size_t>(n));
         p.screen = one.data();
         p.camera = cameraOne.data();
         for (int i : order)
@@ -132,10 +132,11 @@ TEST(PointProjection, FourAtATimeHoldWhatOneByOneGives) {
         for (int i = 0; i < n; ++i) {
           SCOPED_TRACE(i);
           const G3DSCREENPOINT &a = one[static_cast<size_t>(i)], &b = four[static_cast<size_t>(i)];
-          const FLPPOINT &ca = cameraOne[static_cast<size_t>(i)], &cb = cameraFour[static_cast<size_t>(i)];
-          const float pairs[8][2] = {{a.x, b.x},       {a.y, b.y},   {a.z, b.z},   {a.shade, b.shade},
-                                     {a.haze, b.haze}, {ca.x, cb.x}, {ca.y, cb.y}, {ca.z, cb.z}};
-          for (int f = 0; f < 8; ++f)
+          const G3DCAMERAPOINT &ca = cameraOne[static_cast<size_t>(i)],
+                               &cb = cameraFour[static_cast<size_t>(i)];
+          const float pairs[7][2] = {{a.x, b.x},       {a.y, b.y},   {a.z, b.z},  {a.shade, b.shade},
+                                     {a.haze, b.haze}, {ca.x, cb.x}, {ca.y, cb.y}};
+          for (int f = 0; f < 7; ++f)
             ASSERT_TRUE(Same(pairs[f][0], pairs[f][1]))
                 << "field " << f << ": " << pairs[f][0] << " " << pairs[f][1];
         }

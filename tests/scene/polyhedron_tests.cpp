@@ -20,13 +20,13 @@ TEST(GeometryData, CreateFillsZeroedArraysAndDestroyClearsThem) {
   EXPECT_EQ(g.numPoints, 3);
   EXPECT_EQ(g.numPolys, 2);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(g.pointShare[i], 0);
     EXPECT_EQ(g.pointVisible[i], 0);
     EXPECT_EQ(g.screenPoints[i].y, 0.0f);
   }
   EXPECT_EQ(g.polys[1].object, nullptr);
   EXPECT_EQ(g.polys[1].material, nullptr);
   EXPECT_EQ(g.polyLocalNormals[1].x, 0.0f);
+  EXPECT_EQ(g.pointShare, nullptr); // counted only while the normals are made
 
   g.DestroyPoints();
   EXPECT_EQ(g.numPoints, 0);
@@ -103,12 +103,15 @@ TEST(Polyhedron, PointNormalsAverageTheSharingFaces) {
   // point 4 is used by no triangle and is moved off the origin.
   std::unique_ptr<G3DPOLYHEDRON> mesh(
       MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {5, 5, 5}}, {{0, 1, 2}, {0, 3, 1}}));
-  mesh->Init();
-  const GEOMETRYDATA* g = mesh->GetGeometryData();
+  GEOMETRYDATA* g = mesh->GetGeometryData();
+  mesh->CountPointShare();
+  ASSERT_NE(g->pointShare, nullptr);
   EXPECT_EQ(g->pointShare[0], 2);
   EXPECT_EQ(g->pointShare[1], 2);
   EXPECT_EQ(g->pointShare[2], 1);
   EXPECT_EQ(g->pointShare[4], 0);
+  mesh->Init();
+  EXPECT_EQ(g->pointShare, nullptr); // released with the normals made
   ExpectNear(g->polyLocalNormals[1], 0, 1, 0);
   ExpectNear(g->localNormals[0], 0, 0.70710677f, 0.70710677f);
   ExpectNear(g->localNormals[1], 1, 0.70710677f, 0.70710677f);
