@@ -162,11 +162,11 @@ template <Source S, Treatment T> struct Blocks {
   [[gnu::always_inline]] static void Block(uint8_t* dst, Walk& w, Lanes& lanes) {
     uint8_t d[8] = {};
     if constexpr (K::blended) {
-      uint64_t word;
-      std::memcpy(&word, dst, 8);
+      // Each destination byte read on its own (one load, not a shift and a
+      // mask), all before any of the block is stored.
 #pragma GCC unroll 8
       for (int k = 0; k < 8; ++k)
-        d[k] = static_cast<uint8_t>(word >> (8 * k));
+        d[k] = dst[k];
     }
     uint8_t x[8];
     uint8_t out[8];

@@ -32,15 +32,21 @@ inline int RowBottomOf(uint32_t rows) {
   return SHAPEROWS::Bottom(rows);
 }
 
-// Calls band(k) for every band that a shape's rows meet within top..bottom.
-template <typename BAND>
-inline void ForBandsOf(uint32_t rows, int top, int bottom, const uint16_t* bandOf, BAND band) {
+// The bands a shape's rows meet within top..bottom, the first above and the
+// last below; NO_BANDS (the first past the last) when they meet none.
+constexpr uint32_t NO_BANDS = 0xFFFF0000u;
+inline uint32_t BandsOf(uint32_t rows, int top, int bottom, const uint16_t* bandOf) {
   const int t = std::max(RowTopOf(rows), top);
   const int b = std::min(RowBottomOf(rows), bottom);
   if (t > b)
-    return;
-  for (int k = bandOf[t - top]; k <= bandOf[b - top]; ++k)
-    band(k);
+    return NO_BANDS;
+  return static_cast<uint32_t>(bandOf[t - top]) << 16 | bandOf[b - top];
+}
+inline int FirstBand(uint32_t bands) {
+  return static_cast<int>(bands >> 16);
+}
+inline int LastBand(uint32_t bands) {
+  return static_cast<int>(bands & 0xFFFFu);
 }
 
 } // namespace
@@ -173,10 +179,12 @@ void G3DSYSTEM::CutBands(int top, int bottom) {
       bandTop[b] = top + static_cast<int>(static_cast<int64_t>(height) * b / frameBands);
     return;
   }
-  // How many shapes cover each row (from a sample of them), plus one a row
-  // for the row's own cost; the bands take equal shares of the sum.
+  // How many shapes cover each row (from a sample of them, some thousands
+  // a band: this runs on one thread), plus one a row for the row's own
+  // cost; the bands take equal shares of the sum.
   std::fill(rowWeight, rowWeight + height + 1, 0);
-  const int step = std::max(1, numShapes / 65536);
+  const int samples = std::max(8192, 2048 * bandCount);
+  const int step = std::max(1, numShapes / samples);
   for (int i = 0; i < numShapes; i += step) {
     const uint32_t rows = shapeRows[i];
     const int t = std::max(RowTopOf(rows), top);
@@ -229,19 +237,26 @@ bool G3DSYSTEM::StartBands(int ranges) {
 // A shape in every band its rows meet: most shapes of a large mesh meet
 // one. Counted by range and band, then each range's shapes written after
 // those of the ranges before it, so a band's list is in drawing order.
-void G3DSYSTEM::CountBands(int range, const uint32_t* rowsSorted, int begin, int end) {
+void G3DSYSTEM::CountBands(int range, uint32_t* rowsSorted, int begin, int end) {
   const int top = listTop;
   const int bottom = listBottom;
   const uint16_t* bandOf = rowBand;
   int* c = bandCounts + static_cast<size_t>(range) * static_cast<size_t>(frameBands);
   std::fill(c, c + frameBands, 0);
-  for (int i = begin; i < end; ++i)
-    ForBandsOf(rowsSorted[i], top, bottom, bandOf, [c](int k) { ++c[k]; });
+  for (int i = begin; i < end; ++i) {
+    const uint32_t bands = BandsOf(rowsSorted[i], top, bottom, bandOf);
+    rowsSorted[i] = bands;
+    const int first = FirstBand(bands), last = LastBand(bands);
+    if (first == last) {
+      ++c[first]; // most shapes: one band
+      continue;
+    }
+    for (int k = first; k <= last; ++k)
+      ++c[k];
+  }
 }
 
-void G3DSYSTEM::ListBands(const uint32_t* rowsSorted, uint32_t* sortedAt, int64_t room, int ranges) {
-  const int top = listTop;
-  const int bottom = listBottom;
+void G3DSYSTEM::ListBands(const uint32_t* sortedBands, uint32_t* sortedAt, int64_t room, int ranges) {
   const int count = numShapes;
   const int bands = frameBands;
   FRAMEPOOL* const threads = ranges > 1 ? pool : nullptr;
@@ -251,7 +266,6 @@ void G3DSYSTEM::ListBands(const uint32_t* rowsSorted, uint32_t* sortedAt, int64_
     else
       threads->Split(count, ranges, body);
   };
-  const uint16_t* bandOf = rowBand;
   int* counts = bandCounts;
   int64_t sum = 0;
   for (int k = 0; k < bands; ++k) {
@@ -268,9 +282,16 @@ void G3DSYSTEM::ListBands(const uint32_t* rowsSorted, uint32_t* sortedAt, int64_
   bandFirst[bands] = static_cast<int>(sum);
   each([&](int r, int begin, int end) {
     int* c = counts + static_cast<size_t>(r) * static_cast<size_t>(bands);
-    for (int i = begin; i < end; ++i)
-      ForBandsOf(rowsSorted[i], top, bottom, bandOf,
-                 [c, sortedAt, i](int k) { sortedAt[c[k]++] = static_cast<uint32_t>(i); });
+    for (int i = begin; i < end; ++i) {
+      const uint32_t bands = sortedBands[i];
+      const int first = FirstBand(bands), last = LastBand(bands);
+      if (first == last) {
+        sortedAt[c[first]++] = static_cast<uint32_t>(i);
+        continue;
+      }
+      for (int k = first; k <= last; ++k)
+        sortedAt[c[k]++] = static_cast<uint32_t>(i);
+    }
   });
   bandShapes = sortedAt;
   bandsListed = true;
@@ -327,8 +348,11 @@ void G3DSYSTEM::DrawBand(void* context, int band) {
   }
   const uint32_t* rows = s.sortedRows;
   const int count = s.numShapes;
+  const bool byBands = s.sortedBands;
   auto inBand = [&](int i) {
     const uint32_t r = rows[i];
+    if (byBands)
+      return FirstBand(r) <= band && LastBand(r) >= band;
     return RowTopOf(r) <= bottom && RowBottomOf(r) >= top;
   };
   for (int i = 0; i < count; ++i) {
