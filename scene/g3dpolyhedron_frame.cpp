@@ -28,9 +28,11 @@ constexpr int POINT_GRAIN = 4096;
 constexpr int POLY_GRAIN = 4096;
 // FRAMEPOOL::Ranges gives at most two ranges a thread.
 constexpr int MAX_RANGES = 2 * 256;
+#if CORV_FACE_VECTORS
 // How many triangles ahead of the one pass the records of last frame's front
 // faces are asked for.
 constexpr int RECORDS_AHEAD = 32;
+#endif
 // Triangles the one pass tests before it projects their fresh points and
 // registers their front faces (a multiple of four).
 constexpr int FACE_BLOCK = 64;
