@@ -235,7 +235,7 @@ private:
     IMAGE* texture = nullptr;
     const COLORTABLE* shadeTable = nullptr;
     const COLORTABLE* hazeTable = nullptr;
-    uint64_t modes = 0;    // FastModes
+    int32_t shadeMode = 0, faceMode = 0;
     uint32_t switches = 0; // FastSwitches
     // What follows from it.
     FastSetup setup;
@@ -247,10 +247,7 @@ private:
     bool setsShade = false; // the span state takes shadeRows and shadeLevels
     bool flatMode = false;  // flat shading: the colour's row by the triangle's shade
   };
-  // The shade and face mode in one word; the blend and haze switches in another.
-  static uint64_t FastModes(int shadeMode, int faceMode) {
-    return static_cast<uint32_t>(shadeMode) | static_cast<uint64_t>(static_cast<uint32_t>(faceMode)) << 32;
-  }
+  // The blend and haze switches in one word.
   uint32_t FastSwitches() const;
   // Both forgotten at the bracket's ends and when the band, the destination
   // or its row position change.
@@ -267,6 +264,9 @@ private:
   // Draws a convex screen polygon whose corners may lie far outside the
   // viewport, through the direct routines (see g3ddraw_guard.cpp).
   void DrawGuarded(const G3DSCREENVERTEX* polygon, int count, const FastSetup& setup);
+  // The same for a triangle of 16.16 corners beyond the range that arithmetic holds in.
+  void DrawGuardedTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                           const FastSetup& setup);
   // Starts one edge of a section at `from`, stepping towards `to` over `rows`
   // lines, `advance` lines down.
   void SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows, bool textured,

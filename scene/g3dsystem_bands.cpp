@@ -231,7 +231,9 @@ bool G3DSYSTEM::StartBands(int ranges) {
   if (port.bottom < port.top)
     return false;
   CutBands(port.top, port.bottom);
-  return frameBands > 0 && port.bottom - port.top + 1 <= BAND_MAX_ROWS && ranges <= sortRanges;
+  // A few bands look through the sorted rows themselves, which costs them
+  // less than counting and listing the shapes for them first.
+  return frameBands > SCAN_BANDS && port.bottom - port.top + 1 <= BAND_MAX_ROWS && ranges <= sortRanges;
 }
 
 // A shape in every band its rows meet: most shapes of a large mesh meet
@@ -346,6 +348,9 @@ void G3DSYSTEM::DrawBand(void* context, int band) {
     }
     return;
   }
+  // Without lists the band looks through the sorted rows (or bands) itself,
+  // a step at a time, and keeps the positions of the shapes it draws in a
+  // ring, far enough ahead of the one drawn for the prefetches.
   const uint32_t* rows = s.sortedRows;
   const int count = s.numShapes;
   const bool byBands = s.sortedBands;
@@ -355,12 +360,47 @@ void G3DSYSTEM::DrawBand(void* context, int band) {
       return FirstBand(r) <= band && LastBand(r) >= band;
     return RowTopOf(r) <= bottom && RowBottomOf(r) >= top;
   };
-  for (int i = 0; i < count; ++i) {
-    if (i + PREFETCH_RECORD < count && inBand(i + PREFETCH_RECORD))
-      PrefetchShape(table[i + PREFETCH_RECORD]);
-    if (i + PREFETCH_CORNERS < count && inBand(i + PREFETCH_CORNERS))
-      PrefetchCorners(table[i + PREFETCH_CORNERS]);
-    if (inBand(i))
-      d->DrawShape(table[i]);
+  constexpr int RING = 256, STEP = 64;
+  static_assert(PREFETCH_RECORD + STEP <= RING && (RING & (RING - 1)) == 0);
+  uint32_t ring[RING];
+  int drawn = 0, listed = 0, scanned = 0;
+  auto keep = [&](int i) {
+    __builtin_prefetch(table + i);
+    ring[listed++ & (RING - 1)] = static_cast<uint32_t>(i);
+  };
+  auto scan = [&]() {
+    const int stop = std::min(count, scanned + STEP);
+    int i = scanned;
+#if CORV_SHAPEROWS_LANES
+    if (!byBands) {
+      // Four rows at a time: a shape is out when its biased top is below
+      // the band's biased bottom or its biased bottom above the band's top.
+      const __m128i last = _mm_set1_epi32(bottom + SHAPEROWS::BIAS);
+      const __m128i first = _mm_set1_epi32(top + SHAPEROWS::BIAS);
+      const __m128i low16 = _mm_set1_epi32(0xFFFF);
+      for (; i + 4 <= stop; i += 4) {
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + i));
+        const __m128i out = _mm_or_si128(_mm_cmpgt_epi32(_mm_srli_epi32(r, 16), last),
+                                         _mm_cmpgt_epi32(first, _mm_and_si128(r, low16)));
+        for (int in = ~_mm_movemask_ps(_mm_castsi128_ps(out)) & 15; in != 0; in &= in - 1)
+          keep(i + __builtin_ctz(static_cast<unsigned>(in)));
+      }
+    }
+#endif
+    for (; i < stop; ++i)
+      if (inBand(i))
+        keep(i);
+    scanned = stop;
+  };
+  for (;;) {
+    while (listed - drawn <= PREFETCH_RECORD && scanned < count)
+      scan();
+    if (drawn == listed)
+      return;
+    if (listed - drawn > PREFETCH_RECORD)
+      PrefetchShape(table[ring[(drawn + PREFETCH_RECORD) & (RING - 1)]]);
+    if (listed - drawn > PREFETCH_CORNERS)
+      PrefetchCorners(table[ring[(drawn + PREFETCH_CORNERS) & (RING - 1)]]);
+    d->DrawShape(table[ring[drawn++ & (RING - 1)]]);
   }
 }
