@@ -310,6 +310,11 @@ private:
     // The 16.16 range (SafeBounds) as floats: a corner is inside when
     // left <= x < right and top <= y < bottom.
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    // The same for two corners side by side (x, y, x, y), and the masks of
+    // a corner's levels (Gouraud, haze) and of the third corner's texture
+    // coordinates beside its levels, as the front corners' lanes take them.
+    alignas(16) float low[4] = {}, high[4] = {};
+    alignas(16) int32_t levelMasks[4] = {}, lastMasks[4] = {};
   };
   // The look of a triangle with this mesh and material: kept from the last
   // triangle between BeginShapes and EndShapes when they are the same.
