@@ -244,8 +244,9 @@ private:
     int32_t shadeLevels = 0;
     const uint8_t* hazeRows = nullptr;
     int32_t hazeLevels = 0;
-    bool setsShade = false; // the span state takes shadeRows and shadeLevels
-    bool flatMode = false;  // flat shading: the colour's row by the triangle's shade
+    uint32_t tableEpoch = 0; // the span state's: 0 outside BeginShapes ... EndShapes
+    bool setsShade = false;  // the span state takes shadeRows and shadeLevels
+    bool flatMode = false;   // flat shading: the colour's row by the triangle's shade
   };
   // The shade and face mode in one word; the blend and haze switches in another.
   static uint64_t FastModes(int shadeMode, int faceMode) {
@@ -257,6 +258,7 @@ private:
   void ForgetFastLooks() {
     fastFrameKept = false;
     fastLookKept = false;
+    tableEpoch = 0;
   }
   void MakeFastFrame();
   void MakeFastLook(IMAGE* texture, int shadeMode, int faceMode);
@@ -264,6 +266,9 @@ private:
   FastLook fastLook;
   bool fastFrameKept = false;
   bool fastLookKept = false;
+  // The span state's table epoch for the looks made since the last
+  // ForgetFastLooks (0: none taken yet).
+  uint32_t tableEpoch = 0;
   // Draws a convex screen polygon whose corners may lie far outside the
   // viewport, through the direct routines (see g3ddraw_guard.cpp).
   void DrawGuarded(const G3DSCREENVERTEX* polygon, int count, const FastSetup& setup);
