@@ -4,6 +4,7 @@
 // is drawn by one band exactly as one context would draw it, in the same
 // order, so the picture does not depend on the number of threads.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <new>
 
@@ -116,6 +117,8 @@ void G3DSYSTEM::FreeBands() {
   delete[] digitCounts;
   delete[] bandCounts;
   delete[] bandFirst;
+  delete[] bandTime;
+  delete[] lastBandTop;
   delete pool; // no longer the shared pool either
   bandDraws = nullptr;
   bandTop = nullptr;
@@ -124,6 +127,9 @@ void G3DSYSTEM::FreeBands() {
   digitCounts = nullptr;
   bandCounts = nullptr;
   bandFirst = nullptr;
+  bandTime = nullptr;
+  lastBandTop = nullptr;
+  lastBands = 0;
   sortRanges = 0;
   bandsListed = false;
   sortedRows = nullptr;
@@ -147,8 +153,11 @@ void G3DSYSTEM::MakeBands(int count) {
   digitCounts = new (std::nothrow) uint32_t[static_cast<size_t>(ranges) * TOP_BUCKETS];
   bandCounts = new (std::nothrow) int[static_cast<size_t>(ranges) * static_cast<size_t>(bands)];
   bandFirst = new (std::nothrow) int[static_cast<size_t>(bands) + 1];
+  bandTime = new (std::nothrow) double[static_cast<size_t>(bands)]();
+  lastBandTop = new (std::nothrow) int[static_cast<size_t>(bands) + 1];
   if (bandDraws == nullptr || bandTop == nullptr || rowWeight == nullptr || rowBand == nullptr ||
-      digitCounts == nullptr || bandCounts == nullptr || bandFirst == nullptr) {
+      digitCounts == nullptr || bandCounts == nullptr || bandFirst == nullptr || bandTime == nullptr ||
+      lastBandTop == nullptr) {
     FreeBands();
     return;
   }
@@ -209,6 +218,10 @@ void G3DSYSTEM::CutBands(int top, int bottom) {
   frameBands = bands < 2 ? 0 : static_cast<int>(std::min<int64_t>(bands, bandCount));
   if (frameBands == 0)
     return;
+  WeighRowsByTime(top, height);
+  total = 0;
+  for (int r = 0; r < height; ++r)
+    total += rowWeight[r];
   bandTop[0] = top;
   int band = 1;
   int64_t sum = 0;
@@ -222,6 +235,36 @@ void G3DSYSTEM::CutBands(int top, int bottom) {
   for (int b = 0; b < frameBands; ++b)
     for (int r = bandTop[b]; r < bandTop[b + 1]; ++r)
       rowBand[r - top] = static_cast<uint16_t>(b);
+}
+
+void G3DSYSTEM::WeighRowsByTime(int top, int height) {
+  if (lastBands < 2 || lastTop != top || lastHeight != height)
+    return;
+  // Time over weight of each band before, against that of them all; taken
+  // half way, and held to a few times, as a band's time also moves with
+  // whatever else the machine runs.
+  double allTime = 0;
+  int64_t allWeight = 0;
+  for (int b = 0; b < lastBands; ++b) {
+    for (int r = lastBandTop[b]; r < lastBandTop[b + 1]; ++r)
+      allWeight += rowWeight[r - top];
+    allTime += bandTime[b];
+  }
+  if (allTime <= 0 || allWeight <= 0)
+    return;
+  for (int b = 0; b < lastBands; ++b) {
+    int64_t weight = 0;
+    for (int r = lastBandTop[b]; r < lastBandTop[b + 1]; ++r)
+      weight += rowWeight[r - top];
+    if (weight <= 0 || bandTime[b] <= 0)
+      continue;
+    const double ratio =
+        std::clamp(bandTime[b] * static_cast<double>(allWeight) / (allTime * weight), 0.5, 2.0);
+    const int scale = static_cast<int>(128.0 * (1.0 + ratio));
+    for (int r = lastBandTop[b]; r < lastBandTop[b + 1]; ++r)
+      rowWeight[r - top] =
+          static_cast<int>(std::min<int64_t>(static_cast<int64_t>(rowWeight[r - top]) * scale, INT32_MAX));
+  }
 }
 
 bool G3DSYSTEM::StartBands(int ranges) {
@@ -324,14 +367,27 @@ void G3DSYSTEM::DrawBands() {
     d->SetBandRowZero(rowZero);
   }
   pool->Run(DrawBand, this, frameBands);
+  lastBands = frameBands;
+  lastTop = port.top;
+  lastHeight = port.bottom - port.top + 1;
+  std::copy(bandTop, bandTop + frameBands + 1, lastBandTop);
 }
 
 void G3DSYSTEM::DrawBand(void* context, int band) {
   G3DSYSTEM& s = *static_cast<G3DSYSTEM*>(context);
   const int top = s.bandTop[band];
   const int bottom = s.bandTop[band + 1] - 1;
+  s.bandTime[band] = 0;
   if (top > bottom)
     return;
+  // How long the band takes, for the next frame's cut.
+  struct TIMED {
+    double& time;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    ~TIMED() {
+      time = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+  } timed{s.bandTime[band]};
   G3DDRAW* d = s.bandDraws[band];
   G3DSHAPE* const* table = s.shapeTable;
   if (s.bandsListed) {
