@@ -235,7 +235,7 @@ private:
     IMAGE* texture = nullptr;
     const COLORTABLE* shadeTable = nullptr;
     const COLORTABLE* hazeTable = nullptr;
-    uint64_t modes = 0;    // FastModes
+    int32_t shadeMode = 0, faceMode = 0;
     uint32_t switches = 0; // FastSwitches
     // What follows from it.
     FastSetup setup;
@@ -248,10 +248,7 @@ private:
     bool setsShade = false;  // the span state takes shadeRows and shadeLevels
     bool flatMode = false;   // flat shading: the colour's row by the triangle's shade
   };
-  // The shade and face mode in one word; the blend and haze switches in another.
-  static uint64_t FastModes(int shadeMode, int faceMode) {
-    return static_cast<uint32_t>(shadeMode) | static_cast<uint64_t>(static_cast<uint32_t>(faceMode)) << 32;
-  }
+  // The blend and haze switches in one word.
   uint32_t FastSwitches() const;
   // Both forgotten at the bracket's ends and when the band, the destination
   // or its row position change.
@@ -272,6 +269,9 @@ private:
   // Draws a convex screen polygon whose corners may lie far outside the
   // viewport, through the direct routines (see g3ddraw_guard.cpp).
   void DrawGuarded(const G3DSCREENVERTEX* polygon, int count, const FastSetup& setup);
+  // The same for a triangle of 16.16 corners beyond the range that arithmetic holds in.
+  void DrawGuardedTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
+                           const FastSetup& setup);
   // Starts one edge of a section at `from`, stepping towards `to` over `rows`
   // lines, `advance` lines down.
   void SetSectionEdge(bool leftSide, const FXPVERTEX* from, const FXPVERTEX* to, int32_t rows, bool textured,
@@ -315,6 +315,11 @@ private:
     // The 16.16 range (SafeBounds) as floats: a corner is inside when
     // left <= x < right and top <= y < bottom.
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    // The same for two corners side by side (x, y, x, y), and the masks of
+    // a corner's levels (Gouraud, haze) and of the third corner's texture
+    // coordinates beside its levels, as the front corners' lanes take them.
+    alignas(16) float low[4] = {}, high[4] = {};
+    alignas(16) int32_t levelMasks[4] = {}, lastMasks[4] = {};
   };
   // The look of a triangle with this mesh and material: kept from the last
   // triangle between BeginShapes and EndShapes when they are the same.

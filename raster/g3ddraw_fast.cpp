@@ -77,7 +77,7 @@ int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVER
   return 1;
 }
 
-void G3DDRAW::MakeFastFrame() {
+[[gnu::noinline]] void G3DDRAW::MakeFastFrame() {
   FastFrame& f = fastFrame;
   f.drawable = destination != nullptr && destination->GetBuffer() != nullptr;
   f.safe = SafeBounds(viewPort);
@@ -98,7 +98,8 @@ uint32_t G3DDRAW::FastSwitches() const {
   f.texture = texture;
   f.shadeTable = shadeTable;
   f.hazeTable = hazeTable;
-  f.modes = FastModes(shadeMode, faceMode);
+  f.shadeMode = shadeMode;
+  f.faceMode = faceMode;
   f.switches = FastSwitches();
   const uint8_t* texels = faceMode == G3D_FACE_TEXTURED ? UsableTexture(texture) : nullptr;
   // A textured face without texels is filled with its colour.
@@ -148,8 +149,9 @@ uint32_t G3DDRAW::FastSwitches() const {
   fastLookKept = keepLooks;
 }
 
-G3DDRAW::FastSetup G3DDRAW::PrepareAfresh(IMAGE* texture, int32_t flatShade, int color, int shadeMode,
-                                          int faceMode) {
+// Out of line, as MakeFastFrame: the path of a frame's shapes carries none of it.
+[[gnu::noinline]] G3DDRAW::FastSetup G3DDRAW::PrepareAfresh(IMAGE* texture, int32_t flatShade, int color,
+                                                            int shadeMode, int faceMode) {
   SpanState& st = ThreadSpanState();
   int c = color & 0xFF;
   const uint8_t* texels = faceMode == G3D_FACE_TEXTURED ? UsableTexture(texture) : nullptr;
@@ -215,7 +217,8 @@ G3DDRAW::FastSetup G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int c
         (reinterpret_cast<uintptr_t>(k.texture) ^ reinterpret_cast<uintptr_t>(texture)) |
         (reinterpret_cast<uintptr_t>(k.shadeTable) ^ reinterpret_cast<uintptr_t>(shadeTable)) |
         (reinterpret_cast<uintptr_t>(k.hazeTable) ^ reinterpret_cast<uintptr_t>(hazeTable)) |
-        (k.modes ^ FastModes(shadeMode, faceMode)) | (k.switches ^ FastSwitches());
+        static_cast<uint32_t>((k.shadeMode ^ shadeMode) | (k.faceMode ^ faceMode)) |
+        (k.switches ^ FastSwitches());
     if (!fastLookKept || differs != 0) [[unlikely]]
       MakeFastLook(texture, shadeMode, faceMode);
   }
@@ -274,6 +277,17 @@ namespace {
 
 } // namespace
 
+// Out of line: corners this far out are rare, and the path of every other
+// triangle carries none of their work.
+[[gnu::noinline]] void G3DDRAW::DrawGuardedTriangle(const FXPVERTEX* v0, const FXPVERTEX* v1,
+                                                    const FXPVERTEX* v2, const FastSetup& setup) {
+  const FXPVERTEX* v[3] = {v0, v1, v2};
+  G3DSCREENVERTEX polygon[3];
+  for (int i = 0; i < 3; ++i)
+    polygon[i] = ScreenVertex(*v[i]);
+  DrawGuarded(polygon, 3, setup);
+}
+
 // Flattened: the per-triangle helpers are inlined, the path runs for every triangle.
 [[gnu::flatten]] void G3DDRAW::DrawPolyFast(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2,
                                             IMAGE* texture, int32_t flatShade, int color, int shadeMode,
@@ -285,12 +299,8 @@ namespace {
     return;
   const FastSetup setup = PrepareFast(texture, flatShade, color, shadeMode, faceMode);
   const Extent extent = ExtentOf(v0, v1, v2);
-  if (!InsideSafeRange(extent, frame.safe)) {
-    const FXPVERTEX* v[3] = {v0, v1, v2};
-    G3DSCREENVERTEX polygon[3];
-    for (int i = 0; i < 3; ++i)
-      polygon[i] = ScreenVertex(*v[i]);
-    DrawGuarded(polygon, 3, setup);
+  if (!InsideSafeRange(extent, frame.safe)) [[unlikely]] {
+    DrawGuardedTriangle(v0, v1, v2, setup);
     return;
   }
   // Nothing when the triangle's rows lie wholly above or below those drawn.

@@ -2,7 +2,6 @@
 // Bounds: a range of columns and rows. Internal to the rasterizer.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "raster/fxpvertex.h"
@@ -17,10 +16,21 @@ struct Bounds {
   int32_t left, top, right, bottom;
 };
 
+// The lesser and the greater of two values, either marked as likely as the
+// other, so that they compile to selects rather than branches, which the
+// corners of a mesh's triangles, coming in every order, would mispredict.
+inline int32_t Least(int32_t a, int32_t b) {
+  return __builtin_expect_with_probability(b < a, 1, 0.5) ? b : a;
+}
+inline int32_t Most(int32_t a, int32_t b) {
+  return __builtin_expect_with_probability(a < b, 1, 0.5) ? b : a;
+}
+
 inline Extent ExtentOf(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2) {
   const int32_t c0 = v0->x >> 16, c1 = v1->x >> 16, c2 = v2->x >> 16;
-  return Extent{std::min({c0, c1, c2}), std::max({c0, c1, c2}), std::min({v0->y, v1->y, v2->y}),
-                std::max({v0->y, v1->y, v2->y})};
+  const int32_t r0 = v0->y, r1 = v1->y, r2 = v2->y;
+  return Extent{Least(c0, Least(c1, c2)), Most(c0, Most(c1, c2)), Least(r0, Least(r1, r2)),
+                Most(r0, Most(r1, r2))};
 }
 
 } // namespace rasterinternal

@@ -28,6 +28,11 @@ constexpr int POINT_GRAIN = 4096;
 constexpr int POLY_GRAIN = 4096;
 // FRAMEPOOL::Ranges gives at most two ranges a thread.
 constexpr int MAX_RANGES = 2 * 256;
+#if CORV_FACE_VECTORS
+// How many triangles ahead of the one pass the records of last frame's front
+// faces are asked for.
+constexpr int RECORDS_AHEAD = 32;
+#endif
 // Triangles the one pass tests before it projects their fresh points and
 // registers their front faces (a multiple of four).
 constexpr int FACE_BLOCK = 64;
@@ -79,6 +84,38 @@ struct ROWWRITER {
 #endif
   {
   }
+
+#if CORV_SHAPEROWS_LANES
+  // Four front faces registered at table entries at .. at + 3, which the
+  // table, the keys and the rows (when written) all have room for: their
+  // entries, rows, depth ranges and keys, as Record and the table entry of
+  // each in turn would leave them.
+  [[gnu::always_inline]] void RecordFour(G3DPOLY* const* four, const G3DSCREENPOINT* screen, G3DSHAPE** table,
+                                         int at, uint64_t* keys, uint32_t* far, uint32_t& low,
+                                         uint32_t& high) const {
+    const SHAPEROWS::FOUR f =
+        SHAPEROWS::Of(lanes, screen, four[0]->point, four[1]->point, four[2]->point, four[3]->point);
+    if (rows != nullptr)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(rows + at), f.rows);
+    alignas(16) float nearest[4], farthest[4];
+    alignas(16) uint32_t nearKey[4];
+    _mm_store_ps(nearest, f.nearest);
+    _mm_store_ps(farthest, f.farthest);
+    const __m128i nk = FarthestFirstLanes(f.nearest);
+    _mm_store_si128(reinterpret_cast<__m128i*>(nearKey), nk);
+    const __m128i index = _mm_add_epi32(_mm_set1_epi32(at), _mm_setr_epi32(0, 1, 2, 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + at), _mm_unpacklo_epi32(index, nk));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(keys + at + 2), _mm_unpackhi_epi32(index, nk));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(far + at), FarthestFirstLanes(f.farthest));
+    for (int t = 0; t < 4; ++t) {
+      four[t]->depthMin = nearest[t];
+      four[t]->depthMax = farthest[t];
+      table[at + t] = four[t];
+      low = std::min(low, nearKey[t]);
+      high = std::max(high, nearKey[t]);
+    }
+  }
+#endif
 
   // A registered face's rows and, when depths is set, its depth range and
   // keys (as RecordDepths), from one read of each corner.
@@ -427,6 +464,18 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
     int i = start;
 #if CORV_FACE_VECTORS
     for (; i + 4 <= end; i += 4) {
+      // The records of the triangles that faced the camera in the frame
+      // before, some way ahead: most of them face it again, and this pass
+      // reads their corners.
+      if (i + RECORDS_AHEAD + 4 <= count) {
+        uint32_t faced;
+        std::memcpy(&faced, g.polyFacing + i + RECORDS_AHEAD, 4);
+        if (faced != 0) {
+          const G3DPOLY* ahead = g.polys + i + RECORDS_AHEAD;
+          for (int k = 0; k < 4; ++k)
+            __builtin_prefetch(&ahead[k].point[0]);
+        }
+      }
       TestAndMarkFour(g, lanes, i, lightSource, test.flat, list);
     }
 #endif
@@ -514,9 +563,7 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
   FRAMEPOOL::ForRanges(g.numPolys, POLY_GRAIN, [&](int r, int begin, int end) {
     int at = faced[r];
     uint32_t low = ~0u, high = 0;
-    for (int i = begin; i < end; ++i) {
-      if (!facing[i])
-        continue;
+    auto one = [&](int i) {
       G3DPOLY& poly = g.polys[i];
       // A mesh added after the table was sized finds it full: what does not
       // fit is not drawn this frame (the table is never grown during one).
@@ -528,7 +575,52 @@ void G3DPOLYHEDRON::RegisterFaces(G3DVIEW* viewParams, int ranges, int* faced, b
         RecordDepths(poly, camera[poly.point[0]].z, camera[poly.point[1]].z, camera[poly.point[2]].z, at,
                      keyRoom, keys, far, low, high);
       ++at;
+    };
+    int i = begin;
+#if CORV_SHAPEROWS_LANES
+    if (keyRoom > 0) {
+      // Front faces four at a time while everything has room for them; the
+      // facing marks read eight at a time.
+      G3DPOLY* four[4];
+      int held = 0;
+      auto flush = [&]() {
+        held = 0;
+        if (at + 4 <= capacity && at + 4 <= keyRoom && (rows == nullptr || at + 4 <= rowWriter.capacity)) {
+          rowWriter.RecordFour(four, camera, table, at, keys, far, low, high);
+          at += 4;
+          return;
+        }
+        for (G3DPOLY* poly : four)
+          one(static_cast<int>(poly - g.polys));
+      };
+      for (; i + 8 <= end; i += 8) {
+        uint64_t marks;
+        std::memcpy(&marks, facing + i, sizeof marks);
+        marks &= 0x0101010101010101ull;
+        if (marks == 0)
+          continue;
+        // Mark k (0 or 1) to bit k.
+        for (unsigned bits = static_cast<unsigned>((marks * 0x0102040810204080ull) >> 56); bits != 0;
+             bits &= bits - 1) {
+          four[held++] = &g.polys[i + __builtin_ctz(bits)];
+          if (held == 4)
+            flush();
+        }
+      }
+      for (; i < end; ++i)
+        if (facing[i]) {
+          four[held++] = &g.polys[i];
+          if (held == 4)
+            flush();
+        }
+      for (int k = 0; k < held; ++k)
+        one(static_cast<int>(four[k] - g.polys));
+      i = end;
     }
+#endif
+    for (; i < end; ++i)
+      if (facing[i])
+        one(i);
     lows[r] = low;
     highs[r] = high;
   });

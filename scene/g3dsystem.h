@@ -171,13 +171,15 @@ private:
   // The bands cut for this frame's shapes (their rows in table order);
   // true when their lists can be made, for the sort's `ranges`.
   bool StartBands(int ranges);
-  // How many of the shapes from begin to end (in drawing order, their rows
-  // in sortedRows) each band lists, for range `range` of the sort's passes.
-  void CountBands(int range, const uint32_t* sortedRows, int begin, int end);
-  // The sorted table's shapes listed by the bands they may touch, in
-  // drawing order, into sortedAt, after CountBands for every range; no
-  // lists when they would not fit in its `room` entries.
-  void ListBands(const uint32_t* sortedRows, uint32_t* sortedAt, int64_t room, int ranges);
+  // The shapes from begin to end (in drawing order, their rows in
+  // sortedRows) given the bands they meet instead of their rows (the first
+  // band above, the last below; the first past the last for none), and how
+  // many each band lists counted, for range `range` of the sort's passes.
+  void CountBands(int range, uint32_t* sortedRows, int begin, int end);
+  // The sorted table's shapes listed by the bands they meet, in drawing
+  // order, into sortedAt, after CountBands for every range; no lists when
+  // they would not fit in its `room` entries.
+  void ListBands(const uint32_t* sortedBands, uint32_t* sortedAt, int64_t room, int ranges);
   // How many ranges the sort's passes cut `count` shapes into: 1 on one thread.
   int SortRanges(int count) const;
 
@@ -194,12 +196,22 @@ private:
   int sortRanges = 0;              // ranges the sort's per-range counts below have room for
   uint32_t* digitCounts = nullptr; // sortRanges x the buckets of the sort's first pass
   int* bandCounts = nullptr;       // sortRanges x bandCount: shapes of a range in each band
-  // After a sort for bands: the shapes' rows in drawing order, and, when
-  // bandsListed, band b's shapes (as sorted positions) from bandFirst[b] to
-  // bandFirst[b + 1] in bandShapes.
+  // After a sort for bands: the shapes' rows in drawing order (their bands,
+  // as CountBands gives them, when sortedBands), and, when bandsListed, band
+  // b's shapes (as sorted positions) from bandFirst[b] to bandFirst[b + 1]
+  // in bandShapes.
   const uint32_t* sortedRows = nullptr;
+  bool sortedBands = false;
   const uint32_t* bandShapes = nullptr;
   int* bandFirst = nullptr; // bandCount + 1 entries
+  // The bands of the frame before and how long each took to draw, by which
+  // the next cut weighs the rows (the picture does not depend on the cut).
+  double* bandTime = nullptr; // bandCount entries, in ms
+  int* lastBandTop = nullptr; // bandCount + 1 entries
+  int lastBands = 0, lastTop = 0, lastHeight = 0;
+  // Each row's weight scaled by the time its band of the frame before took
+  // for its weight then, relative to all the bands'.
+  void WeighRowsByTime(int top, int height);
   bool bandsListed = false;
   int listTop = 0, listBottom = -1; // the viewport's rows the lists were made for
 
@@ -214,6 +226,9 @@ public:
   int bandWork = BAND_WORK;
   static constexpr int BAND_ROW_BIAS = 2; // as SHAPEROWS::BIAS
   static constexpr int BAND_MAX_ROWS = 16384;
+  // Frames of up to this many bands are drawn without lists of the bands'
+  // shapes: each band looks through them all.
+  static constexpr int SCAN_BANDS = 8;
   int shadeFlags = 2;
   int faceFlags = 2;
   int depthCue = 0;

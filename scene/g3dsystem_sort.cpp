@@ -135,6 +135,7 @@ int G3DSYSTEM::SortRanges(int count) const {
 void G3DSYSTEM::PainterSort() {
   bandsListed = false;
   sortedRows = nullptr;
+  sortedBands = false;
   frameBands = 0;
   if (shapeTable == nullptr || numShapes < 2) {
     keysMade = false;
@@ -298,9 +299,11 @@ void G3DSYSTEM::PainterSort() {
 
   FRAMETIMES::Mark(3, "sort-buckets");
   // The table copied back in that order; for bands, the rows too, into the
-  // farthest depths' buffer, done with, and the shapes of each band counted.
+  // farthest depths' buffer, done with, and for the bands' lists each
+  // shape's rows turned into the bands it meets, which are counted.
   uint32_t* rowsSorted = farthest;
   const bool listing = withRows && StartBands(ranges);
+  sortedBands = listing;
   EachRange(threads, count, ranges, [&](int r, int begin, int end) {
     for (int i = begin; i < end; ++i)
       table[i] = reinterpret_cast<G3DSHAPE*>(static_cast<uintptr_t>(gathered[i]));

@@ -75,17 +75,85 @@ public:
   // The limits Of tests a corner against, one a lane of a corner read whole
   // (x, y, z and the float after them): x from the box's left (inclusive)
   // to its right, y a finite number, z not before the near plane.
+  // Also each limit in every lane, for four triangles side by side.
   struct LANES {
     __m128 low;  // box left, -largest, near plane, -infinity
     __m128 high; // box right, +infinity in the other lanes
     float top, bottom;
+    __m128 left4, right4, top4, bottom4, near4;
     LANES(float nearClipZ, const float* box)
         : low(_mm_setr_ps(box[0], -std::numeric_limits<float>::max(), nearClipZ,
                           -std::numeric_limits<float>::infinity())),
           high(_mm_setr_ps(box[2], std::numeric_limits<float>::infinity(),
                            std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity())),
-          top(box[1]), bottom(box[3]) {}
+          top(box[1]), bottom(box[3]), left4(_mm_set1_ps(box[0])), right4(_mm_set1_ps(box[2])),
+          top4(_mm_set1_ps(box[1])), bottom4(_mm_set1_ps(box[3])), near4(_mm_set1_ps(nearClipZ)) {}
   };
+
+  // Four triangles' rows, nearest and farthest depths, lane k for triangle k.
+  struct FOUR {
+    __m128i rows;
+    __m128 nearest, farthest;
+  };
+
+  // Of for four triangles at once, triangle k's corners the points
+  // t0[0..2] for k = 0, t1[0..2] for k = 1 and so on (indices checked by
+  // the caller): each corner read whole, the four triangles side by side in
+  // the lanes, by the same tests and the same roundings; the depths as the
+  // form above gives them.
+  [[gnu::always_inline]] static FOUR Of(const LANES& l, const G3DSCREENPOINT* points, const int* t0,
+                                        const int* t1, const int* t2, const int* t3) {
+    __m128 ax = _mm_loadu_ps(&points[t0[0]].x), ay = _mm_loadu_ps(&points[t1[0]].x),
+           az = _mm_loadu_ps(&points[t2[0]].x), aw = _mm_loadu_ps(&points[t3[0]].x);
+    __m128 bx = _mm_loadu_ps(&points[t0[1]].x), by = _mm_loadu_ps(&points[t1[1]].x),
+           bz = _mm_loadu_ps(&points[t2[1]].x), bw = _mm_loadu_ps(&points[t3[1]].x);
+    __m128 cx = _mm_loadu_ps(&points[t0[2]].x), cy = _mm_loadu_ps(&points[t1[2]].x),
+           cz = _mm_loadu_ps(&points[t2[2]].x), cw = _mm_loadu_ps(&points[t3[2]].x);
+    _MM_TRANSPOSE4_PS(ax, ay, az, aw);
+    _MM_TRANSPOSE4_PS(bx, by, bz, bw);
+    _MM_TRANSPOSE4_PS(cx, cy, cz, cw);
+    FOUR four;
+    four.nearest = _mm_min_ps(cz, _mm_min_ps(bz, az));
+    four.farthest = _mm_max_ps(cz, _mm_max_ps(bz, az));
+    const __m128 most = _mm_set1_ps(-std::numeric_limits<float>::max());
+    const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    auto finite = [&](__m128 y) { return _mm_and_ps(_mm_cmpge_ps(y, most), _mm_cmplt_ps(y, infinity)); };
+    auto across = [&](__m128 x) { return _mm_and_ps(_mm_cmpge_ps(x, l.left4), _mm_cmplt_ps(x, l.right4)); };
+    const __m128 valid =
+        _mm_and_ps(_mm_and_ps(_mm_and_ps(_mm_cmpge_ps(az, l.near4), _mm_cmpge_ps(bz, l.near4)),
+                              _mm_and_ps(_mm_cmpge_ps(cz, l.near4), finite(ay))),
+                   _mm_and_ps(finite(by), finite(cy)));
+    const __m128 lo = _mm_min_ps(_mm_min_ps(ay, by), cy);
+    const __m128 hi = _mm_max_ps(_mm_max_ps(ay, by), cy);
+    const __m128i inside = _mm_castps_si128(_mm_and_ps(
+        _mm_and_ps(_mm_and_ps(across(ax), across(bx)), _mm_and_ps(across(cx), _mm_cmpge_ps(lo, l.top4))),
+        _mm_cmplt_ps(hi, l.bottom4)));
+    // TruncRow and FloorRow, then Biased, in lanes.
+    const __m128 rowLow = _mm_set1_ps(ROW_LOW), rowHigh = _mm_set1_ps(ROW_HIGH);
+    const __m128 heldLo = _mm_min_ps(_mm_max_ps(lo, rowLow), rowHigh);
+    const __m128 heldHi = _mm_min_ps(_mm_max_ps(hi, rowLow), rowHigh);
+    const __m128i truncLo = _mm_cvttps_epi32(heldLo), truncHi = _mm_cvttps_epi32(heldHi);
+    const __m128i one = _mm_set1_epi32(1);
+    // The floor is the truncation less one where that is above the value;
+    // outside the box a row wider on each side.
+    const __m128i floorLo = _mm_sub_epi32(
+        _mm_add_epi32(truncLo, _mm_castps_si128(_mm_cmplt_ps(heldLo, _mm_cvtepi32_ps(truncLo)))), one);
+    const __m128i floorHi = _mm_add_epi32(
+        _mm_add_epi32(truncHi, _mm_castps_si128(_mm_cmplt_ps(heldHi, _mm_cvtepi32_ps(truncHi)))), one);
+    auto pick = [](__m128i mask, __m128i yes, __m128i no) {
+      return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    };
+    auto biased = [&](__m128i row) {
+      const __m128i v = _mm_add_epi32(row, _mm_set1_epi32(BIAS));
+      const __m128i atLeast = _mm_and_si128(v, _mm_cmpgt_epi32(v, _mm_setzero_si128()));
+      const __m128i most16 = _mm_set1_epi32(65535);
+      return pick(_mm_cmpgt_epi32(atLeast, most16), most16, atLeast);
+    };
+    const __m128i rows = _mm_or_si128(_mm_slli_epi32(biased(pick(inside, truncLo, floorLo)), 16),
+                                      biased(pick(inside, truncHi, floorHi)));
+    four.rows = pick(_mm_castps_si128(valid), rows, _mm_set1_epi32(static_cast<int>(ALL)));
+    return four;
+  }
 
   // Of for the corners a, b, c (whose indices the caller has checked), each
   // read in one load and tested in lanes; with the corners' nearest and

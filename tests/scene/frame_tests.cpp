@@ -19,6 +19,7 @@
 #include "scene/g3dmath.h"
 #include "scene/g3dpolyhedron.h"
 #include "scene/g3dworld.h"
+#include "scene/shaperows.h"
 #include "scene/sortkey.h"
 #include "tests/scene/scenefixtures.h"
 
@@ -403,7 +404,9 @@ TEST(Pipeline, AMeshWithoutADetailLevelRegistersNothingButItsChildrenDo) {
 // shared among the threads. Both leave the same marks, light levels, depth
 // ranges, screen points and table, bit for bit, for a cloud of randomly
 // turned triangles (front and back faces, some nearly edge-on), Gouraud and
-// flat, with depth cueing and haze, and the same sort keys.
+// flat, with depth cueing and haze, and the same sort keys; and, for a frame
+// drawn in bands, the same rows of each face (a box and a near plane that
+// leave many faces outside or through them).
 TEST(Pipeline, TheOnePassOfOneThreadLeavesWhatThePassesOfSeveralDo) {
   constexpr int POINTS = 6000, TRIANGLES = 20001; // several ranges of triangles, one of points
   std::mt19937 random(5);
@@ -445,15 +448,25 @@ TEST(Pipeline, TheOnePassOfOneThreadLeavesWhatThePassesOfSeveralDo) {
     std::vector<G3DSHAPE*> table;
     std::vector<uint64_t> keys;
     std::vector<uint32_t> far;
+    std::vector<uint32_t> rows;
     std::vector<uint8_t> polys;  // visible, intensity, depths of every triangle
     std::vector<uint8_t> points; // the screen records of the visible points
   };
-  auto frame = [&](int shade, FRAMEPOOL* pool) {
+  const float rowBox[4] = {150, 95, 170, 105};
+  constexpr float NEAR_ROWS = 250.0f;
+  auto frame = [&](int shade, FRAMEPOOL* pool, bool withRows) {
     RESULT r;
     r.table.assign(TRIANGLES, nullptr);
     r.keys.assign(TRIANGLES, 0);
     r.far.assign(TRIANGLES, 0);
+    r.rows.assign(TRIANGLES, 0);
     G3DVIEW v = MakeView(r.table.data(), TRIANGLES);
+    if (withRows) {
+      v.shapeRows = r.rows.data();
+      v.rowsCapacity = TRIANGLES;
+      std::memcpy(v.rowBox, rowBox, sizeof rowBox);
+      v.nearClipZ = NEAR_ROWS;
+    }
     v.eyePosition = FLPVECTOR{3, 2, -1, 1};
     v.shadeFlags = shade;
     v.depthCue = 1;
@@ -496,16 +509,31 @@ TEST(Pipeline, TheOnePassOfOneThreadLeavesWhatThePassesOfSeveralDo) {
   FRAMEPOOL::SetShared(&pool);
   ASSERT_GT(FRAMEPOOL::Ranges(TRIANGLES, 4096), 1);
   FRAMEPOOL::SetShared(nullptr);
-  for (int shade : {2, 1}) {
+  for (int run = 0; run < 4; ++run) {
+    const int shade = run % 2 == 0 ? 2 : 1;
+    const bool withRows = run >= 2;
     SCOPED_TRACE(shade);
-    const RESULT one = frame(shade, nullptr);
+    SCOPED_TRACE(withRows);
+    const RESULT one = frame(shade, nullptr, withRows);
     if (shade == 2) {
       // The mesh's own records as the first frame left them, seen again.
-      const RESULT again = frame(shade, nullptr);
+      const RESULT again = frame(shade, nullptr, withRows);
       EXPECT_EQ(again.table, one.table);
       EXPECT_TRUE(again.points == one.points);
     }
-    const RESULT several = frame(shade, &pool);
+    const RESULT several = frame(shade, &pool, withRows);
+    EXPECT_EQ(several.rows, one.rows);
+    if (withRows) {
+      int outside = 0, all = 0;
+      for (int i = 0; i < one.count; ++i) {
+        const G3DPOLY* poly = static_cast<const G3DPOLY*>(one.table[i]);
+        ASSERT_EQ(one.rows[i], SHAPEROWS::Of(g->screenPoints, POINTS, poly->point, NEAR_ROWS, rowBox)) << i;
+        all += one.rows[i] == SHAPEROWS::ALL ? 1 : 0;
+        outside += SHAPEROWS::Top(one.rows[i]) < 95 ? 1 : 0;
+      }
+      EXPECT_GT(all, 100);
+      EXPECT_GT(outside - all, 100);
+    }
     ASSERT_GT(one.count, TRIANGLES / 4);
     ASSERT_LT(one.count, TRIANGLES * 3 / 4);
     EXPECT_EQ(several.count, one.count);

@@ -2,7 +2,8 @@
 // the C library's floor and truncation (the rows as the rasterizer takes
 // them), over random corners and the edges: the exact box's sides, the row
 // range's ends, the near plane, non-numbers and infinities, bad indices;
-// and the form in lanes that registration takes, with its depth range.
+// and the forms in lanes that registration takes (one triangle, four side by
+// side), with their depth ranges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,6 +84,9 @@ TEST(ShapeRows, RowsAreThoseOfTheCornersTruncatedOrWidened) {
   const int corners[3] = {0, 1, 2};
 #if CORV_SHAPEROWS_LANES
   const SHAPEROWS::LANES lanes(10.0f, box);
+  G3DSCREENPOINT quad[3][4];
+  uint32_t want[4];
+  float wantNear[4], wantFar[4];
 #endif
   uint32_t state = 12345;
   auto next = [&state] {
@@ -112,6 +116,35 @@ TEST(ShapeRows, RowsAreThoseOfTheCornersTruncatedOrWidened) {
     const float z0 = points[0].z, z1 = points[1].z, z2 = points[2].z;
     ASSERT_EQ(Bits(nearest), Bits(MinValue(MinValue(z0, z1), z2))) << n;
     ASSERT_EQ(Bits(farthest), Bits(MaxValue(MaxValue(z0, z1), z2))) << n;
+    // Four triangles side by side: each lane what the form of one gives.
+    const int lane = n % 4;
+    for (int k = 0; k < 3; ++k)
+      quad[k][lane] = points[k];
+    want[lane] = rows;
+    wantNear[lane] = nearest;
+    wantFar[lane] = farthest;
+    if (lane == 3) {
+      // Triangle t's corners are points 3t .. 3t + 2, listed backwards.
+      G3DSCREENPOINT twelve[12];
+      int corners4[4][3];
+      for (int t = 0; t < 4; ++t)
+        for (int k = 0; k < 3; ++k) {
+          twelve[11 - (3 * t + k)] = quad[k][t];
+          corners4[t][k] = 11 - (3 * t + k);
+        }
+      const SHAPEROWS::FOUR four =
+          SHAPEROWS::Of(lanes, twelve, corners4[0], corners4[1], corners4[2], corners4[3]);
+      alignas(16) uint32_t got[4];
+      alignas(16) float gotNear[4], gotFar[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(got), four.rows);
+      _mm_store_ps(gotNear, four.nearest);
+      _mm_store_ps(gotFar, four.farthest);
+      for (int t = 0; t < 4; ++t) {
+        ASSERT_EQ(got[t], want[t]) << n << " lane " << t;
+        ASSERT_EQ(Bits(gotNear[t]), Bits(wantNear[t])) << n << " lane " << t;
+        ASSERT_EQ(Bits(gotFar[t]), Bits(wantFar[t])) << n << " lane " << t;
+      }
+    }
 #endif
   }
   // A corner index outside the mesh: every row.
