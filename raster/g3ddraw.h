@@ -244,8 +244,9 @@ private:
     int32_t shadeLevels = 0;
     const uint8_t* hazeRows = nullptr;
     int32_t hazeLevels = 0;
-    bool setsShade = false; // the span state takes shadeRows and shadeLevels
-    bool flatMode = false;  // flat shading: the colour's row by the triangle's shade
+    uint32_t tableEpoch = 0; // the span state's: 0 outside BeginShapes ... EndShapes
+    bool setsShade = false;  // the span state takes shadeRows and shadeLevels
+    bool flatMode = false;   // flat shading: the colour's row by the triangle's shade
   };
   // The blend and haze switches in one word.
   uint32_t FastSwitches() const;
@@ -254,6 +255,7 @@ private:
   void ForgetFastLooks() {
     fastFrameKept = false;
     fastLookKept = false;
+    tableEpoch = 0;
   }
   void MakeFastFrame();
   void MakeFastLook(IMAGE* texture, int shadeMode, int faceMode);
@@ -261,6 +263,9 @@ private:
   FastLook fastLook;
   bool fastFrameKept = false;
   bool fastLookKept = false;
+  // The span state's table epoch for the looks made since the last
+  // ForgetFastLooks (0: none taken yet).
+  uint32_t tableEpoch = 0;
   // Draws a convex screen polygon whose corners may lie far outside the
   // viewport, through the direct routines (see g3ddraw_guard.cpp).
   void DrawGuarded(const G3DSCREENVERTEX* polygon, int count, const FastSetup& setup);
@@ -314,6 +319,11 @@ private:
     // The 16.16 range (SafeBounds) as floats: a corner is inside when
     // left <= x < right and top <= y < bottom.
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    // The same for two corners side by side (x, y, x, y), and the masks of
+    // a corner's levels (Gouraud, haze) and of the third corner's texture
+    // coordinates beside its levels, as the front corners' lanes take them.
+    alignas(16) float low[4] = {}, high[4] = {};
+    alignas(16) int32_t levelMasks[4] = {}, lastMasks[4] = {};
   };
   // The look of a triangle with this mesh and material: kept from the last
   // triangle between BeginShapes and EndShapes when they are the same.

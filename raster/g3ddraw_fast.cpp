@@ -139,6 +139,12 @@ uint32_t G3DDRAW::FastSwitches() const {
   f.setup.textured = tex;
   f.setup.gouraud = g;
   f.setup.hazed = haze;
+  if (keepLooks) {
+    // The tables' contents stay as they are until the looks are forgotten.
+    if (tableEpoch == 0)
+      tableEpoch = NewTableEpoch();
+    f.tableEpoch = tableEpoch;
+  }
   fastLook = f;
   fastLookKept = keepLooks;
 }
@@ -174,6 +180,7 @@ G3DDRAW::FastSetup G3DDRAW::PrepareAfresh(IMAGE* texture, int32_t flatShade, int
     }
   }
   st.reciprocals = reciprocalTable;
+  st.tableEpoch = 0;
   st.SetClipColumns(viewPort.left, viewPort.right);
   if (tex)
     st.texture = texels;
@@ -238,6 +245,7 @@ G3DDRAW::FastSetup G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int c
     }
   }
   st.reciprocals = reciprocalTable;
+  st.tableEpoch = f.tableEpoch;
   st.SetClipColumns(viewPort.left, viewPort.right);
   if (f.texels != nullptr)
     st.texture = f.texels;

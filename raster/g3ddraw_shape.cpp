@@ -170,6 +170,13 @@ void G3DDRAW::MakeLook(G3DPOLYHEDRON* object, G3DMATERIAL* material) {
   l.top = static_cast<float>(b.top);
   l.right = static_cast<float>(b.right + 1);
   l.bottom = static_cast<float>(b.bottom + 1);
+  for (int k = 0; k < 4; k += 2) {
+    l.low[k] = l.left, l.low[k + 1] = l.top;
+    l.high[k] = l.right, l.high[k + 1] = l.bottom;
+    l.levelMasks[k] = l.shadeMask, l.levelMasks[k + 1] = l.hazeMask;
+  }
+  l.lastMasks[0] = l.lastMasks[1] = l.texMask;
+  l.lastMasks[2] = l.shadeMask, l.lastMasks[3] = l.hazeMask;
   look = l;
   lookKept = keepLooks;
 }
@@ -296,8 +303,8 @@ inline __m128 LoadPair(const float* f) {
   // the third in both halves of another.
   const __m128 ab = _mm_loadh_pi(LoadPair(&a.x), reinterpret_cast<const __m64*>(&b.x));
   const __m128 cc = _mm_movelh_ps(LoadPair(&c.x), LoadPair(&c.x));
-  const __m128 low = _mm_setr_ps(l.left, l.top, l.left, l.top);
-  const __m128 high = _mm_setr_ps(l.right, l.bottom, l.right, l.bottom);
+  const __m128 low = _mm_load_ps(l.low);
+  const __m128 high = _mm_load_ps(l.high);
   const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(ab, low), _mm_cmplt_ps(ab, high)),
                                    _mm_and_ps(_mm_cmpge_ps(cc, low), _mm_cmplt_ps(cc, high)));
   if (_mm_movemask_ps(inside) != 0xF)
@@ -310,14 +317,16 @@ inline __m128 LoadPair(const float* f) {
   };
   const __m128i xyAB = fixedXY(ab);
   const __m128i xyC = fixedXY(cc);
-  const __m128i texMask = _mm_set1_epi32(l.texMask);
-  // The triangle's texture coordinates lie side by side: u0 v0 u1 v1 u2 v2.
-  const __m128i uv01 = _mm_and_si128(TruncLanes(_mm_loadu_ps(&poly.texU0)), texMask);
-  const __m128i uv2 = _mm_and_si128(TruncLanes(LoadPair(&poly.texU2)), texMask);
-  const __m128i levelMask = _mm_setr_epi32(l.shadeMask, l.hazeMask, 0, 0);
-  auto levels = [&](const G3DSCREENPOINT& p) {
-    return _mm_and_si128(TruncLanes(LoadPair(&p.shade)), levelMask);
-  };
+  // The triangle's texture coordinates lie side by side: u0 v0 u1 v1 u2 v2;
+  // a corner's Gouraud and haze levels too. Truncated four at a time: the
+  // first two corners' coordinates, their levels, then the third corner's
+  // coordinates with its levels.
+  const __m128i uv01 = _mm_and_si128(TruncLanes(_mm_loadu_ps(&poly.texU0)), _mm_set1_epi32(l.texMask));
+  const __m128i levelsAB =
+      _mm_and_si128(TruncLanes(_mm_loadh_pi(LoadPair(&a.shade), reinterpret_cast<const __m64*>(&b.shade))),
+                    _mm_load_si128(reinterpret_cast<const __m128i*>(l.levelMasks)));
+  const __m128i lastC = _mm_and_si128(TruncLanes(_mm_movelh_ps(LoadPair(&poly.texU2), LoadPair(&c.shade))),
+                                      _mm_load_si128(reinterpret_cast<const __m128i*>(l.lastMasks)));
   static_assert(offsetof(FXPVERTEX, u) == 8 && offsetof(FXPVERTEX, shade) == 16 && sizeof(FXPVERTEX) == 24);
   static_assert(offsetof(G3DSCREENPOINT, y) == 4 &&
                 offsetof(G3DSCREENPOINT, haze) == offsetof(G3DSCREENPOINT, shade) + 4);
@@ -325,9 +334,9 @@ inline __m128 LoadPair(const float* f) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&out.x), xyuv);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(&out.shade), sh);
   };
-  store(v[0], _mm_unpacklo_epi64(xyAB, uv01), levels(a));
-  store(v[1], _mm_unpackhi_epi64(xyAB, uv01), levels(b));
-  store(v[2], _mm_unpacklo_epi64(xyC, uv2), levels(c));
+  store(v[0], _mm_unpacklo_epi64(xyAB, uv01), levelsAB);
+  store(v[1], _mm_unpackhi_epi64(xyAB, uv01), _mm_unpackhi_epi64(levelsAB, levelsAB));
+  store(v[2], _mm_unpacklo_epi64(xyC, lastC), _mm_unpackhi_epi64(lastC, lastC));
 #else
   // The test and the truncations of FillScreenCorners, on the same values.
   const G3DSCREENPOINT* corner[3] = {&a, &b, &c};

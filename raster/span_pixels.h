@@ -28,8 +28,15 @@ inline namespace CORV_SPAN_ISA {
 // filled as a section's spans come to need them: the levels of neighbouring
 // lines mostly overlap, so a section reads each entry about once.
 struct LevelColumn {
-  uint8_t entry[spanvector::LEVEL_COLUMN_BYTES];
+  LevelColumn() = default;
+  LevelColumn(const LevelColumn&) = delete;
+  LevelColumn& operator=(const LevelColumn&) = delete;
+
+  // The entries: the column's own, or a colour's in the kept columns
+  // (span_lines.h), with room to read a window past the last level either way.
+  uint8_t* entry = own;
   int32_t low = 256, high = -1; // the entries filled: [low, high]
+  uint8_t own[spanvector::LEVEL_COLUMN_BYTES];
 
   // Fills at least [from, to] of the levels below `levels` from the table
   // column at rows (256 bytes a level). It fills a margin beyond what is

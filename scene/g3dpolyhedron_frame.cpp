@@ -28,6 +28,11 @@ constexpr int POINT_GRAIN = 4096;
 constexpr int POLY_GRAIN = 4096;
 // FRAMEPOOL::Ranges gives at most two ranges a thread.
 constexpr int MAX_RANGES = 2 * 256;
+#if CORV_FACE_VECTORS
+// How many triangles ahead of the one pass the records of last frame's front
+// faces are asked for.
+constexpr int RECORDS_AHEAD = 32;
+#endif
 // Triangles the one pass tests before it projects their fresh points and
 // registers their front faces (a multiple of four).
 constexpr int FACE_BLOCK = 64;
@@ -459,6 +464,18 @@ void G3DPOLYHEDRON::TransformFrontFaces(G3DVIEW* viewParams, const PROJECT& proj
     int i = start;
 #if CORV_FACE_VECTORS
     for (; i + 4 <= end; i += 4) {
+      // The records of the triangles that faced the camera in the frame
+      // before, some way ahead: most of them face it again, and this pass
+      // reads their corners.
+      if (i + RECORDS_AHEAD + 4 <= count) {
+        uint32_t faced;
+        std::memcpy(&faced, g.polyFacing + i + RECORDS_AHEAD, 4);
+        if (faced != 0) {
+          const G3DPOLY* ahead = g.polys + i + RECORDS_AHEAD;
+          for (int k = 0; k < 4; ++k)
+            __builtin_prefetch(&ahead[k].point[0]);
+        }
+      }
       TestAndMarkFour(g, lanes, i, lightSource, test.flat, list);
     }
 #endif

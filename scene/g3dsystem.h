@@ -204,6 +204,14 @@ private:
   bool sortedBands = false;
   const uint32_t* bandShapes = nullptr;
   int* bandFirst = nullptr; // bandCount + 1 entries
+  // The bands of the frame before and how long each took to draw, by which
+  // the next cut weighs the rows (the picture does not depend on the cut).
+  double* bandTime = nullptr; // bandCount entries, in ms
+  int* lastBandTop = nullptr; // bandCount + 1 entries
+  int lastBands = 0, lastTop = 0, lastHeight = 0;
+  // Each row's weight scaled by the time its band of the frame before took
+  // for its weight then, relative to all the bands'.
+  void WeighRowsByTime(int top, int height);
   bool bandsListed = false;
   int listTop = 0, listBottom = -1; // the viewport's rows the lists were made for
 
@@ -218,6 +226,9 @@ public:
   int bandWork = BAND_WORK;
   static constexpr int BAND_ROW_BIAS = 2; // as SHAPEROWS::BIAS
   static constexpr int BAND_MAX_ROWS = 16384;
+  // Frames of up to this many bands are drawn without lists of the bands'
+  // shapes: each band looks through them all.
+  static constexpr int SCAN_BANDS = 8;
   int shadeFlags = 2;
   int faceFlags = 2;
   int depthCue = 0;

@@ -4,6 +4,7 @@
 // is drawn by one band exactly as one context would draw it, in the same
 // order, so the picture does not depend on the number of threads.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <new>
 
@@ -116,6 +117,8 @@ void G3DSYSTEM::FreeBands() {
   delete[] digitCounts;
   delete[] bandCounts;
   delete[] bandFirst;
+  delete[] bandTime;
+  delete[] lastBandTop;
   delete pool; // no longer the shared pool either
   bandDraws = nullptr;
   bandTop = nullptr;
@@ -124,6 +127,9 @@ void G3DSYSTEM::FreeBands() {
   digitCounts = nullptr;
   bandCounts = nullptr;
   bandFirst = nullptr;
+  bandTime = nullptr;
+  lastBandTop = nullptr;
+  lastBands = 0;
   sortRanges = 0;
   bandsListed = false;
   sortedRows = nullptr;
@@ -147,8 +153,11 @@ void G3DSYSTEM::MakeBands(int count) {
   digitCounts = new (std::nothrow) uint32_t[static_cast<size_t>(ranges) * TOP_BUCKETS];
   bandCounts = new (std::nothrow) int[static_cast<size_t>(ranges) * static_cast<size_t>(bands)];
   bandFirst = new (std::nothrow) int[static_cast<size_t>(bands) + 1];
+  bandTime = new (std::nothrow) double[static_cast<size_t>(bands)]();
+  lastBandTop = new (std::nothrow) int[static_cast<size_t>(bands) + 1];
   if (bandDraws == nullptr || bandTop == nullptr || rowWeight == nullptr || rowBand == nullptr ||
-      digitCounts == nullptr || bandCounts == nullptr || bandFirst == nullptr) {
+      digitCounts == nullptr || bandCounts == nullptr || bandFirst == nullptr || bandTime == nullptr ||
+      lastBandTop == nullptr) {
     FreeBands();
     return;
   }
@@ -209,6 +218,10 @@ void G3DSYSTEM::CutBands(int top, int bottom) {
   frameBands = bands < 2 ? 0 : static_cast<int>(std::min<int64_t>(bands, bandCount));
   if (frameBands == 0)
     return;
+  WeighRowsByTime(top, height);
+  total = 0;
+  for (int r = 0; r < height; ++r)
+    total += rowWeight[r];
   bandTop[0] = top;
   int band = 1;
   int64_t sum = 0;
@@ -224,6 +237,36 @@ void G3DSYSTEM::CutBands(int top, int bottom) {
       rowBand[r - top] = static_cast<uint16_t>(b);
 }
 
+void G3DSYSTEM::WeighRowsByTime(int top, int height) {
+  if (lastBands < 2 || lastTop != top || lastHeight != height)
+    return;
+  // Time over weight of each band before, against that of them all; taken
+  // half way, and held to a few times, as a band's time also moves with
+  // whatever else the machine runs.
+  double allTime = 0;
+  int64_t allWeight = 0;
+  for (int b = 0; b < lastBands; ++b) {
+    for (int r = lastBandTop[b]; r < lastBandTop[b + 1]; ++r)
+      allWeight += rowWeight[r - top];
+    allTime += bandTime[b];
+  }
+  if (allTime <= 0 || allWeight <= 0)
+    return;
+  for (int b = 0; b < lastBands; ++b) {
+    int64_t weight = 0;
+    for (int r = lastBandTop[b]; r < lastBandTop[b + 1]; ++r)
+      weight += rowWeight[r - top];
+    if (weight <= 0 || bandTime[b] <= 0)
+      continue;
+    const double ratio =
+        std::clamp(bandTime[b] * static_cast<double>(allWeight) / (allTime * weight), 0.5, 2.0);
+    const int scale = static_cast<int>(128.0 * (1.0 + ratio));
+    for (int r = lastBandTop[b]; r < lastBandTop[b + 1]; ++r)
+      rowWeight[r - top] =
+          static_cast<int>(std::min<int64_t>(static_cast<int64_t>(rowWeight[r - top]) * scale, INT32_MAX));
+  }
+}
+
 bool G3DSYSTEM::StartBands(int ranges) {
   const RECTANGLE port = draw->GetViewPort();
   listTop = port.top;
@@ -231,7 +274,9 @@ bool G3DSYSTEM::StartBands(int ranges) {
   if (port.bottom < port.top)
     return false;
   CutBands(port.top, port.bottom);
-  return frameBands > 0 && port.bottom - port.top + 1 <= BAND_MAX_ROWS && ranges <= sortRanges;
+  // A few bands look through the sorted rows themselves, which costs them
+  // less than counting and listing the shapes for them first.
+  return frameBands > SCAN_BANDS && port.bottom - port.top + 1 <= BAND_MAX_ROWS && ranges <= sortRanges;
 }
 
 // A shape in every band its rows meet: most shapes of a large mesh meet
@@ -322,14 +367,27 @@ void G3DSYSTEM::DrawBands() {
     d->SetBandRowZero(rowZero);
   }
   pool->Run(DrawBand, this, frameBands);
+  lastBands = frameBands;
+  lastTop = port.top;
+  lastHeight = port.bottom - port.top + 1;
+  std::copy(bandTop, bandTop + frameBands + 1, lastBandTop);
 }
 
 void G3DSYSTEM::DrawBand(void* context, int band) {
   G3DSYSTEM& s = *static_cast<G3DSYSTEM*>(context);
   const int top = s.bandTop[band];
   const int bottom = s.bandTop[band + 1] - 1;
+  s.bandTime[band] = 0;
   if (top > bottom)
     return;
+  // How long the band takes, for the next frame's cut.
+  struct TIMED {
+    double& time;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    ~TIMED() {
+      time = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+  } timed{s.bandTime[band]};
   G3DDRAW* d = s.bandDraws[band];
   G3DSHAPE* const* table = s.shapeTable;
   if (s.bandsListed) {
@@ -346,6 +404,9 @@ void G3DSYSTEM::DrawBand(void* context, int band) {
     }
     return;
   }
+  // Without lists the band looks through the sorted rows (or bands) itself,
+  // a step at a time, and keeps the positions of the shapes it draws in a
+  // ring, far enough ahead of the one drawn for the prefetches.
   const uint32_t* rows = s.sortedRows;
   const int count = s.numShapes;
   const bool byBands = s.sortedBands;
@@ -355,12 +416,47 @@ void G3DSYSTEM::DrawBand(void* context, int band) {
       return FirstBand(r) <= band && LastBand(r) >= band;
     return RowTopOf(r) <= bottom && RowBottomOf(r) >= top;
   };
-  for (int i = 0; i < count; ++i) {
-    if (i + PREFETCH_RECORD < count && inBand(i + PREFETCH_RECORD))
-      PrefetchShape(table[i + PREFETCH_RECORD]);
-    if (i + PREFETCH_CORNERS < count && inBand(i + PREFETCH_CORNERS))
-      PrefetchCorners(table[i + PREFETCH_CORNERS]);
-    if (inBand(i))
-      d->DrawShape(table[i]);
+  constexpr int RING = 256, STEP = 64;
+  static_assert(PREFETCH_RECORD + STEP <= RING && (RING & (RING - 1)) == 0);
+  uint32_t ring[RING];
+  int drawn = 0, listed = 0, scanned = 0;
+  auto keep = [&](int i) {
+    __builtin_prefetch(table + i);
+    ring[listed++ & (RING - 1)] = static_cast<uint32_t>(i);
+  };
+  auto scan = [&]() {
+    const int stop = std::min(count, scanned + STEP);
+    int i = scanned;
+#if CORV_SHAPEROWS_LANES
+    if (!byBands) {
+      // Four rows at a time: a shape is out when its biased top is below
+      // the band's biased bottom or its biased bottom above the band's top.
+      const __m128i last = _mm_set1_epi32(bottom + SHAPEROWS::BIAS);
+      const __m128i first = _mm_set1_epi32(top + SHAPEROWS::BIAS);
+      const __m128i low16 = _mm_set1_epi32(0xFFFF);
+      for (; i + 4 <= stop; i += 4) {
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + i));
+        const __m128i out = _mm_or_si128(_mm_cmpgt_epi32(_mm_srli_epi32(r, 16), last),
+                                         _mm_cmpgt_epi32(first, _mm_and_si128(r, low16)));
+        for (int in = ~_mm_movemask_ps(_mm_castsi128_ps(out)) & 15; in != 0; in &= in - 1)
+          keep(i + __builtin_ctz(static_cast<unsigned>(in)));
+      }
+    }
+#endif
+    for (; i < stop; ++i)
+      if (inBand(i))
+        keep(i);
+    scanned = stop;
+  };
+  for (;;) {
+    while (listed - drawn <= PREFETCH_RECORD && scanned < count)
+      scan();
+    if (drawn == listed)
+      return;
+    if (listed - drawn > PREFETCH_RECORD)
+      PrefetchShape(table[ring[(drawn + PREFETCH_RECORD) & (RING - 1)]]);
+    if (listed - drawn > PREFETCH_CORNERS)
+      PrefetchCorners(table[ring[(drawn + PREFETCH_CORNERS) & (RING - 1)]]);
+    d->DrawShape(table[ring[drawn++ & (RING - 1)]]);
   }
 }

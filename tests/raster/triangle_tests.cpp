@@ -454,3 +454,70 @@ TEST(DirectTriangles, KeptSetUpWritesWhatTheSetUpAfreshWrites) {
   }
   spanvector::EnableWideSpans(wideBefore);
 }
+
+// Within a frame's shapes the wide Gouraud triangles keep each colour's
+// column of shade entries from one triangle to the next. Frames of large
+// triangles in a few colours, their level ranges growing and moving past
+// either end of the table, their shade tables switching between three (two
+// of 256 rows with different entries, one of 32), and one table's entries
+// changed in place between frames: every triangle writes what it writes
+// drawn alone outside a frame, on every target.
+TEST(DirectTriangles, GouraudColumnsKeptWithinAFrameAreTheTablesEntries) {
+  constexpr int w = 64, h = 48;
+  constexpr int32_t L = 65536;
+  Tables a(256, 6, 1), b(256, 6, 1), c(32, 6, 1);
+  for (uint8_t* e = b.shade.GetTable(); e != b.shade.GetTable() + 256 * 256; ++e)
+    *e ^= 0x5A;
+  Tables* const tables[] = {&a, &b, &c};
+  const int colors[] = {5, 77, 250};
+  const Target targets[] = {
+      {{0, 0, w - 1, h - 1}, INT32_MIN, INT32_MAX},
+      {{6, 5, 57, 42}, INT32_MIN, INT32_MAX},
+      {{0, 0, w - 1, h - 1}, 9, 30},
+  };
+  const Mode& m = MODES[1];
+  const bool wideBefore = spanvector::EnableWideSpans(true);
+  for (const bool wide : {true, false}) {
+    spanvector::EnableWideSpans(wide);
+    for (size_t k = 0; k < std::size(targets); ++k) {
+      const Target& t = targets[k];
+      Canvas kept(t, w, h), afresh(t, w, h);
+      Rng rng{555u + static_cast<uint32_t>(k)};
+      for (int frame = 0; frame < 3; ++frame) {
+        kept.draw.BeginShapes();
+        // Runs of triangles on one table, as a mesh's are; the first on the
+        // table whose entries changed since the last frame.
+        Tables* table = &a;
+        for (int i = 0, run = 0; i < 90; ++i, --run) {
+          if (run == 0) {
+            if (i > 0)
+              table = tables[rng.Next() % std::size(tables)];
+            run = rng.In(4, 12);
+          }
+          const int color = colors[rng.Next() % std::size(colors)];
+          const int levels = table->shade.GetNumLevels();
+          FXPVERTEX v[3];
+          const int size = rng.In(12, 48), x0 = rng.In(-10, w - 8), y0 = rng.In(-10, h - 8);
+          for (FXPVERTEX& p : v) {
+            p = Vertex(x0 + rng.In(0, size), y0 + rng.In(0, size));
+            // Ranges that start narrow and widen over the frame.
+            const int32_t centre = rng.In(0, levels), spread = (i + 1) * levels / 60;
+            const int32_t level = std::clamp(centre + rng.In(-spread, spread), -20, levels + 20);
+            p.shade = level * L + rng.In(0, L - 1);
+          }
+          SCOPED_TRACE("frame " + std::to_string(frame) + " triangle " + std::to_string(i) + " target " +
+                       std::to_string(k) + " levels " + std::to_string(levels) +
+                       (wide ? " wide" : " portable"));
+          kept.Draw(m, *table, v, color);
+          afresh.Draw(m, *table, v, color);
+          ASSERT_EQ(Pixels(kept.image), Pixels(afresh.image));
+        }
+        kept.draw.EndShapes();
+        // The same table, other entries, for the next frame.
+        for (uint8_t* e = a.shade.GetTable(); e != a.shade.GetTable() + 256 * 256; ++e)
+          *e = static_cast<uint8_t>(*e * 5 + 3);
+      }
+    }
+  }
+  spanvector::EnableWideSpans(wideBefore);
+}
