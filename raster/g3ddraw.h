@@ -280,6 +280,10 @@ private:
   // FastLook within a frame's shapes, afresh outside.
   FastSetup PrepareFast(IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode);
   FastSetup PrepareAfresh(IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode);
+  FastSetup PrepareAfreshOutOfLine(IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode);
+  // DrawPolyFast outside a frame's shapes, for the benchmark entry.
+  void DrawPolyAfresh(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* texture,
+                      int32_t flatShade, int color, int shadeMode, int faceMode);
   void DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color);
 
   // DrawPoly's steps, inline (defined where DrawPoly is, their one caller)
