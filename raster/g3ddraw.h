@@ -244,8 +244,9 @@ private:
     int32_t shadeLevels = 0;
     const uint8_t* hazeRows = nullptr;
     int32_t hazeLevels = 0;
-    bool setsShade = false; // the span state takes shadeRows and shadeLevels
-    bool flatMode = false;  // flat shading: the colour's row by the triangle's shade
+    uint32_t tableEpoch = 0; // the span state's: 0 outside BeginShapes ... EndShapes
+    bool setsShade = false;  // the span state takes shadeRows and shadeLevels
+    bool flatMode = false;   // flat shading: the colour's row by the triangle's shade
   };
   // The blend and haze switches in one word.
   uint32_t FastSwitches() const;
@@ -254,6 +255,7 @@ private:
   void ForgetFastLooks() {
     fastFrameKept = false;
     fastLookKept = false;
+    tableEpoch = 0;
   }
   void MakeFastFrame();
   void MakeFastLook(IMAGE* texture, int shadeMode, int faceMode);
@@ -261,6 +263,9 @@ private:
   FastLook fastLook;
   bool fastFrameKept = false;
   bool fastLookKept = false;
+  // The span state's table epoch for the looks made since the last
+  // ForgetFastLooks (0: none taken yet).
+  uint32_t tableEpoch = 0;
   // Draws a convex screen polygon whose corners may lie far outside the
   // viewport, through the direct routines (see g3ddraw_guard.cpp).
   void DrawGuarded(const G3DSCREENVERTEX* polygon, int count, const FastSetup& setup);
@@ -275,6 +280,10 @@ private:
   // FastLook within a frame's shapes, afresh outside.
   FastSetup PrepareFast(IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode);
   FastSetup PrepareAfresh(IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode);
+  FastSetup PrepareAfreshOutOfLine(IMAGE* texture, int32_t flatShade, int color, int shadeMode, int faceMode);
+  // DrawPolyFast outside a frame's shapes, for the benchmark entry.
+  void DrawPolyAfresh(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, IMAGE* texture,
+                      int32_t flatShade, int color, int shadeMode, int faceMode);
   void DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color);
 
   // DrawPoly's steps, inline (defined where DrawPoly is, their one caller)

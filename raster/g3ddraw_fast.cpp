@@ -139,13 +139,18 @@ uint32_t G3DDRAW::FastSwitches() const {
   f.setup.textured = tex;
   f.setup.gouraud = g;
   f.setup.hazed = haze;
+  if (keepLooks) {
+    // The tables' contents stay as they are until the looks are forgotten.
+    if (tableEpoch == 0)
+      tableEpoch = NewTableEpoch();
+    f.tableEpoch = tableEpoch;
+  }
   fastLook = f;
   fastLookKept = keepLooks;
 }
 
-// Out of line, as MakeFastFrame: the path of a frame's shapes carries none of it.
-[[gnu::noinline]] G3DDRAW::FastSetup G3DDRAW::PrepareAfresh(IMAGE* texture, int32_t flatShade, int color,
-                                                            int shadeMode, int faceMode) {
+G3DDRAW::FastSetup G3DDRAW::PrepareAfresh(IMAGE* texture, int32_t flatShade, int color, int shadeMode,
+                                          int faceMode) {
   SpanState& st = ThreadSpanState();
   int c = color & 0xFF;
   const uint8_t* texels = faceMode == G3D_FACE_TEXTURED ? UsableTexture(texture) : nullptr;
@@ -175,6 +180,7 @@ uint32_t G3DDRAW::FastSwitches() const {
     }
   }
   st.reciprocals = reciprocalTable;
+  st.tableEpoch = 0;
   st.SetClipColumns(viewPort.left, viewPort.right);
   if (tex)
     st.texture = texels;
@@ -196,12 +202,18 @@ uint32_t G3DDRAW::FastSwitches() const {
   return setup;
 }
 
+// Out of line, as MakeFastFrame: the path of a frame's shapes carries none of it.
+[[gnu::noinline]] G3DDRAW::FastSetup G3DDRAW::PrepareAfreshOutOfLine(IMAGE* texture, int32_t flatShade,
+                                                                     int color, int shadeMode, int faceMode) {
+  return PrepareAfresh(texture, flatShade, color, shadeMode, faceMode);
+}
+
 G3DDRAW::FastSetup G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int color, int shadeMode,
                                         int faceMode) {
   // Outside a frame's shapes the tables' contents may change between two
   // triangles: everything is worked out afresh.
   if (!keepLooks)
-    return PrepareAfresh(texture, flatShade, color, shadeMode, faceMode);
+    return PrepareAfreshOutOfLine(texture, flatShade, color, shadeMode, faceMode);
   SpanState& st = ThreadSpanState();
   {
     // Kept while the triangle asks for what it was worked out from.
@@ -233,6 +245,7 @@ G3DDRAW::FastSetup G3DDRAW::PrepareFast(IMAGE* texture, int32_t flatShade, int c
     }
   }
   st.reciprocals = reciprocalTable;
+  st.tableEpoch = f.tableEpoch;
   st.SetClipColumns(viewPort.left, viewPort.right);
   if (f.texels != nullptr)
     st.texture = f.texels;
@@ -320,6 +333,40 @@ namespace {
   setup.triangle(triangle);
 }
 
+// The direct path with everything worked out afresh, as DrawPolyFast does
+// outside a frame's shapes, for the benchmark entry, which draws triangles
+// one by one outside them too.
+[[gnu::always_inline]] inline void G3DDRAW::DrawPolyAfresh(const FXPVERTEX* v0, const FXPVERTEX* v1,
+                                                           const FXPVERTEX* v2, IMAGE* texture,
+                                                           int32_t flatShade, int color, int shadeMode,
+                                                           int faceMode) {
+  if (destination == nullptr || destination->GetBuffer() == nullptr)
+    return;
+  const FastSetup setup = PrepareAfresh(texture, flatShade, color, shadeMode, faceMode);
+  const Extent extent = ExtentOf(v0, v1, v2);
+  if (!InsideSafeRange(extent, viewPort)) [[unlikely]] {
+    DrawGuardedTriangle(v0, v1, v2, setup);
+    return;
+  }
+  const int32_t rowTop = RowTop(), rowBottom = RowBottom();
+  if (extent.minRow > rowBottom || extent.maxRow < rowTop)
+    return;
+  SORTEDPOLY sorted;
+  SortCorners(v0, v1, v2, &sorted, splitVertex, reciprocalTable);
+  const int32_t clip = (extent.minColumn <= viewPort.left || extent.maxColumn > viewPort.right) ? 1 : 0;
+  const int32_t rowInc = destination->GetRowInc();
+  FastTriangle triangle;
+  triangle.sorted = &sorted;
+  triangle.longLeft = sorted.left == &splitVertex;
+  triangle.row = RowZero() + static_cast<std::ptrdiff_t>(rowInc) * sorted.top->y;
+  triangle.rowStep = rowInc;
+  triangle.skip = sorted.top->y < rowTop ? rowTop - sorted.top->y : 0;
+  triangle.rowBottom = rowBottom;
+  triangle.colorWord = setup.colorWord;
+  triangle.clip = clip;
+  setup.triangle(triangle);
+}
+
 void G3DDRAW::SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* haze) {
   shadeTable = shade;
   hazeTable = haze;
@@ -334,6 +381,10 @@ void G3DDRAW::SetTestTables(COLORTABLE* blend, COLORTABLE* shade, COLORTABLE* ha
                                                 int faceMode, COLORTABLE* blend, COLORTABLE* shade,
                                                 COLORTABLE* haze) {
   SetTestTables(blend, shade, haze);
+  if (!keepLooks) [[unlikely]] {
+    DrawPolyAfresh(v0, v1, v2, texture, flatShade, color, shadeMode, faceMode);
+    return;
+  }
   DrawPolyFast(v0, v1, v2, texture, flatShade, color, shadeMode, faceMode);
 }
 

@@ -3,6 +3,8 @@
 // combination compiles to a loop that does only its own work. These are the
 // portable builds; where the wide loops run, each hands its work to its
 // AVX-512 build (span_vector.cpp).
+#include <atomic>
+
 #include "raster/span_lines.h"
 #include "raster/span_vector.h"
 #include "raster/spanroutines.h"
@@ -11,6 +13,15 @@
 static_assert(!CORV_SPAN_WIDE, "the portable routines are compiled without the wide loops");
 
 constinit thread_local SpanState threadSpanState;
+
+uint32_t NewTableEpoch() {
+  static std::atomic<uint32_t> last{0};
+  uint32_t epoch = last.fetch_add(1, std::memory_order_relaxed) + 1;
+  // After 2^32 epochs the count wraps past 0, which keeps nothing.
+  while (epoch == 0)
+    epoch = last.fetch_add(1, std::memory_order_relaxed) + 1;
+  return epoch;
+}
 
 using namespace spanpixels;
 

@@ -333,6 +333,39 @@ template <Source S, Treatment T> void Section(uint32_t colorWord, int32_t lines,
 }
 
 #if CORV_SPAN_WIDE
+// Every colour's column of shade entries as the wide Gouraud triangles of a
+// frame's shapes have filled them, one set a thread: within a frame the
+// tables' contents stay as they are (the span state's table epoch says
+// which frame and tables), so a colour's entries are read from the table
+// once a frame rather than once a triangle.
+struct KeptColumns {
+  uint32_t epoch = 0;
+  const uint8_t* table = nullptr;
+  int32_t levels = 0;
+  int16_t low[256] = {}, high[256] = {}; // a colour's entries filled: [low, high]
+  // colour * 256 + level, and room to read a window past the last colour's.
+  alignas(64) uint8_t entry[256 * 256 + spanvector::LEVEL_COLUMN_BYTES - 256] = {};
+
+  // Starts afresh, every column empty, unless the columns hold this table's
+  // entries of this frame.
+  [[gnu::always_inline]] void Keep(uint32_t tableEpoch, const uint8_t* shadeTable, int32_t shadeLevels) {
+    if (epoch != tableEpoch || table != shadeTable || levels != shadeLevels) [[unlikely]]
+      Forget(tableEpoch, shadeTable, shadeLevels);
+  }
+  [[gnu::noinline]] void Forget(uint32_t tableEpoch, const uint8_t* shadeTable, int32_t shadeLevels) {
+    epoch = tableEpoch;
+    table = shadeTable;
+    levels = shadeLevels;
+    for (int32_t c = 0; c < 256; ++c) {
+      low[c] = 256;
+      high[c] = -1;
+    }
+  }
+};
+
+// Only the AVX-512 unit's triangles keep columns; each unit has its own.
+static constinit thread_local KeptColumns keptColumns;
+
 // The entries of 64 levels in a window of Entries (64 or 256) column entries
 // held in t0..t3 (only t0 for 64).
 template <int Entries>
@@ -468,8 +501,10 @@ DrawGouraudLines(Edges& e, const Pixels<Source::Gouraud, Treatment::None>& pixel
   if (lines <= 0)
     return;
   const int32_t levels = std::min(pixels.shadeLevels, 256);
-  __m512i t0 = _mm512_loadu_si512(column.entry), t1 = _mm512_loadu_si512(column.entry + 64);
-  __m512i t2 = _mm512_loadu_si512(column.entry + 128), t3 = _mm512_loadu_si512(column.entry + 192);
+  // Held in a register: the byte stores below may alias the column's members.
+  const uint8_t* const entry = column.entry;
+  __m512i t0 = _mm512_loadu_si512(entry), t1 = _mm512_loadu_si512(entry + 64);
+  __m512i t2 = _mm512_loadu_si512(entry + 128), t3 = _mm512_loadu_si512(entry + 192);
   const __m512i pixel16 = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   GouraudBatch batches[2];
   // The edges at the first line of the next batch to work out.
@@ -507,16 +542,16 @@ DrawGouraudLines(Edges& e, const Pixels<Source::Gouraud, Treatment::None>& pixel
       }
       if (low < column.low || high > column.high) {
         column.Cover(pixels.shade, low, high, levels);
-        t0 = _mm512_loadu_si512(column.entry);
-        t1 = _mm512_loadu_si512(column.entry + 64);
-        t2 = _mm512_loadu_si512(column.entry + 128);
-        t3 = _mm512_loadu_si512(column.entry + 192);
+        t0 = _mm512_loadu_si512(entry);
+        t1 = _mm512_loadu_si512(entry + 64);
+        t2 = _mm512_loadu_si512(entry + 128);
+        t3 = _mm512_loadu_si512(entry + 192);
       }
       if (c > 64 && high - low < 64) {
         // A long span of few levels: one permute a step, from a window of
         // 64 entries at its lowest level (a whole number of levels off
         // every sum).
-        const __m512i window = _mm512_loadu_si512(column.entry + low);
+        const __m512i window = _mm512_loadu_si512(entry + low);
         const int32_t relative =
             static_cast<int32_t>(static_cast<uint32_t>(batch.s[k]) - (uint32_t(low) << 16));
         ColumnSpan<64>(dst, c, relative, batch.ds[k], pixel16, window, window, window, window);
@@ -618,10 +653,33 @@ template <Source S, Treatment T, bool Clip, bool Wide> void DrawTriangle(const F
   Advance<K>(e, skip, rowStep);
   [[maybe_unused]] LevelColumn column;
   const Pixels<S, T> pixels(st, t.colorWord, Wide && !K::textured ? &column : nullptr);
+#if CORV_SPAN_WIDE
+  [[maybe_unused]] int16_t* keptLow = nullptr;
+  [[maybe_unused]] int16_t* keptHigh = nullptr;
   if constexpr (Wide && S == Source::Gouraud && T == Treatment::None) {
     const int32_t a = top->shade >> 16, b = middle->shade >> 16, c = bottom->shade >> 16;
-    column.Prime(pixels.shade, std::min({a, b, c}), std::max({a, b, c}), std::min(pixels.shadeLevels, 256));
+    const int32_t levels = std::min(pixels.shadeLevels, 256);
+    if (st.tableEpoch != 0) {
+      // The colour's column as earlier triangles of the frame left it, its
+      // missing levels filled from the table.
+      const uint32_t colour = t.colorWord & 0xFF;
+      KeptColumns& kept = keptColumns;
+      kept.Keep(st.tableEpoch, st.shadeTable, levels);
+      keptLow = &kept.low[colour];
+      keptHigh = &kept.high[colour];
+      column.entry = kept.entry + colour * 256;
+      column.low = *keptLow;
+      column.high = *keptHigh;
+      const int32_t from = std::max(std::min({a, b, c}), 0), to = std::min(std::max({a, b, c}), levels - 1);
+      if (column.low > column.high)
+        column.Prime(pixels.shade, from, to, levels);
+      else if (from <= to)
+        column.Cover(pixels.shade, from, to, levels);
+    } else {
+      column.Prime(pixels.shade, std::min({a, b, c}), std::max({a, b, c}), levels);
+    }
   }
+#endif
   const int32_t clipLeft = st.clipLeft, clipRight = st.clipRight;
   for (;;) {
     if constexpr (Wide && K::textured)
@@ -641,6 +699,14 @@ template <Source S, Treatment T, bool Clip, bool Wide> void DrawTriangle(const F
     lines = secondLines;
     skip = secondSkip;
   }
+#if CORV_SPAN_WIDE
+  if constexpr (Wide && S == Source::Gouraud && T == Treatment::None) {
+    if (keptLow != nullptr) {
+      *keptLow = static_cast<int16_t>(column.low);
+      *keptHigh = static_cast<int16_t>(column.high);
+    }
+  }
+#endif
 }
 
 // Whether a triangle has about `pixels` pixels or more: twice its area

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "raster/fixedpoint.h"
 #include "raster/span_blocks.h"
@@ -28,8 +29,15 @@ inline namespace CORV_SPAN_ISA {
 // filled as a section's spans come to need them: the levels of neighbouring
 // lines mostly overlap, so a section reads each entry about once.
 struct LevelColumn {
-  uint8_t entry[spanvector::LEVEL_COLUMN_BYTES];
+  LevelColumn() = default;
+  LevelColumn(const LevelColumn&) = delete;
+  LevelColumn& operator=(const LevelColumn&) = delete;
+
+  // The entries: the column's own, or a colour's in the kept columns
+  // (span_lines.h), with room to read a window past the last level either way.
+  uint8_t* entry = own;
   int32_t low = 256, high = -1; // the entries filled: [low, high]
+  uint8_t own[spanvector::LEVEL_COLUMN_BYTES];
 
   // Fills at least [from, to] of the levels below `levels` from the table
   // column at rows (256 bytes a level). It fills a margin beyond what is
@@ -82,6 +90,78 @@ struct LevelColumn {
   }
 };
 
+#if CORV_SPAN_WIDE
+// A frame's texture turned across, one a thread: texel (u, v) at u * 256 + v,
+// so that spans whose texels run down a texture column read them along a
+// row of it. Within a frame the textures' contents stay as they are (the
+// span state's table epoch says which frame); the texture is turned once its
+// frame's spans down columns have reached about as many pixels as turning it
+// costs, which the row loop then spares them.
+struct KeptTexels {
+  static constexpr int32_t TURN_PIXELS = 8192;
+  uint32_t epoch = 0;
+  const uint8_t* texels = nullptr;
+  int32_t waiting = TURN_PIXELS; // pixels to go before the texture is turned
+  bool turned = false;
+  alignas(64) uint8_t across[256 * 256] = {};
+
+  // The texture turned across for a span of `pixels` of this frame; null while
+  // it is not (yet) worth turning.
+  [[gnu::always_inline]] const uint8_t* Across(uint32_t tableEpoch, const uint8_t* t, int32_t pixels) {
+    if (turned && epoch == tableEpoch && texels == t) [[likely]]
+      return across;
+    return Turn(tableEpoch, t, pixels);
+  }
+
+  [[gnu::noinline]] const uint8_t* Turn(uint32_t tableEpoch, const uint8_t* t, int32_t pixels) {
+    if (epoch != tableEpoch || texels != t) {
+      epoch = tableEpoch;
+      texels = t;
+      waiting = TURN_PIXELS;
+      turned = false;
+    }
+    waiting -= pixels;
+    if (waiting > 0)
+      return nullptr;
+    // Blocks of 8 x 8 texels: eight rows' eight bytes in one register,
+    // turned by one permute, stored as eight columns' eight bytes.
+    alignas(64) uint8_t order[64];
+    for (int32_t k = 0; k < 64; ++k)
+      order[k] = static_cast<uint8_t>((k & 7) * 8 + (k >> 3));
+    const __m512i turn = _mm512_load_si512(order);
+    for (int32_t v = 0; v < 256; v += 8) {
+      for (int32_t u = 0; u < 256; u += 8) {
+        const uint8_t* in = t + v * 256 + u;
+        uint64_t r[8];
+        for (int32_t k = 0; k < 8; ++k)
+          std::memcpy(&r[k], in + k * 256, 8);
+        const __m512i block = _mm512_set_epi64(static_cast<long long>(r[7]), static_cast<long long>(r[6]),
+                                               static_cast<long long>(r[5]), static_cast<long long>(r[4]),
+                                               static_cast<long long>(r[3]), static_cast<long long>(r[2]),
+                                               static_cast<long long>(r[1]), static_cast<long long>(r[0]));
+        const __m512i out = _mm512_permutexvar_epi8(turn, block);
+        uint8_t* o = across + u * 256 + v;
+        const __m128i p0 = _mm512_castsi512_si128(out), p1 = _mm512_extracti32x4_epi32(out, 1);
+        const __m128i p2 = _mm512_extracti32x4_epi32(out, 2), p3 = _mm512_extracti32x4_epi32(out, 3);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), p0);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 256), _mm_unpackhi_epi64(p0, p0));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 512), p1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 768), _mm_unpackhi_epi64(p1, p1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 1024), p2);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 1280), _mm_unpackhi_epi64(p2, p2));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 1536), p3);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 1792), _mm_unpackhi_epi64(p3, p3));
+      }
+    }
+    turned = true;
+    return across;
+  }
+};
+
+// Only the AVX-512 unit's routines turn textures; each unit has its own.
+static constinit thread_local KeptTexels keptTexels;
+#endif
+
 // Gouraud spans at least this long take the wide loop, where it runs.
 constexpr int32_t WIDE_GOURAUD_PIXELS = 4;
 // and only in sections of about this many pixels or more,
@@ -109,7 +189,7 @@ public:
   Pixels(const SpanState& st, uint32_t colorWord, LevelColumn* levelColumn = nullptr)
       : color(static_cast<uint8_t>(colorWord)), texture(st.texture), shade(st.shadeTable),
         blend(st.blendTable), haze(st.hazeTable), shadeLevels(st.shadeLevels), hazeLevels(st.hazeLevels),
-        shuffle(wide || spanvector::HaveByteShuffle()), column(levelColumn) {
+        shuffle(wide || spanvector::HaveByteShuffle()), tableEpoch(st.tableEpoch), column(levelColumn) {
     if constexpr (S == Source::TextureFlat) {
       // The section's one level: the left edge's, never stepped.
       const int32_t level = std::clamp(st.leftShade >> 16, 0, std::max(shadeLevels - 1, 0));
@@ -170,6 +250,7 @@ public:
   // The 512-bit loops: compiled into the AVX-512 unit's routines only.
   static constexpr bool wide = CORV_SPAN_WIDE != 0;
   const bool shuffle;
+  const uint32_t tableEpoch;
 
 private:
   LevelColumn* const column;
@@ -187,28 +268,44 @@ private:
     } else if constexpr (columned) {
       return span.count >= WIDE_GOURAUD_PIXELS && column != nullptr && WideGouraud(dst, span);
     } else if constexpr (S == Source::Texture && T != Treatment::Haze) {
-      if (span.count < (T == Treatment::Blend ? WIDE_TEXEL_LOOKUP_PIXELS : WIDE_TEXEL_PIXELS) ||
-          !spanvector::TexelRowsFit(span.dv))
-        return false;
-      spanvector::TexelRowsSpan(T == Treatment::Blend ? spanvector::TexelUse::Blend
-                                                      : spanvector::TexelUse::Texel,
-                                dst, span.count, span.u, span.v, span.du, span.dv, 0, 0, texture, blend);
-      return true;
+      return T == Treatment::Blend
+                 ? Texels(spanvector::TexelUse::Blend, WIDE_TEXEL_LOOKUP_PIXELS, dst, span, blend)
+                 : Texels(spanvector::TexelUse::Texel, WIDE_TEXEL_PIXELS, dst, span, blend);
     } else if constexpr (S == Source::TextureFlat && T == Treatment::None) {
-      if (span.count < WIDE_TEXEL_PIXELS || !spanvector::TexelRowsFit(span.dv))
-        return false;
-      spanvector::TexelRowsSpan(spanvector::TexelUse::Row, dst, span.count, span.u, span.v, span.du, span.dv,
-                                0, 0, texture, shade);
-      return true;
+      return Texels(spanvector::TexelUse::Row, WIDE_TEXEL_PIXELS, dst, span, shade);
     } else if constexpr (S == Source::TextureGouraud && T == Treatment::None) {
-      if (span.count < WIDE_TEXEL_LOOKUP_PIXELS || shadeLevels > 256 || !spanvector::TexelRowsFit(span.dv))
-        return false;
-      spanvector::TexelRowsSpan(spanvector::TexelUse::Levels, dst, span.count, span.u, span.v, span.du,
-                                span.dv, span.s, span.ds, texture, shade);
-      return true;
+      return shadeLevels <= 256 &&
+             Texels(spanvector::TexelUse::Levels, WIDE_TEXEL_LOOKUP_PIXELS, dst, span, shade);
     } else {
       return false;
     }
+  }
+
+  // A textured span of at least `least` pixels by the row loop: from the
+  // texture's rows where its texels lie along them, or from the rows of the
+  // texture turned across (the same texels) where they run down its columns
+  // and the frame's texture has been turned; false, nothing drawn, otherwise.
+  [[gnu::always_inline]] bool Texels(spanvector::TexelUse use, int32_t least, uint8_t* dst, const Span& span,
+                                     const uint8_t* table) const {
+    if (span.count < least)
+      return false;
+    if (spanvector::TexelRowsFit(span.dv)) {
+      spanvector::TexelRowsSpan(use, dst, span.count, span.u, span.v, span.du, span.dv, span.s, span.ds,
+                                texture, table);
+      return true;
+    }
+#if CORV_SPAN_WIDE
+    // (Not for levels, where the row loop reads an entry a pixel: spans down
+    // columns measured faster by the blocks.)
+    if (use != spanvector::TexelUse::Levels && tableEpoch != 0 && spanvector::TexelRowsFit(span.du)) {
+      if (const uint8_t* across = keptTexels.Across(tableEpoch, texture, span.count)) {
+        spanvector::TexelRowsSpan(use, dst, span.count, span.v, span.u, span.dv, span.du, span.s, span.ds,
+                                  across, table);
+        return true;
+      }
+    }
+#endif
+    return false;
   }
 
   // A span whose levels all lie in its table, by the wide loop from the

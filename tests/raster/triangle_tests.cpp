@@ -454,3 +454,143 @@ TEST(DirectTriangles, KeptSetUpWritesWhatTheSetUpAfreshWrites) {
   }
   spanvector::EnableWideSpans(wideBefore);
 }
+
+// Within a frame's shapes the wide Gouraud triangles keep each colour's
+// column of shade entries from one triangle to the next. Frames of large
+// triangles in a few colours, their level ranges growing and moving past
+// either end of the table, their shade tables switching between three (two
+// of 256 rows with different entries, one of 32), and one table's entries
+// changed in place between frames: every triangle writes what it writes
+// drawn alone outside a frame, on every target.
+TEST(DirectTriangles, GouraudColumnsKeptWithinAFrameAreTheTablesEntries) {
+  constexpr int w = 64, h = 48;
+  constexpr int32_t L = 65536;
+  Tables a(256, 6, 1), b(256, 6, 1), c(32, 6, 1);
+  for (uint8_t* e = b.shade.GetTable(); e != b.shade.GetTable() + 256 * 256; ++e)
+    *e ^= 0x5A;
+  Tables* const tables[] = {&a, &b, &c};
+  const int colors[] = {5, 77, 250};
+  const Target targets[] = {
+      {{0, 0, w - 1, h - 1}, INT32_MIN, INT32_MAX},
+      {{6, 5, 57, 42}, INT32_MIN, INT32_MAX},
+      {{0, 0, w - 1, h - 1}, 9, 30},
+  };
+  const Mode& m = MODES[1];
+  const bool wideBefore = spanvector::EnableWideSpans(true);
+  for (const bool wide : {true, false}) {
+    spanvector::EnableWideSpans(wide);
+    for (size_t k = 0; k < std::size(targets); ++k) {
+      const Target& t = targets[k];
+      Canvas kept(t, w, h), afresh(t, w, h);
+      Rng rng{555u + static_cast<uint32_t>(k)};
+      for (int frame = 0; frame < 3; ++frame) {
+        kept.draw.BeginShapes();
+        // Runs of triangles on one table, as a mesh's are; the first on the
+        // table whose entries changed since the last frame.
+        Tables* table = &a;
+        for (int i = 0, run = 0; i < 90; ++i, --run) {
+          if (run == 0) {
+            if (i > 0)
+              table = tables[rng.Next() % std::size(tables)];
+            run = rng.In(4, 12);
+          }
+          const int color = colors[rng.Next() % std::size(colors)];
+          const int levels = table->shade.GetNumLevels();
+          FXPVERTEX v[3];
+          const int size = rng.In(12, 48), x0 = rng.In(-10, w - 8), y0 = rng.In(-10, h - 8);
+          for (FXPVERTEX& p : v) {
+            p = Vertex(x0 + rng.In(0, size), y0 + rng.In(0, size));
+            // Ranges that start narrow and widen over the frame.
+            const int32_t centre = rng.In(0, levels), spread = (i + 1) * levels / 60;
+            const int32_t level = std::clamp(centre + rng.In(-spread, spread), -20, levels + 20);
+            p.shade = level * L + rng.In(0, L - 1);
+          }
+          SCOPED_TRACE("frame " + std::to_string(frame) + " triangle " + std::to_string(i) + " target " +
+                       std::to_string(k) + " levels " + std::to_string(levels) +
+                       (wide ? " wide" : " portable"));
+          kept.Draw(m, *table, v, color);
+          afresh.Draw(m, *table, v, color);
+          ASSERT_EQ(Pixels(kept.image), Pixels(afresh.image));
+        }
+        kept.draw.EndShapes();
+        // The same table, other entries, for the next frame.
+        for (uint8_t* e = a.shade.GetTable(); e != a.shade.GetTable() + 256 * 256; ++e)
+          *e = static_cast<uint8_t>(*e * 5 + 3);
+      }
+    }
+  }
+  spanvector::EnableWideSpans(wideBefore);
+}
+
+// Within a frame's shapes the wide textured spans whose texels run down a
+// texture column read them from the texture turned across, once the frame's
+// such spans have covered enough pixels. Frames of triangles whose texels
+// run down columns (u stepping by less than a texel over a span, v by one or
+// more a pixel, up and down, wrapping), in every mode that reads texels,
+// their two textures switching in runs, one texture's texels changed in
+// place between frames: every triangle writes what it writes drawn alone
+// outside a frame, on every target.
+TEST(DirectTriangles, TexelsDownColumnsWithinAFrameAreTheTexturesTexels) {
+  constexpr int w = 160, h = 100;
+  constexpr int32_t L = 65536;
+  Tables a(8, 6, 1), b(8, 6, 1);
+  for (uint8_t* e = b.texture.GetBuffer(); e != b.texture.GetBuffer() + 256 * 256; ++e)
+    *e = static_cast<uint8_t>(*e * 3 + 1);
+  Tables* const tables[] = {&a, &b};
+  const Target targets[] = {
+      {{0, 0, w - 1, h - 1}, INT32_MIN, INT32_MAX},
+      {{7, 5, 150, 90}, INT32_MIN, INT32_MAX},
+      {{0, 0, w - 1, h - 1}, 9, 70},
+  };
+  const bool wideBefore = spanvector::EnableWideSpans(true);
+  for (const bool wide : {true, false}) {
+    spanvector::EnableWideSpans(wide);
+    for (size_t k = 0; k < std::size(targets); ++k) {
+      const Target& t = targets[k];
+      Canvas kept(t, w, h), afresh(t, w, h);
+      Rng rng{99u + static_cast<uint32_t>(k)};
+      for (int frame = 0; frame < 3; ++frame) {
+        kept.draw.BeginShapes();
+        // Runs of triangles in one mode on one texture, as a mesh's are,
+        // long enough for the texture to be turned; the first on the texture
+        // whose texels changed since the last frame.
+        Tables* table = &a;
+        const Mode* m = &MODES[2];
+        for (int i = 0, run = 0; i < 160; ++i, --run) {
+          if (run == 0) {
+            if (i > 0) {
+              table = tables[rng.Next() % std::size(tables)];
+              m = &MODES[rng.Next() % std::size(MODES)];
+            }
+            run = 40;
+          }
+          const int size = rng.In(50, 160), x0 = rng.In(-20, w - 30), y0 = rng.In(-20, h - 30);
+          // u moves by at most a texel and a half across the triangle, v by
+          // one to three texels a pixel, either way, from anywhere.
+          const int32_t u0 = rng.In(0, 255 * L), v0 = rng.In(0, 255 * L);
+          const int32_t uStep = rng.In(-L / 64, L / 64), vStep = rng.In(1, 3) * L * (rng.Next() % 2 ? 1 : -1);
+          FXPVERTEX v[3];
+          for (FXPVERTEX& p : v) {
+            const int x = rng.In(0, size), y = rng.In(0, size);
+            p = Vertex(x0 + x, y0 + y, u0 + uStep * x + y * L / 3, v0 + vStep * x, rng.In(0, 7 * L),
+                       rng.In(0, 5 * L));
+          }
+          SCOPED_TRACE(std::string(m->name) + " frame " + std::to_string(frame) + " triangle " +
+                       std::to_string(i) + " target " + std::to_string(k) + (wide ? " wide" : " portable"));
+          for (Canvas* c : {&kept, &afresh}) {
+            c->draw.hazing = m->haze ? 1 : 0;
+            c->draw.TestDrawTriangle(&v[0], &v[1], &v[2], &table->texture, FLAT_SHADE, COLOR, m->shadeMode,
+                                     m->faceMode, m->blend ? &table->blend : nullptr, &table->shade,
+                                     m->haze ? &table->haze : nullptr);
+          }
+          ASSERT_EQ(Pixels(kept.image), Pixels(afresh.image));
+        }
+        kept.draw.EndShapes();
+        // The same texture, other texels, for the next frame.
+        for (uint8_t* e = a.texture.GetBuffer(); e != a.texture.GetBuffer() + 256 * 256; ++e)
+          *e = static_cast<uint8_t>(*e * 5 + 7);
+      }
+    }
+  }
+  spanvector::EnableWideSpans(wideBefore);
+}
