@@ -209,8 +209,10 @@ private:
   double* bandTime = nullptr; // bandCount entries, in ms
   int* lastBandTop = nullptr; // bandCount + 1 entries
   int lastBands = 0, lastTop = 0, lastHeight = 0;
-  // Each row's weight scaled by the time its band of the frame before took
-  // for its weight then, relative to all the bands'.
+  float* rowScale = nullptr; // BAND_MAX_ROWS entries: each row's weight's scale
+  // Each row's scale moved by the time its band of the frame before took
+  // for its weight then, relative to all the bands', and the row weights
+  // scaled.
   void WeighRowsByTime(int top, int height);
   bool bandsListed = false;
   int listTop = 0, listBottom = -1; // the viewport's rows the lists were made for

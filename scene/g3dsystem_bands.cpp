@@ -119,6 +119,7 @@ void G3DSYSTEM::FreeBands() {
   delete[] bandFirst;
   delete[] bandTime;
   delete[] lastBandTop;
+  delete[] rowScale;
   delete pool; // no longer the shared pool either
   bandDraws = nullptr;
   bandTop = nullptr;
@@ -129,6 +130,7 @@ void G3DSYSTEM::FreeBands() {
   bandFirst = nullptr;
   bandTime = nullptr;
   lastBandTop = nullptr;
+  rowScale = nullptr;
   lastBands = 0;
   sortRanges = 0;
   bandsListed = false;
@@ -155,9 +157,10 @@ void G3DSYSTEM::MakeBands(int count) {
   bandFirst = new (std::nothrow) int[static_cast<size_t>(bands) + 1];
   bandTime = new (std::nothrow) double[static_cast<size_t>(bands)]();
   lastBandTop = new (std::nothrow) int[static_cast<size_t>(bands) + 1];
+  rowScale = new (std::nothrow) float[BAND_MAX_ROWS];
   if (bandDraws == nullptr || bandTop == nullptr || rowWeight == nullptr || rowBand == nullptr ||
       digitCounts == nullptr || bandCounts == nullptr || bandFirst == nullptr || bandTime == nullptr ||
-      lastBandTop == nullptr) {
+      lastBandTop == nullptr || rowScale == nullptr) {
     FreeBands();
     return;
   }
@@ -238,33 +241,42 @@ void G3DSYSTEM::CutBands(int top, int bottom) {
 }
 
 void G3DSYSTEM::WeighRowsByTime(int top, int height) {
-  if (lastBands < 2 || lastTop != top || lastHeight != height)
-    return;
-  // Time over weight of each band before, against that of them all; taken
-  // half way, and held to a few times, as a band's time also moves with
-  // whatever else the machine runs.
-  double allTime = 0;
-  int64_t allWeight = 0;
-  for (int b = 0; b < lastBands; ++b) {
-    for (int r = lastBandTop[b]; r < lastBandTop[b + 1]; ++r)
-      allWeight += rowWeight[r - top];
-    allTime += bandTime[b];
+  if (lastBands < 2 || lastTop != top || lastHeight != height) {
+    // Another viewport, or no bands before: the rows start alike.
+    std::fill(rowScale, rowScale + height, 1.0f);
+  } else {
+    // Each band before: its time over its weight (as scaled then), against
+    // that of them all. Its rows' scales move a root of the way there each
+    // frame, held to a few times, as a band's time also moves with whatever
+    // else the machine runs; over frames the bands' times come to agree.
+    double allTime = 0, allWeight = 0;
+    for (int b = 0; b < lastBands; ++b) {
+      for (int r = lastBandTop[b]; r < lastBandTop[b + 1]; ++r)
+        allWeight += static_cast<double>(rowWeight[r - top]) * rowScale[r - top];
+      allTime += bandTime[b];
+    }
+    if (allTime > 0 && allWeight > 0)
+      for (int b = 0; b < lastBands; ++b) {
+        double weight = 0;
+        for (int r = lastBandTop[b]; r < lastBandTop[b + 1]; ++r)
+          weight += static_cast<double>(rowWeight[r - top]) * rowScale[r - top];
+        if (weight <= 0 || bandTime[b] <= 0)
+          continue;
+        const float step =
+            static_cast<float>(std::sqrt(std::clamp(bandTime[b] * allWeight / (allTime * weight), 0.5, 2.0)));
+        for (int r = lastBandTop[b]; r < lastBandTop[b + 1]; ++r)
+          rowScale[r - top] *= step;
+      }
+    // Only how the rows compare matters: the scales kept about 1 on average.
+    double mean = 0;
+    for (int r = 0; r < height; ++r)
+      mean += rowScale[r];
+    mean /= height;
+    for (int r = 0; r < height; ++r)
+      rowScale[r] = std::clamp(static_cast<float>(rowScale[r] / mean), 0.125f, 8.0f);
   }
-  if (allTime <= 0 || allWeight <= 0)
-    return;
-  for (int b = 0; b < lastBands; ++b) {
-    int64_t weight = 0;
-    for (int r = lastBandTop[b]; r < lastBandTop[b + 1]; ++r)
-      weight += rowWeight[r - top];
-    if (weight <= 0 || bandTime[b] <= 0)
-      continue;
-    const double ratio =
-        std::clamp(bandTime[b] * static_cast<double>(allWeight) / (allTime * weight), 0.5, 2.0);
-    const int scale = static_cast<int>(128.0 * (1.0 + ratio));
-    for (int r = lastBandTop[b]; r < lastBandTop[b + 1]; ++r)
-      rowWeight[r - top] =
-          static_cast<int>(std::min<int64_t>(static_cast<int64_t>(rowWeight[r - top]) * scale, INT32_MAX));
-  }
+  for (int r = 0; r < height; ++r)
+    rowWeight[r] = static_cast<int>(std::min(static_cast<float>(rowWeight[r]) * rowScale[r] * 64.0f, 1.0e9f));
 }
 
 bool G3DSYSTEM::StartBands(int ranges) {
