@@ -334,7 +334,7 @@ template <Source S, Treatment T> void Section(uint32_t colorWord, int32_t lines,
 
 #if CORV_SPAN_WIDE
 // Every colour's column of shade entries as the wide Gouraud triangles of a
-// frame's shapes have filled them, one set a thread: within a frame the
+// frame's shapes have filled them, kept by one thread: within a frame the
 // tables' contents stay as they are (the span state's table epoch says
 // which frame and tables), so a colour's entries are read from the table
 // once a frame rather than once a triangle.
@@ -363,8 +363,8 @@ struct KeptColumns {
   }
 };
 
-// Only the AVX-512 unit's triangles keep columns; each unit has its own.
-static constinit thread_local KeptColumns keptColumns;
+// Only the AVX-512 unit's triangles keep columns, on the thread that keeps.
+static constinit KeptColumns keptColumns;
 
 // The entries of 64 levels in a window of Entries (64 or 256) column entries
 // held in t0..t3 (only t0 for 64).
@@ -659,7 +659,7 @@ template <Source S, Treatment T, bool Clip, bool Wide> void DrawTriangle(const F
   if constexpr (Wide && S == Source::Gouraud && T == Treatment::None) {
     const int32_t a = top->shade >> 16, b = middle->shade >> 16, c = bottom->shade >> 16;
     const int32_t levels = std::min(pixels.shadeLevels, 256);
-    if (st.tableEpoch != 0) {
+    if (st.tableEpoch != 0 && KeepsOnThisThread()) {
       // The colour's column as earlier triangles of the frame left it, its
       // missing levels filled from the table.
       const uint32_t colour = t.colorWord & 0xFF;

@@ -91,7 +91,20 @@ struct LevelColumn {
 };
 
 #if CORV_SPAN_WIDE
-// A frame's texture turned across, one a thread: texel (u, v) at u * 256 + v,
+// Whether this thread keeps entries from one triangle to the next (the
+// columns of span_lines.h, the turned texture below): one thread of the
+// process does, the first to ask, so that their memory is taken once and
+// not once a thread (and touched only when used); the others draw as
+// without them, to the same bytes.
+inline bool KeepsOnThisThread() {
+  static constinit thread_local signed char keeps = 0; // 0: not asked yet
+  static int claimed = 0;
+  if (keeps == 0) [[unlikely]]
+    keeps = __atomic_exchange_n(&claimed, 1, __ATOMIC_RELAXED) == 0 ? 1 : -1;
+  return keeps > 0;
+}
+
+// A frame's texture turned across, kept by one thread: texel (u, v) at u * 256 + v,
 // so that spans whose texels run down a texture column read them along a
 // row of it. Within a frame the textures' contents stay as they are (the
 // span state's table epoch says which frame); the texture is turned once its
@@ -158,8 +171,8 @@ struct KeptTexels {
   }
 };
 
-// Only the AVX-512 unit's routines turn textures; each unit has its own.
-static constinit thread_local KeptTexels keptTexels;
+// Only the AVX-512 unit's routines turn textures, on the thread that keeps.
+static constinit KeptTexels keptTexels;
 #endif
 
 // Gouraud spans at least this long take the wide loop, where it runs.
@@ -297,7 +310,8 @@ private:
 #if CORV_SPAN_WIDE
     // (Not for levels, where the row loop reads an entry a pixel: spans down
     // columns measured faster by the blocks.)
-    if (use != spanvector::TexelUse::Levels && tableEpoch != 0 && spanvector::TexelRowsFit(span.du)) {
+    if (use != spanvector::TexelUse::Levels && tableEpoch != 0 && spanvector::TexelRowsFit(span.du) &&
+        KeepsOnThisThread()) {
       if (const uint8_t* across = keptTexels.Across(tableEpoch, texture, span.count)) {
         spanvector::TexelRowsSpan(use, dst, span.count, span.v, span.u, span.dv, span.du, span.s, span.ds,
                                   across, table);
