@@ -191,11 +191,12 @@ void G3DSYSTEM::CutBands(int top, int bottom) {
       bandTop[b] = top + static_cast<int>(static_cast<int64_t>(height) * b / frameBands);
     return;
   }
-  // How many shapes cover each row (from a sample of them, some thousands
-  // a band: this runs on one thread), plus one a row for the row's own
-  // cost; the bands take equal shares of the sum.
+  // How many shapes cover each row (from a sample of them, a thousand or
+  // so a band: this runs on one thread, and the rows' scales by time make
+  // up for what the sample misses), plus one a row for the row's own cost;
+  // the bands take equal shares of the sum.
   std::fill(rowWeight, rowWeight + height + 1, 0);
-  const int samples = std::max(8192, 2048 * bandCount);
+  const int samples = std::max(4096, 1024 * bandCount);
   const int step = std::max(1, numShapes / samples);
   for (int i = 0; i < numShapes; i += step) {
     const uint32_t rows = shapeRows[i];

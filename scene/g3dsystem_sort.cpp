@@ -274,12 +274,14 @@ void G3DSYSTEM::PainterSort() {
       const int first = static_cast<int>(bucketStart[b]);
       const int last = static_cast<int>(bucketStart[b + 1]);
       // The next bucket's table entries and farthest keys, scattered over
-      // the frame's registration, are asked for while this one is sorted.
+      // the frame's registration, are asked for while this one is sorted:
+      // into the second-level cache, as a bucket's hundreds of lines would
+      // crowd out of the first the very keys being sorted.
       if (b + 1 < groupStart[g + 1])
         for (uint32_t i = bucketStart[b + 1]; i < bucketStart[b + 2]; ++i) {
           const uint32_t index = static_cast<uint32_t>(spread[i]);
-          __builtin_prefetch(&table[index]);
-          __builtin_prefetch(&farthest[index]);
+          __builtin_prefetch(&table[index], 0, 2);
+          __builtin_prefetch(&farthest[index], 0, 2);
         }
       uint64_t* run = spread + first;
       SortBucket(run, gathered + first, last - first, base, lowBits);

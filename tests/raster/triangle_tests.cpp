@@ -594,3 +594,48 @@ TEST(DirectTriangles, TexelsDownColumnsWithinAFrameAreTheTexturesTexels) {
   }
   spanvector::EnableWideSpans(wideBefore);
 }
+
+// The kept set-up follows the viewport, the band and the destination when
+// they change within a frame's shapes: triangles drawn while they change at
+// random write what the same triangles write drawn outside, afresh.
+TEST(DirectTriangles, KeptSetUpFollowsViewportBandAndDestination) {
+  Tables tables(8, 6, 1);
+  IMAGE keptImages[2], afreshImages[2];
+  for (IMAGE* image : {&keptImages[0], &keptImages[1], &afreshImages[0], &afreshImages[1]}) {
+    image->Create(1, W, H);
+    Pattern(*image);
+  }
+  G3DDRAW kept, afresh;
+  kept.SetDestination(&keptImages[0]);
+  afresh.SetDestination(&afreshImages[0]);
+  kept.BeginShapes();
+  const auto triangles = Triangles(4321u, 0, H - 1);
+  Rng rng{57};
+  for (size_t i = 0; i < triangles.size(); ++i) {
+    if (i % 5 == 0) {
+      // One of the three at a time, so that each change is seen on its own.
+      const Target& t = TARGETS[rng.Next() % std::size(TARGETS)];
+      const int image = static_cast<int>(rng.Next() % 2);
+      const uint32_t change = rng.Next() % 3;
+      for (G3DDRAW* d : {&kept, &afresh}) {
+        if (change == 0)
+          d->SetDestination(d == &kept ? &keptImages[image] : &afreshImages[image]);
+        else if (change == 1)
+          d->SetViewPort(t.viewPort.left, t.viewPort.top, t.viewPort.right, t.viewPort.bottom);
+        else
+          d->SetBand(t.bandTop, t.bandBottom);
+      }
+    }
+    const Mode& m = MODES[rng.Next() % std::size(MODES)];
+    const FXPVERTEX* v = triangles[i].data();
+    SCOPED_TRACE(std::string(m.name) + " triangle " + std::to_string(i));
+    for (G3DDRAW* d : {&kept, &afresh}) {
+      d->hazing = m.haze ? 1 : 0;
+      d->TestDrawTriangle(&v[0], &v[1], &v[2], &tables.texture, FLAT_SHADE, COLOR, m.shadeMode, m.faceMode,
+                          m.blend ? &tables.blend : nullptr, &tables.shade, m.haze ? &tables.haze : nullptr);
+    }
+    for (int k = 0; k < 2; ++k)
+      ASSERT_EQ(Pixels(keptImages[k]), Pixels(afreshImages[k]));
+  }
+  kept.EndShapes();
+}
