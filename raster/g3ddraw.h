@@ -244,7 +244,7 @@ private:
     int32_t shadeLevels = 0;
     const uint8_t* hazeRows = nullptr;
     int32_t hazeLevels = 0;
-    uint32_t tableEpoch = 0; // the span state's: 0 outside BeginShapes ... EndShapes
+    uint64_t tableEpoch = 0; // the span state's: 0 outside BeginShapes ... EndShapes
     bool setsShade = false;  // the span state takes shadeRows and shadeLevels
     bool flatMode = false;   // flat shading: the colour's row by the triangle's shade
   };
@@ -265,7 +265,7 @@ private:
   bool fastLookKept = false;
   // The span state's table epoch for the looks made since the last
   // ForgetFastLooks (0: none taken yet).
-  uint32_t tableEpoch = 0;
+  uint64_t tableEpoch = 0;
   // Draws a convex screen polygon whose corners may lie far outside the
   // viewport, through the direct routines (see g3ddraw_guard.cpp).
   void DrawGuarded(const G3DSCREENVERTEX* polygon, int count, const FastSetup& setup);

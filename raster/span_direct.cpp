@@ -14,13 +14,10 @@ static_assert(!CORV_SPAN_WIDE, "the portable routines are compiled without the w
 
 constinit thread_local SpanState threadSpanState;
 
-uint32_t NewTableEpoch() {
-  static std::atomic<uint32_t> last{0};
-  uint32_t epoch = last.fetch_add(1, std::memory_order_relaxed) + 1;
-  // After 2^32 epochs the count wraps past 0, which keeps nothing.
-  while (epoch == 0)
-    epoch = last.fetch_add(1, std::memory_order_relaxed) + 1;
-  return epoch;
+uint64_t NewTableEpoch() {
+  // 64 bits: no count of frames comes back to an epoch once taken.
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 using namespace spanpixels;

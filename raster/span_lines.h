@@ -339,7 +339,7 @@ template <Source S, Treatment T> void Section(uint32_t colorWord, int32_t lines,
 // which frame and tables), so a colour's entries are read from the table
 // once a frame rather than once a triangle.
 struct KeptColumns {
-  uint32_t epoch = 0;
+  uint64_t epoch = 0;
   const uint8_t* table = nullptr;
   int32_t levels = 0;
   int16_t low[256] = {}, high[256] = {}; // a colour's entries filled: [low, high]
@@ -348,11 +348,11 @@ struct KeptColumns {
 
   // Starts afresh, every column empty, unless the columns hold this table's
   // entries of this frame.
-  [[gnu::always_inline]] void Keep(uint32_t tableEpoch, const uint8_t* shadeTable, int32_t shadeLevels) {
+  [[gnu::always_inline]] void Keep(uint64_t tableEpoch, const uint8_t* shadeTable, int32_t shadeLevels) {
     if (epoch != tableEpoch || table != shadeTable || levels != shadeLevels) [[unlikely]]
       Forget(tableEpoch, shadeTable, shadeLevels);
   }
-  [[gnu::noinline]] void Forget(uint32_t tableEpoch, const uint8_t* shadeTable, int32_t shadeLevels) {
+  [[gnu::noinline]] void Forget(uint64_t tableEpoch, const uint8_t* shadeTable, int32_t shadeLevels) {
     epoch = tableEpoch;
     table = shadeTable;
     levels = shadeLevels;

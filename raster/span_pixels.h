@@ -112,7 +112,7 @@ inline bool KeepsOnThisThread() {
 // costs, which the row loop then spares them.
 struct KeptTexels {
   static constexpr int32_t TURN_PIXELS = 8192;
-  uint32_t epoch = 0;
+  uint64_t epoch = 0;
   const uint8_t* texels = nullptr;
   int32_t waiting = TURN_PIXELS; // pixels to go before the texture is turned
   bool turned = false;
@@ -120,13 +120,13 @@ struct KeptTexels {
 
   // The texture turned across for a span of `pixels` of this frame; null while
   // it is not (yet) worth turning.
-  [[gnu::always_inline]] const uint8_t* Across(uint32_t tableEpoch, const uint8_t* t, int32_t pixels) {
+  [[gnu::always_inline]] const uint8_t* Across(uint64_t tableEpoch, const uint8_t* t, int32_t pixels) {
     if (turned && epoch == tableEpoch && texels == t) [[likely]]
       return across;
     return Turn(tableEpoch, t, pixels);
   }
 
-  [[gnu::noinline]] const uint8_t* Turn(uint32_t tableEpoch, const uint8_t* t, int32_t pixels) {
+  [[gnu::noinline]] const uint8_t* Turn(uint64_t tableEpoch, const uint8_t* t, int32_t pixels) {
     if (epoch != tableEpoch || texels != t) {
       epoch = tableEpoch;
       texels = t;
@@ -263,7 +263,7 @@ public:
   // The 512-bit loops: compiled into the AVX-512 unit's routines only.
   static constexpr bool wide = CORV_SPAN_WIDE != 0;
   const bool shuffle;
-  const uint32_t tableEpoch;
+  const uint64_t tableEpoch;
 
 private:
   LevelColumn* const column;

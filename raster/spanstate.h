@@ -40,10 +40,10 @@ struct SpanState {
   const float* reciprocals = nullptr;  // 1 / n for n below RECIPROCAL_COUNT
   uint32_t colorWord = 0;
   int32_t lineCount = 0;
-  // Not 0: while it stays the same, the tables' contents stay as they are
+  // Not 0: while it stays the same, the tables' and textures' contents stay as they are
   // (a frame's shapes), so that what a routine reads from them may be kept
   // from one triangle to the next. 0: they may change between any two.
-  uint32_t tableEpoch = 0;
+  uint64_t tableEpoch = 0;
   // The viewport's columns. Rows are clipped by the draw paths before a span
   // routine runs, so the record holds no clip rows.
   int32_t clipLeft = 0, clipRight = 0;
@@ -61,7 +61,7 @@ struct SpanState {
 };
 
 // A table epoch no other caller has had (never 0).
-uint32_t NewTableEpoch();
+uint64_t NewTableEpoch();
 
 // Entries of the reciprocal table; edge heights and span widths stay below it.
 constexpr int RECIPROCAL_COUNT = 30000;
