@@ -594,6 +594,42 @@ template <class K>
   }
 }
 
+#if CORV_SPAN_WIDE
+// A large solid triangle's lines, as DrawLines draws them: only the edges,
+// the row and the colour go from line to line, so they stay in registers.
+// A span shorter than the wide fill's is one masked store: its lanes past
+// the span store nothing and never fault.
+template <bool Clip>
+[[gnu::always_inline]] inline void
+DrawFlatLines(Edges& e, const Pixels<Source::Flat, Treatment::None>& pixels, int32_t lines, int32_t rowStep,
+              int32_t clipLeft, int32_t clipRight) {
+  int32_t lx = e.lx, rx = e.rx;
+  const int32_t dlx = e.dlx, drx = e.drx;
+  const uint8_t color = pixels.color;
+  const __m512i bytes = _mm512_set1_epi8(static_cast<char>(color));
+  uint8_t* row = e.row;
+  for (int32_t n = lines; n > 0; --n) {
+    int32_t xl = lx >> 16;
+    int32_t xr = rx >> 16;
+    lx = fxp::Add(lx, dlx);
+    rx = fxp::Add(rx, drx);
+    if constexpr (Clip) {
+      // A span wholly outside the clip comes out empty.
+      xl = std::max(xl, clipLeft);
+      xr = std::min(xr, clipRight);
+    }
+    const int32_t count = xr - xl + 1;
+    if (count >= 64)
+      spanvector::Fill(row + xl, color, count);
+    else if (count > 0)
+      _mm512_mask_storeu_epi8(row + xl, ~0ull >> (64 - count), bytes);
+    row += rowStep;
+  }
+  e.lx = lx, e.rx = rx;
+  e.row = row;
+}
+#endif
+
 // A whole sorted triangle: the sections the direct path draws one by one
 // (first skipping the rows above the first drawn one), in one loop. Wide: a
 // Gouraud triangle's long spans, a textured triangle's lines, by the wide loops.
@@ -687,6 +723,8 @@ template <Source S, Treatment T, bool Clip, bool Wide> void DrawTriangle(const F
 #if CORV_SPAN_WIDE
     else if constexpr (Wide && S == Source::Gouraud && T == Treatment::None)
       DrawGouraudLines<Clip>(e, pixels, column, lines - skip, rowStep, clipLeft, clipRight);
+    else if constexpr (S == Source::Flat && T == Treatment::None)
+      DrawFlatLines<Clip>(e, pixels, lines - skip, rowStep, clipLeft, clipRight);
 #endif
     else
       DrawLines<S, T, Clip>(e, pixels, lines - skip, rowStep, recip, clipLeft, clipRight);
