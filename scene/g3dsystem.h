@@ -228,9 +228,6 @@ public:
   int bandWork = BAND_WORK;
   static constexpr int BAND_ROW_BIAS = 2; // as SHAPEROWS::BIAS
   static constexpr int BAND_MAX_ROWS = 16384;
-  // Frames of up to this many bands are drawn without lists of the bands'
-  // shapes: each band looks through them all.
-  static constexpr int SCAN_BANDS = 8;
   int shadeFlags = 2;
   int faceFlags = 2;
   int depthCue = 0;

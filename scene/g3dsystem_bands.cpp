@@ -287,9 +287,10 @@ bool G3DSYSTEM::StartBands(int ranges) {
   if (port.bottom < port.top)
     return false;
   CutBands(port.top, port.bottom);
-  // A few bands look through the sorted rows themselves, which costs them
-  // less than counting and listing the shapes for them first.
-  return frameBands > SCAN_BANDS && port.bottom - port.top + 1 <= BAND_MAX_ROWS && ranges <= sortRanges;
+  // Even with a few bands the lists pay: a band that looks through every
+  // shape itself does fewer instructions but draws slower, its look-ahead
+  // shorter.
+  return frameBands > 0 && port.bottom - port.top + 1 <= BAND_MAX_ROWS && ranges <= sortRanges;
 }
 
 // A shape in every band its rows meet: most shapes of a large mesh meet
@@ -440,22 +441,6 @@ void G3DSYSTEM::DrawBand(void* context, int band) {
   auto scan = [&]() {
     const int stop = std::min(count, scanned + STEP);
     int i = scanned;
-#if CORV_SHAPEROWS_LANES
-    if (!byBands) {
-      // Four rows at a time: a shape is out when its biased top is below
-      // the band's biased bottom or its biased bottom above the band's top.
-      const __m128i last = _mm_set1_epi32(bottom + SHAPEROWS::BIAS);
-      const __m128i first = _mm_set1_epi32(top + SHAPEROWS::BIAS);
-      const __m128i low16 = _mm_set1_epi32(0xFFFF);
-      for (; i + 4 <= stop; i += 4) {
-        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + i));
-        const __m128i out = _mm_or_si128(_mm_cmpgt_epi32(_mm_srli_epi32(r, 16), last),
-                                         _mm_cmpgt_epi32(first, _mm_and_si128(r, low16)));
-        for (int in = ~_mm_movemask_ps(_mm_castsi128_ps(out)) & 15; in != 0; in &= in - 1)
-          keep(i + __builtin_ctz(static_cast<unsigned>(in)));
-      }
-    }
-#endif
     for (; i < stop; ++i)
       if (inBand(i))
         keep(i);
