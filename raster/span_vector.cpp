@@ -100,13 +100,19 @@ CORV_WIDE void MapInPlace(uint8_t* dst, int32_t count, const uint8_t* row) {
 
 CORV_WIDE void Fill(uint8_t* dst, uint8_t c, int32_t count) {
   const __m512i v = _mm512_set1_epi8(static_cast<char>(c));
-  // One unaligned store at each end, aligned stores between.
-  _mm512_storeu_si512(dst, v);
-  _mm512_storeu_si512(dst + count - 64, v);
-  uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(dst) + 64) & ~uintptr_t{63});
-  uint8_t* const end = dst + count - 64;
-  for (; p < end; p += 64)
+  // Every store within one aligned 64-byte line: the first and last lines
+  // take only the span's bytes, by mask. An unaligned store at each end
+  // would write two lines each and the lines next to them twice; the fill
+  // is bound by the lines it writes. (count >= 64: the first and last lines
+  // differ, or are one whole line stored twice.)
+  const uintptr_t at = reinterpret_cast<uintptr_t>(dst);
+  const uintptr_t lastByte = at + static_cast<uintptr_t>(count) - 1;
+  uint8_t* const first = reinterpret_cast<uint8_t*>(at & ~uintptr_t{63});
+  uint8_t* const last = reinterpret_cast<uint8_t*>(lastByte & ~uintptr_t{63});
+  _mm512_mask_storeu_epi8(first, ~0ull << (at & 63), v);
+  for (uint8_t* p = first + 64; p < last; p += 64)
     _mm512_store_si512(p, v);
+  _mm512_mask_storeu_epi8(last, ~0ull >> (63 - (lastByte & 63)), v);
 }
 
 // GCC 12's own 512-bit intrinsics start from an undefined register, which its

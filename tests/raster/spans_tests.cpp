@@ -108,6 +108,8 @@ struct Fixture {
     st.hazeLevels = HAZE_LEVELS;
     st.blendTable = tables.blend.GetTable();
     st.reciprocals = G3DDRAW::reciprocalTable;
+    // Tables set by hand, outside any frame: nothing read from them is kept.
+    st.tableEpoch = 0;
     st.SetClipColumns(c.clipLeft, c.clipRight);
     r.fn(static_cast<uint32_t>(color) * 0x01010101u, c.lines, c.skip, c.clip);
   }
@@ -418,6 +420,31 @@ TEST(SpanRoutines, GouraudLinesWorkedOutSideBySideAreTheLineLoops) {
       if (width >= 2) {
         ASSERT_EQ(got.ds[k], ds);
       }
+    }
+  }
+}
+
+// The wide fill stores whole aligned lines, the first and last by mask: a run
+// of every length from 64 on, from every byte of a line, writes its bytes and
+// no byte before or after it, at the buffer's very start and end too.
+TEST(SpanRoutines, WideFillWritesItsRunAndNothingAroundIt) {
+  if (!spanvector::HaveBytePermute())
+    GTEST_SKIP() << "no 512-bit loops on this processor";
+  constexpr int32_t SIZE = 64 * 8;
+  struct alignas(64) Buffer {
+    uint8_t bytes[SIZE];
+  };
+  std::vector<Buffer> storage(1);
+  uint8_t* const buffer = storage[0].bytes;
+  std::vector<uint8_t> want(SIZE);
+  for (int32_t from = 0; from < 128; ++from) {
+    for (int32_t count = 64; from + count <= SIZE; ++count) {
+      for (int32_t i = 0; i < SIZE; ++i)
+        buffer[i] = want[i] = static_cast<uint8_t>(i * 13 + 5);
+      const uint8_t c = static_cast<uint8_t>(from + count);
+      std::memset(want.data() + from, c, static_cast<size_t>(count));
+      spanvector::Fill(buffer + from, c, count);
+      ASSERT_EQ(std::vector<uint8_t>(buffer, buffer + SIZE), want) << "from " << from << " count " << count;
     }
   }
 }

@@ -389,6 +389,59 @@ TEST(DirectTriangles, MediumGouraudTrianglesMatchThePortableLoop) {
   spanvector::EnableWideSpans(wideBefore);
 }
 
+// Solid triangles of a few thousand pixels on take the wide routine, whose
+// runs of 64 pixels and more are filled by whole aligned lines: against the
+// portable loop, spans starting and ending at every column of a line, one
+// pixel wide, clipped at every side and by bands, corners far out.
+TEST(DirectTriangles, LargeFlatTrianglesMatchThePortableLoop) {
+  constexpr int w = 320, h = 200;
+  Tables tables(8, 6, 1);
+  const Target targets[] = {
+      {{0, 0, w - 1, h - 1}, INT32_MIN, INT32_MAX},
+      {{7, 5, 300, 190}, INT32_MIN, INT32_MAX},
+      {{1, 0, 318, h - 1}, 37, 141},
+  };
+  std::vector<std::vector<FXPVERTEX>> all = {
+      // The screen as two triangles, and a column and a row a pixel wide.
+      {Vertex(0, 0), Vertex(w, 0), Vertex(0, h)},
+      {Vertex(w, 0), Vertex(w, h), Vertex(0, h)},
+      {Vertex(100, -5), Vertex(100, h + 5), Vertex(101, h + 5)},
+      {Vertex(-5, 60), Vertex(w + 5, 60), Vertex(w + 5, 61)},
+      // Corners far beyond every side (the direct path's range).
+      {Vertex(-8100, 3), Vertex(8100, 20), Vertex(10, h - 2)},
+      {Vertex(w / 2, -8100), Vertex(w - 3, 8100), Vertex(-8000, 7)},
+  };
+  Rng rng{4321};
+  for (int i = 0; i < 300; ++i) {
+    const int32_t reach = i % 3 == 0 ? 60 : i % 3 == 1 ? 150 : 400;
+    const int32_t cx = rng.In(0, w), cy = rng.In(0, h);
+    std::vector<FXPVERTEX> t;
+    for (int k = 0; k < 3; ++k) {
+      FXPVERTEX p = Vertex(rng.In(cx - reach, cx + reach), rng.In(cy - reach, cy + reach));
+      if (rng.Next() % 2 == 0)
+        p.x += rng.In(0, 65535);
+      t.push_back(p);
+    }
+    all.push_back(t);
+  }
+  const Mode& m = MODES[0];
+  const bool wideBefore = spanvector::EnableWideSpans(true);
+  for (const Target& t : targets) {
+    Canvas got(t, w, h), want(t, w, h);
+    for (size_t i = 0; i < all.size(); ++i) {
+      SCOPED_TRACE("triangle " + std::to_string(i) + " viewport left=" + std::to_string(t.viewPort.left) +
+                   " band top=" + std::to_string(t.bandTop));
+      const int color = static_cast<int>(i * 37 % 256);
+      spanvector::EnableWideSpans(true);
+      got.Draw(m, tables, all[i].data(), color);
+      spanvector::EnableWideSpans(false);
+      DrawBySections(want, t, m, tables, all[i].data(), color);
+      ASSERT_EQ(Pixels(got.image), Pixels(want.image));
+    }
+  }
+  spanvector::EnableWideSpans(wideBefore);
+}
+
 // Within a frame's shapes the direct path keeps what it worked out from the
 // destination, the tables, the texture and the modes while the next triangle
 // asks for the same ones. Triangles drawn there, their modes, tables,
