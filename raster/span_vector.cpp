@@ -346,8 +346,6 @@ CORV_WIDE inline void TexelRows(uint8_t* dst, int32_t count, uint32_t u, uint32_
     ls = LanesOf64(static_cast<uint32_t>(s), static_cast<uint32_t>(ds));
   [[maybe_unused]] __m512i t0, t1, t2, t3;
   [[maybe_unused]] alignas(64) uint16_t blendAt[2][64];
-  [[maybe_unused]] alignas(64) uint32_t levelAt[2][64];
-  [[maybe_unused]] int32_t levelPixels[2] = {0, 0}; // a step's entries yet to read
   if constexpr (Use == TexelUse::Row) {
     t0 = _mm512_loadu_si512(table);
     t1 = _mm512_loadu_si512(table + 64);
@@ -412,10 +410,9 @@ CORV_WIDE inline void TexelRows(uint8_t* dst, int32_t count, uint32_t u, uint32_
               out, _mm512_cmpeq_epi8_mask(Bytes64(ls), _mm512_set1_epi8(static_cast<char>(end))),
               MapFrom(x, table + end * 256));
       } else {
-        // More: an entry a pixel, its index by vector, the entries read a
-        // step later (below), as for the blend.
+        // More: an entry a pixel, its index by vector.
         const __m512i rowMask = _mm512_set1_epi32(static_cast<int32_t>(0xFFFFFF00u));
-        uint32_t* const at = levelAt[(i >> 6) & 1];
+        alignas(64) uint32_t at[64];
         _mm512_store_si512(at, _mm512_add_epi32(_mm512_and_si512(ls.a, rowMask),
                                                 _mm512_cvtepu8_epi32(_mm512_castsi512_si128(x))));
         _mm512_store_si512(at + 16, _mm512_add_epi32(_mm512_and_si512(ls.b, rowMask),
@@ -424,23 +421,10 @@ CORV_WIDE inline void TexelRows(uint8_t* dst, int32_t count, uint32_t u, uint32_
                                                      _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(x, 2))));
         _mm512_store_si512(at + 48, _mm512_add_epi32(_mm512_and_si512(ls.d, rowMask),
                                                      _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(x, 3))));
-        levelPixels[(i >> 6) & 1] = n;
-        stored = true;
-      }
-      // The entries of the step before, if it read them one by one.
-      if (i > 0 && levelPixels[((i >> 6) & 1) ^ 1] > 0) {
-        const uint32_t* const before = levelAt[((i >> 6) & 1) ^ 1];
-        uint8_t* const out = dst + i - 64;
-#pragma GCC unroll 4
-        for (int32_t k = 0; k < 64; ++k)
-          out[k] = table[before[k]];
-      }
-      levelPixels[((i >> 6) & 1) ^ 1] = 0;
-      if (i + 64 >= count && levelPixels[(i >> 6) & 1] > 0) {
-        const uint32_t* const mine = levelAt[(i >> 6) & 1];
 #pragma GCC unroll 4
         for (int32_t k = 0; k < n; ++k)
-          dst[i + k] = table[mine[k]];
+          dst[i + k] = table[at[k]];
+        stored = true;
       }
       Next64(ls);
       s = static_cast<int32_t>(static_cast<uint32_t>(s) + (static_cast<uint32_t>(ds) << 6));
