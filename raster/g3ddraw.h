@@ -78,6 +78,9 @@ public:
   // and EndShapes; the shapes' records and corners, scattered over the
   // meshes, are asked for a few shapes ahead.
   void DrawShapes(G3DSHAPE* const* shapes, int count);
+  // The shapes table[at[0]], table[at[1]] ... as DrawShapes draws its own,
+  // within a BeginShapes ... EndShapes the caller makes (a band's list).
+  void DrawShapesAt(G3DSHAPE* const* table, const uint32_t* at, int count);
   // One triangle of a mesh (DrawShape's step for a polyhedron's polygon).
   void DrawPoly(G3DPOLYHEDRON* object, G3DPOLY* poly);
   // Forgets which blend row was last found to be the identity; the rendering

@@ -66,6 +66,27 @@ namespace {
   sorted->height = b->y - t->y + 1;
 }
 
+// The span and triangle routines for a triangle's kinds of value and its
+// treatment, and which values its edges step: the same choice whether the
+// look is kept or worked out afresh.
+template <class Setup>
+[[gnu::always_inline]] inline void ChooseRoutines(Setup& setup, bool tex, bool g, bool constantShade,
+                                                  bool blend, bool haze) {
+  SpanSource source = g ? SpanSource::Gouraud : SpanSource::Flat;
+  if (tex)
+    source = g ? SpanSource::TextureGouraud : constantShade ? SpanSource::TextureFlat : SpanSource::Texture;
+  SpanTreatment treatment = SpanTreatment::None;
+  if (blend)
+    treatment = SpanTreatment::Blend;
+  else if (haze)
+    treatment = SpanTreatment::Haze;
+  setup.routine = SpanRoutineOf(source, treatment);
+  setup.triangle = TriangleRoutineOf(source, treatment);
+  setup.textured = tex;
+  setup.gouraud = g;
+  setup.hazed = haze;
+}
+
 } // namespace
 
 int G3DDRAW::SortPolyHorz(const FXPVERTEX* v0, const FXPVERTEX* v1, const FXPVERTEX* v2, SORTEDPOLY* sorted) {
@@ -126,19 +147,7 @@ uint32_t G3DDRAW::FastSwitches() const {
     f.shadeLevels = shadeLevels;
   }
   f.texels = texels;
-  SpanSource source = g ? SpanSource::Gouraud : SpanSource::Flat;
-  if (tex)
-    source = g ? SpanSource::TextureGouraud : constantShade ? SpanSource::TextureFlat : SpanSource::Texture;
-  SpanTreatment treatment = SpanTreatment::None;
-  if (blend)
-    treatment = SpanTreatment::Blend;
-  else if (haze)
-    treatment = SpanTreatment::Haze;
-  f.setup.routine = SpanRoutineOf(source, treatment);
-  f.setup.triangle = TriangleRoutineOf(source, treatment);
-  f.setup.textured = tex;
-  f.setup.gouraud = g;
-  f.setup.hazed = haze;
+  ChooseRoutines(f.setup, tex, g, constantShade, blend, haze);
   if (keepLooks) {
     // The tables' contents stay as they are until the looks are forgotten.
     if (tableEpoch == 0)
@@ -184,21 +193,9 @@ G3DDRAW::FastSetup G3DDRAW::PrepareAfresh(IMAGE* texture, int32_t flatShade, int
   st.SetClipColumns(viewPort.left, viewPort.right);
   if (tex)
     st.texture = texels;
-  SpanSource source = g ? SpanSource::Gouraud : SpanSource::Flat;
-  if (tex)
-    source = g ? SpanSource::TextureGouraud : constantShade ? SpanSource::TextureFlat : SpanSource::Texture;
-  SpanTreatment treatment = SpanTreatment::None;
-  if (blend)
-    treatment = SpanTreatment::Blend;
-  else if (haze)
-    treatment = SpanTreatment::Haze;
   FastSetup setup;
-  setup.routine = SpanRoutineOf(source, treatment);
-  setup.triangle = TriangleRoutineOf(source, treatment);
+  ChooseRoutines(setup, tex, g, constantShade, blend, haze);
   setup.colorWord = static_cast<uint32_t>(c) * 0x01010101u;
-  setup.textured = tex;
-  setup.gouraud = g;
-  setup.hazed = haze;
   return setup;
 }
 

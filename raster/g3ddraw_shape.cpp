@@ -63,23 +63,25 @@ namespace {
 constexpr int RECORD_AHEAD = 32;
 constexpr int CORNERS_AHEAD = 12;
 
-} // namespace
-
-// Flattened: DrawShape and DrawPoly's steps inlined, as they run for every shape.
-[[gnu::flatten]] void G3DDRAW::DrawShapes(G3DSHAPE* const* shapes, int count) {
-  BeginShapes();
+// Shape by shape, shapeAt(i) for i from 0 to count, each drawn as DrawShape
+// draws it, the records and corners asked for ahead; ahead(i) asks for
+// whatever else the caller reads to find shape i.
+template <class AT, class AHEAD>
+[[gnu::always_inline]] inline void DrawEachShape(G3DDRAW& draw, const AT& shapeAt, const AHEAD& ahead,
+                                                 int count) {
   // The corners' mesh of the last shape asked for, most often the next one's.
   const G3DOBJECT* pointsOf = nullptr;
   const G3DSCREENPOINT* points = nullptr;
   unsigned pointCount = 0;
   for (int i = 0; i < count; ++i) {
-    if (i + RECORD_AHEAD < count && shapes[i + RECORD_AHEAD] != nullptr) {
-      const char* record = reinterpret_cast<const char*>(shapes[i + RECORD_AHEAD]);
+    ahead(i);
+    if (i + RECORD_AHEAD < count && shapeAt(i + RECORD_AHEAD) != nullptr) {
+      const char* record = reinterpret_cast<const char*>(shapeAt(i + RECORD_AHEAD));
       __builtin_prefetch(record);
       __builtin_prefetch(record + sizeof(G3DPOLY) - 1);
     }
-    if (i + CORNERS_AHEAD < count && shapes[i + CORNERS_AHEAD] != nullptr) {
-      const G3DSHAPE* shape = shapes[i + CORNERS_AHEAD];
+    if (i + CORNERS_AHEAD < count && shapeAt(i + CORNERS_AHEAD) != nullptr) {
+      const G3DSHAPE* shape = shapeAt(i + CORNERS_AHEAD);
       const G3DOBJECT* object = shape->object;
       if (object != pointsOf && object != nullptr) {
         pointsOf = object;
@@ -106,9 +108,30 @@ constexpr int CORNERS_AHEAD = 12;
         ask(static_cast<unsigned>(poly->point[2]));
       }
     }
-    DrawShape(shapes[i]);
+    draw.DrawShape(shapeAt(i));
   }
+}
+
+} // namespace
+
+// Flattened: DrawShape and DrawPoly's steps inlined, as they run for every shape.
+[[gnu::flatten]] void G3DDRAW::DrawShapes(G3DSHAPE* const* shapes, int count) {
+  BeginShapes();
+  DrawEachShape(
+      *this, [shapes](int i) { return shapes[i]; }, [](int) {}, count);
   EndShapes();
+}
+
+[[gnu::flatten]] void G3DDRAW::DrawShapesAt(G3DSHAPE* const* table, const uint32_t* at, int count) {
+  // The table's entries lie apart: asked for further ahead than the records.
+  constexpr int ENTRY_AHEAD = 64;
+  DrawEachShape(
+      *this, [table, at](int i) { return table[at[i]]; },
+      [table, at, count](int i) {
+        if (i + ENTRY_AHEAD < count)
+          __builtin_prefetch(table + at[i + ENTRY_AHEAD]);
+      },
+      count);
 }
 
 void G3DDRAW::DrawOutline(const G3DSCREENVERTEX* polygon, int count, int color) {

@@ -345,6 +345,7 @@ CORV_WIDE inline void TexelRows(uint8_t* dst, int32_t count, uint32_t u, uint32_
   if constexpr (Use == TexelUse::Levels)
     ls = LanesOf64(static_cast<uint32_t>(s), static_cast<uint32_t>(ds));
   [[maybe_unused]] __m512i t0, t1, t2, t3;
+  [[maybe_unused]] alignas(64) uint16_t blendAt[2][64];
   if constexpr (Use == TexelUse::Row) {
     t0 = _mm512_loadu_si512(table);
     t1 = _mm512_loadu_si512(table + 64);
@@ -371,8 +372,12 @@ CORV_WIDE inline void TexelRows(uint8_t* dst, int32_t count, uint32_t u, uint32_
     } else if constexpr (Use == TexelUse::Blend) {
       // An entry a pixel of the 64 KB table: its indices by vector, its
       // entries one by one. The destination is read before any store.
+      // The step's indices are stored a step before their entries are read
+      // (the step before's are read meanwhile), so that the loads find the
+      // stores done. The steps' pixels do not overlap: each step's
+      // destination is still unstored when read.
       const __m512i d = _mm512_maskz_loadu_epi8(inside, dst + i);
-      alignas(64) uint16_t at[64];
+      uint16_t* const at = blendAt[(i >> 6) & 1];
       _mm512_store_si512(
           at, _mm512_or_si512(_mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(x)), 8),
                               _mm512_cvtepu8_epi16(_mm512_castsi512_si256(d))));
@@ -380,9 +385,18 @@ CORV_WIDE inline void TexelRows(uint8_t* dst, int32_t count, uint32_t u, uint32_
           at + 32,
           _mm512_or_si512(_mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(x, 1)), 8),
                           _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(d, 1))));
+      if (i > 0) {
+        const uint16_t* const before = blendAt[((i >> 6) & 1) ^ 1];
+        uint8_t* const out = dst + i - 64;
 #pragma GCC unroll 4
-      for (int32_t k = 0; k < n; ++k)
-        dst[i + k] = table[at[k]];
+        for (int32_t k = 0; k < 64; ++k)
+          out[k] = table[before[k]];
+      }
+      if (i + 64 >= count) {
+#pragma GCC unroll 4
+        for (int32_t k = 0; k < n; ++k)
+          dst[i + k] = table[at[k]];
+      }
       stored = true;
     } else if constexpr (Use == TexelUse::Levels) {
       const int32_t first = s >> 8;

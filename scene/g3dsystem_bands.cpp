@@ -21,8 +21,7 @@
 namespace {
 
 // How many shapes ahead of the one drawn its record and its corners are asked
-// for; in a band's list, its table entry too (a band's entries lie apart).
-constexpr int PREFETCH_ENTRY = 64;
+// for, where a band looks through the shapes itself.
 constexpr int PREFETCH_RECORD = 32;
 constexpr int PREFETCH_CORNERS = 12;
 
@@ -407,15 +406,9 @@ void G3DSYSTEM::DrawBand(void* context, int band) {
   if (s.bandsListed) {
     const uint32_t* list = s.bandShapes + s.bandFirst[band];
     const int n = s.bandFirst[band + 1] - s.bandFirst[band];
-    for (int k = 0; k < n; ++k) {
-      if (k + PREFETCH_ENTRY < n)
-        __builtin_prefetch(table + list[k + PREFETCH_ENTRY]);
-      if (k + PREFETCH_RECORD < n)
-        PrefetchShape(table[list[k + PREFETCH_RECORD]]);
-      if (k + PREFETCH_CORNERS < n)
-        PrefetchCorners(table[list[k + PREFETCH_CORNERS]]);
-      d->DrawShape(table[list[k]]);
-    }
+    // The draw context's own flattened loop: it draws a band's shapes
+    // faster than DrawShape called shape by shape here.
+    d->DrawShapesAt(table, list, n);
     return;
   }
   // Without lists the band looks through the sorted rows (or bands) itself,

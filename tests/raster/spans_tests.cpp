@@ -108,6 +108,8 @@ struct Fixture {
     st.hazeLevels = HAZE_LEVELS;
     st.blendTable = tables.blend.GetTable();
     st.reciprocals = G3DDRAW::reciprocalTable;
+    // Tables set by hand, outside any frame: nothing read from them is kept.
+    st.tableEpoch = 0;
     st.SetClipColumns(c.clipLeft, c.clipRight);
     r.fn(static_cast<uint32_t>(color) * 0x01010101u, c.lines, c.skip, c.clip);
   }
