@@ -100,6 +100,22 @@ struct Frame {
   G3DVIEW view = MakeView(table, 64);
 };
 
+// A mesh with room for `triangles` triangles and `points` points spread at
+// random in the box of half-sides (hx, hy, hz) round its origin.
+std::unique_ptr<G3DPOLYHEDRON> RandomCloud(int points, int triangles, std::mt19937& random, float hx,
+                                           float hy, float hz) {
+  auto pick = [&](float h) { return std::uniform_real_distribution<float>(-h, h)(random); };
+  std::unique_ptr<G3DPOLYHEDRON> mesh(new G3DPOLYHEDRON);
+  mesh->CreateGeometryData(points, triangles);
+  GEOMETRYDATA* g = mesh->GetGeometryData();
+  for (int i = 0; i < points; ++i) {
+    g->localPoints[i].x = pick(hx);
+    g->localPoints[i].y = pick(hy);
+    g->localPoints[i].z = pick(hz);
+  }
+  return mesh;
+}
+
 } // namespace
 
 TEST(Pipeline, WorldTransformCarriesPointsNormalsAndBoxes) {
@@ -410,15 +426,8 @@ TEST(Pipeline, AMeshWithoutADetailLevelRegistersNothingButItsChildrenDo) {
 TEST(Pipeline, TheOnePassOfOneThreadLeavesWhatThePassesOfSeveralDo) {
   constexpr int POINTS = 6000, TRIANGLES = 20001; // several ranges of triangles, one of points
   std::mt19937 random(5);
-  auto pick = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
-  std::unique_ptr<G3DPOLYHEDRON> mesh(new G3DPOLYHEDRON);
-  mesh->CreateGeometryData(POINTS, TRIANGLES);
+  std::unique_ptr<G3DPOLYHEDRON> mesh = RandomCloud(POINTS, TRIANGLES, random, 100, 80, 60);
   GEOMETRYDATA* g = mesh->GetGeometryData();
-  for (int i = 0; i < POINTS; ++i) {
-    g->localPoints[i].x = pick(-100, 100);
-    g->localPoints[i].y = pick(-80, 80);
-    g->localPoints[i].z = pick(-60, 60);
-  }
   for (int t = 0; t < TRIANGLES; ++t) {
     const int a = static_cast<int>(random() % POINTS);
     for (int k = 0; k < 3; ++k)
@@ -606,15 +615,8 @@ TEST(Pipeline, EdgeOnTrianglesAreDecidedAlikeByOneThreadAndSeveral) {
 TEST(Pipeline, MarksFollowEveryTriangleAsTheEyeMoves) {
   constexpr int POINTS = 5000, TRIANGLES = 20003;
   std::mt19937 random(11);
-  auto pick = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
-  std::unique_ptr<G3DPOLYHEDRON> mesh(new G3DPOLYHEDRON);
-  mesh->CreateGeometryData(POINTS, TRIANGLES);
+  std::unique_ptr<G3DPOLYHEDRON> mesh = RandomCloud(POINTS, TRIANGLES, random, 100, 100, 100);
   GEOMETRYDATA* g = mesh->GetGeometryData();
-  for (int i = 0; i < POINTS; ++i) {
-    g->localPoints[i].x = pick(-100, 100);
-    g->localPoints[i].y = pick(-100, 100);
-    g->localPoints[i].z = pick(-100, 100);
-  }
   for (int t = 0; t < TRIANGLES; ++t)
     for (int k = 0; k < 3; ++k)
       g->polys[t].point[k] = static_cast<int>(random() % POINTS);
